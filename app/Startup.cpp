@@ -1,0 +1,67 @@
+#include "Startup.h"
+
+#include "ErrorDisplay.h"
+#include "TCefApplication.h"
+#include "TMainWindowFrm.h"
+#include "TPreferencesFrm.h"
+#include "TStyleManager.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+
+namespace Startup {
+
+int runWithEngine(int argc, char **argv, const std::function<int()> &body,
+                  const std::function<void()> &beforeEngine)
+{
+    EngineApp = new TCefApplication(argc, argv);
+    int exitCode = 0;
+    if (EngineApp->IsSubProcess()) {
+        exitCode = EngineApp->RunSubProcess();
+    } else {
+        EngineApp->PrepareBrowserProcess();
+        TApplication app(argc, argv);
+        if (beforeEngine)
+            beforeEngine();
+        if (EngineApp->StartMainProcess())
+            exitCode = body();
+        delete EngineApp; // shuts the engine's profile down while the application still exists
+        EngineApp = nullptr;
+        return exitCode;
+    }
+    delete EngineApp;
+    EngineApp = nullptr;
+    return exitCode;
+}
+
+int run(int argc, char **argv)
+{
+    return runWithEngine(argc, argv, [] {
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tolvaren.png")));
+        // Pop-up windows may outlive the main window; closing the main window ends the program.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        TStyleManager::TrySetStyle(QStringLiteral("Cobalt XEMedia"));
+
+        MainWindowFrm = new TMainWindowFrm;
+        PreferencesFrm = new TPreferencesFrm;
+        QObject::connect(MainWindowFrm, &TMainWindowFrm::closed, qApp, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        // Centred for its normal state, shown maximized.
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect normal(QPoint(), MainWindowFrm->size());
+            normal.moveCenter(screen->availableGeometry().center());
+            MainWindowFrm->move(normal.topLeft());
+        }
+        MainWindowFrm->showMaximized();
+        QCoreApplication::exec();
+
+        delete PreferencesFrm;
+        PreferencesFrm = nullptr;
+        delete MainWindowFrm; // closes the browsers before the engine goes
+        MainWindowFrm = nullptr;
+        return 0;
+    });
+}
+
+} // namespace Startup

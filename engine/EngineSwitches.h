@@ -1,0 +1,30 @@
+#pragma once
+// The program's own Chromium switches and where they go: into QTWEBENGINE_CHROMIUM_FLAGS for the
+// browser process (Qt WebEngine reads them there) and onto the argv of every sub-process the engine
+// starts from this executable. Pure functions; any thread.
+
+#include <QByteArray>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+namespace EngineSwitches {
+
+// True when Chromium's sandbox can run here: not as root (Chromium refuses it) and with user
+// namespaces available.
+bool sandboxAvailable();
+
+// The switches, in the order they are added; "--no-sandbox" last and only when needed.
+QStringList programSwitches(bool sandboxAvailable);
+
+// QTWEBENGINE_CHROMIUM_FLAGS with the switches appended; what the user already set is kept, and a
+// switch the user set already (by name) is not added again so the user's value wins.
+QByteArray appendToFlags(const QByteArray &existingFlags, const QStringList &switches);
+
+// A sub-process's argv with the switches it lacks appended (argv[0] first, order kept).
+std::vector<std::string> withSwitches(int argc, const char *const *argv, const QStringList &switches);
+
+// The value of "--type=" in argv, or empty for the browser process.
+QByteArray processType(int argc, const char *const *argv);
+
+} // namespace EngineSwitches

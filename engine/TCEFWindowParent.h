@@ -1,0 +1,26 @@
+#pragma once
+// A control that hosts one engine window (a browser's view or the developer tools) and keeps it
+// filling its client area. UI thread only.
+
+#include <QPointer>
+#include <QWidget>
+
+class TCEFWindowParent : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TCEFWindowParent(QWidget *parent = nullptr);
+
+    // Fits the hosted window to the client area; nothing while no window is hosted.
+    void UpdateSize();
+
+    // For the engine layer: the window this host holds (null when none).
+    void setHostedWindow(QWidget *window);
+    QWidget *hostedWindow() const { return m_hosted; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QPointer<QWidget> m_hosted;
+};

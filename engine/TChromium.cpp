@@ -1,0 +1,336 @@
+#include "TChromium.h"
+
+#include "TCEFWindowParent.h"
+#include "TCefApplication.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+struct TChromium::Browser {
+    int id = 0;
+    QWebEnginePage *page = nullptr;
+    QPointer<QWebEngineView> view;
+    bool popup = false;
+    bool loading = false;
+};
+
+// Hands the engine's pop-up requests to the component, so pop-ups become browsers of their own.
+class TBrowserPage : public QWebEnginePage
+{
+public:
+    TBrowserPage(QWebEngineProfile *profile, TChromium *owner) : QWebEnginePage(profile, owner), m_owner(owner) {}
+
+protected:
+    QWebEnginePage *createWindow(WebWindowType) override { return m_owner->createPopup(); }
+
+private:
+    TChromium *m_owner;
+};
+
+TChromium::TChromium(QObject *parent) : QObject(parent) {}
+
+TChromium::~TChromium()
+{
+    CloseBrowser();
+}
+
+bool TChromium::CreateBrowser(TCEFWindowParent *parent)
+{
+    if (!EngineApp || !EngineApp->GlobalContextInitialized() || !EngineApp->Profile() || !parent)
+        return false;
+    if (m_creating || m_mainId != 0)
+        return false;
+    if (!m_downloadsConnected) {
+        connect(EngineApp->Profile(), &QWebEngineProfile::downloadRequested, this,
+                &TChromium::handleDownloadRequest);
+        m_downloadsConnected = true;
+    }
+    m_creating = true;
+    Browser *browser = addBrowser(parent);
+    m_mainId = browser->id;
+    browser->page->setUrl(QUrl(QStringLiteral("about:blank")));
+    // The engine reports creation after the call returns, as it does for every browser.
+    QMetaObject::invokeMethod(this, [this, id = browser->id] {
+        m_creating = false;
+        if (m_mainId != id)
+            return;
+        m_mainCreated = true;
+        emit OnAfterCreated(id);
+    }, Qt::QueuedConnection);
+    return true;
+}
+
+bool TChromium::Initialized() const
+{
+    return m_mainCreated && mainBrowser();
+}
+
+void TChromium::CloseBrowser()
+{
+    // Views first, then pages: a page must not outlive the profile, and a view must not keep a
+    // deleted page.
+    const QList<Browser *> browsers = m_browsers;
+    for (Browser *browser : browsers)
+        releaseBrowser(browser);
+    m_mainId = 0;
+    m_mainCreated = false;
+}
+
+TChromium::Browser *TChromium::addBrowser(QWidget *host)
+{
+    auto *browser = new Browser;
+    browser->id = m_nextId++;
+    browser->page = new TBrowserPage(EngineApp->Profile(), this);
+    applyPreferences(browser->page);
+    browser->view = new QWebEngineView;
+    browser->view->setPage(browser->page);
+    if (auto *parent = qobject_cast<TCEFWindowParent *>(host)) {
+        parent->setHostedWindow(browser->view);
+    } else {
+        browser->popup = true;
+        browser->view->resize(800, 600);
+        browser->view->installEventFilter(this);
+    }
+    m_browsers.append(browser);
+    connectPage(browser);
+    return browser;
+}
+
+QWebEnginePage *TChromium::createPopup()
+{
+    if (!EngineApp || !EngineApp->Profile())
+        return nullptr;
+    Browser *browser = addBrowser(nullptr);
+    QWebEngineView *view = browser->view;
+    connect(browser->page, &QWebEnginePage::titleChanged, view, &QWidget::setWindowTitle);
+    connect(browser->page, &QWebEnginePage::geometryChangeRequested, view, [view](const QRect &geometry) {
+        // The page asks for its content size; the window frame comes on top of it.
+        view->resize(geometry.size().expandedTo(QSize(100, 100)));
+        if (geometry.topLeft() != QPoint(0, 0))
+            view->move(geometry.topLeft());
+    });
+    connect(browser->page, &QWebEnginePage::windowCloseRequested, view, &QWidget::close);
+    view->show();
+    QMetaObject::invokeMethod(this, [this, id = browser->id] {
+        for (Browser *b : std::as_const(m_browsers))
+            if (b->id == id)
+                emit OnAfterCreated(id);
+    }, Qt::QueuedConnection);
+    return browser->page;
+}
+
+void TChromium::applyPreferences(QWebEnginePage *page) const
+{
+    QWebEngineSettings *settings = page->settings();
+    // Qt WebEngine's one WebRTC knob: keep WebRTC off local interfaces whenever the policy asks
+    // for anything stricter than the default.
+    const bool restrictWebRtc = m_webrtcPolicy == hpDefaultPublicInterfaceOnly
+        || m_webrtcPolicy == hpDisableNonProxiedUDP || m_webrtcMultipleRoutes == STATE_DISABLED
+        || m_webrtcNonproxiedUdp == STATE_DISABLED;
+    settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, restrictWebRtc);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+}
+
+void TChromium::connectPage(Browser *browser)
+{
+    QWebEnginePage *page = browser->page;
+    const int id = browser->id;
+    connect(page, &QWebEnginePage::loadingChanged, this, [this, id](const QWebEngineLoadingInfo &info) {
+        for (Browser *b : std::as_const(m_browsers)) {
+            if (b->id == id) {
+                b->loading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+                emitLoadingState(b);
+            }
+        }
+    });
+    // History changes as a navigation commits, after the load started.
+    connect(page, &QWebEnginePage::urlChanged, this, [this, id] {
+        for (Browser *b : std::as_const(m_browsers))
+            if (b->id == id)
+                emitLoadingState(b);
+    });
+    connect(page, &QWebEnginePage::linkHovered, this, [this, id](const QString &url) {
+        emit OnStatusMessage(id, url);
+    });
+    connect(page, &QWebEnginePage::fullScreenRequested, this, [this, id](QWebEngineFullScreenRequest request) {
+        for (Browser *b : std::as_const(m_browsers))
+            if (b->id == id)
+                handleFullScreenRequest(b, std::move(request));
+    });
+}
+
+bool TChromium::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close) {
+        // A pop-up's window closed (by the user or by its page): the browser goes, once the
+        // engine has returned from whatever call brought the close.
+        for (Browser *browser : std::as_const(m_browsers)) {
+            if (browser->popup && browser->view == watched) {
+                QMetaObject::invokeMethod(this, [this, id = browser->id] { releaseBrowserById(id); },
+                                          Qt::QueuedConnection);
+                break;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TChromium::releaseBrowserById(int id)
+{
+    for (Browser *browser : std::as_const(m_browsers)) {
+        if (browser->id == id) {
+            releaseBrowser(browser);
+            return;
+        }
+    }
+}
+
+void TChromium::emitLoadingState(Browser *browser)
+{
+    QWebEngineHistory *history = browser->page->history();
+    emit OnLoadingStateChange(browser->id, browser->loading, history->canGoBack(), history->canGoForward());
+}
+
+void TChromium::handleFullScreenRequest(Browser *browser, QWebEngineFullScreenRequest request)
+{
+    request.accept();
+    emit OnFullScreenModeChange(browser->id, request.toggleOn());
+}
+
+void TChromium::releaseBrowser(Browser *browser)
+{
+    if (!m_browsers.removeOne(browser))
+        return;
+    if (browser->id == m_mainId) {
+        m_mainId = 0;
+        m_mainCreated = false;
+    }
+    if (browser->view) {
+        QWebEngineView *view = browser->view;
+        browser->view = nullptr;
+        view->disconnect(this);
+        view->setPage(nullptr);
+        delete view;
+    }
+    browser->page->disconnect(this);
+    delete browser->page;
+    delete browser;
+}
+
+TChromium::Browser *TChromium::browserOf(const QWebEnginePage *page) const
+{
+    for (Browser *browser : m_browsers)
+        if (browser->page == page)
+            return browser;
+    return nullptr;
+}
+
+TChromium::Browser *TChromium::mainBrowser() const
+{
+    for (Browser *browser : m_browsers)
+        if (browser->id == m_mainId)
+            return browser;
+    return nullptr;
+}
+
+QWebEngineView *TChromium::mainView() const
+{
+    Browser *browser = mainBrowser();
+    return browser ? browser->view.data() : nullptr;
+}
+
+QList<QWidget *> TChromium::popupWindows() const
+{
+    QList<QWidget *> windows;
+    for (Browser *browser : m_browsers)
+        if (browser->popup && browser->view)
+            windows << browser->view;
+    return windows;
+}
+
+void TChromium::LoadURL(const QString &url)
+{
+    if (Initialized())
+        mainBrowser()->page->load(QUrl::fromUserInput(url));
+}
+
+void TChromium::GoBack()
+{
+    if (Initialized())
+        mainBrowser()->page->triggerAction(QWebEnginePage::Back);
+}
+
+void TChromium::GoForward()
+{
+    if (Initialized())
+        mainBrowser()->page->triggerAction(QWebEnginePage::Forward);
+}
+
+void TChromium::Reload()
+{
+    if (Initialized())
+        mainBrowser()->page->triggerAction(QWebEnginePage::Reload);
+}
+
+void TChromium::StopLoad()
+{
+    if (Initialized())
+        mainBrowser()->page->triggerAction(QWebEnginePage::Stop);
+}
+
+void TChromium::NotifyMoveOrResizeStarted()
+{
+    if (!Initialized())
+        return;
+    // An open <select> list is a pop-up of its own; it would stay behind at the old place.
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+void TChromium::handleDownloadRequest(QWebEngineDownloadRequest *download)
+{
+    Browser *browser = browserOf(download->page());
+    if (!browser)
+        return; // a download of a page that is not ours (the developer tools): not started
+    const int id = browser->id;
+    auto snapshot = [download] {
+        TDownloadItem item;
+        item.m_valid = true;
+        const auto state = download->state();
+        item.m_inProgress = state == QWebEngineDownloadRequest::DownloadInProgress;
+        item.m_complete = state == QWebEngineDownloadRequest::DownloadCompleted;
+        item.m_canceled = state == QWebEngineDownloadRequest::DownloadCancelled
+            || state == QWebEngineDownloadRequest::DownloadInterrupted;
+        item.m_received = download->receivedBytes();
+        const qint64 total = download->totalBytes();
+        item.m_percent = total > 0 ? int(download->receivedBytes() * 100 / total) : (total == 0 ? 100 : -1);
+        item.m_fullPath = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
+        return item;
+    };
+
+    TBeforeDownloadCallback callback;
+    const TDownloadItem before = snapshot();
+    emit OnBeforeDownload(id, before, download->suggestedFileName(), callback);
+    if (!callback.continued()) {
+        download->cancel();
+        return;
+    }
+    const QFileInfo target(callback.path());
+    download->setDownloadDirectory(target.absolutePath());
+    download->setDownloadFileName(target.fileName());
+    auto report = [this, id, download, snapshot] { emit OnDownloadUpdated(id, snapshot()); };
+    connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, this, report);
+    connect(download, &QWebEngineDownloadRequest::stateChanged, this, report);
+    download->accept();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// What the download events hand to the window: a read-only picture of a download at one moment,
+// and the callback that lets a download start. UI thread.
+
+#include <QString>
+#include <QtGlobal>
+
+class TDownloadItem
+{
+public:
+    bool IsValid() const { return m_valid; }
+    bool IsInProgress() const { return m_inProgress; }
+    bool IsComplete() const { return m_complete; }
+    bool IsCanceled() const { return m_canceled; }
+    // Negative while the total size is not known.
+    int GetPercentComplete() const { return m_percent; }
+    qint64 GetReceivedBytes() const { return m_received; }
+    QString GetFullPath() const { return m_fullPath; }
+
+private:
+    friend class TChromium;
+    bool m_valid = false;
+    bool m_inProgress = false;
+    bool m_complete = false;
+    bool m_canceled = false;
+    int m_percent = -1;
+    qint64 m_received = 0;
+    QString m_fullPath;
+};
+
+class TBeforeDownloadCallback
+{
+public:
+    // Starts the download into path (folder and file name); without a call it does not start.
+    void Continue(const QString &path)
+    {
+        m_continued = true;
+        m_path = path;
+    }
+    bool continued() const { return m_continued; }
+    QString path() const { return m_path; }
+
+private:
+    bool m_continued = false;
+    QString m_path;
+};

@@ -1,0 +1,115 @@
+#include "AppProcess.h"
+
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <signal.h>
+
+AppProcess::AppProcess() : m_env(QProcessEnvironment::systemEnvironment())
+{
+    m_env.insert(QStringLiteral("HOME"), m_home.path());
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+        m_env.remove(QString::fromLatin1(name));
+    m_env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+                 QString::fromLatin1(TestEnvironment::hostRules(TestEnvironment::site().port())));
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+}
+
+AppProcess::~AppProcess()
+{
+    const QList<qint64> children = descendants();
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    for (qint64 child : children)
+        if (child > 1)
+            ::kill(pid_t(child), SIGKILL);
+}
+
+bool AppProcess::start(const QStringList &arguments)
+{
+    m_process.setProcessEnvironment(m_env);
+    m_process.setWorkingDirectory(m_home.path());
+    m_process.start(QStringLiteral(TOLVAREN_EXE), arguments);
+    if (!m_process.waitForStarted(10000))
+        return false;
+    m_pid = m_process.processId();
+    return true;
+}
+
+QList<qint64> AppProcess::descendants() const
+{
+    // Parent of every process, from /proc/<pid>/stat ("pid (comm) state ppid ...").
+    QHash<qint64, qint64> parentOf;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const qint64 p = entry.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(p));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            parentOf.insert(p, fields.at(1).toLongLong());
+    }
+    QList<qint64> found;
+    if (m_pid <= 1)
+        return found; // never started: it has no children (and pid 0 would mean every process)
+    QList<qint64> frontier{m_pid};
+    while (!frontier.isEmpty()) {
+        const qint64 parent = frontier.takeFirst();
+        for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
+            if (it.value() == parent && !found.contains(it.key())) {
+                found << it.key();
+                frontier << it.key();
+            }
+        }
+    }
+    return found;
+}
+
+QList<X11Windows::Window> AppProcess::waitForWindows(int timeoutMs) const
+{
+    QList<X11Windows::Window> shown;
+    QTest::qWaitFor([&] { return !(shown = windows()).isEmpty(); }, timeoutMs);
+    return shown;
+}
+
+bool AppProcess::waitForExit(int timeoutMs)
+{
+    return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+}
+
+QString AppProcess::exe(qint64 pid)
+{
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+}
+
+QStringList AppProcess::commandLine(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList args;
+    for (const QByteArray &arg : file.readAll().split('\0'))
+        if (!arg.isEmpty())
+            args << QString::fromLocal8Bit(arg);
+    return args;
+}
+
+bool AppProcess::isAlive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const int state = line.lastIndexOf(')') + 2;
+    return state < line.size() && line.at(state) != 'Z'; // a zombie has finished its work
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The real Tolvaren executable run as a user runs it, in a home and working folder of its own, with
+// the agency's hosts pointed at this test's site. Linux only: it reads /proc.
+
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "X11Windows.h"
+
+class AppProcess
+{
+public:
+    AppProcess();
+    ~AppProcess(); // kills whatever is left
+
+    QProcessEnvironment &environment() { return m_env; }
+    QString home() const { return m_home.path(); }
+    bool start(const QStringList &arguments = {});
+    // The process's id, kept after it has ended.
+    qint64 pid() const { return m_pid; }
+    QProcess &process() { return m_process; }
+
+    // Every process started from it, directly or not.
+    QList<qint64> descendants() const;
+    QList<X11Windows::Window> windows() const { return X11Windows::ofProcess(pid()); }
+    // Waits until it shows at least one window; its windows then.
+    QList<X11Windows::Window> waitForWindows(int timeoutMs = 30000) const;
+    bool waitForExit(int timeoutMs = 30000);
+
+    static QString exe(qint64 pid);
+    static QStringList commandLine(qint64 pid);
+    // True while pid runs (an ended process waiting to be reaped does not count).
+    static bool isAlive(qint64 pid);
+
+private:
+    QTemporaryDir m_home;
+    QProcessEnvironment m_env;
+    QProcess m_process;
+    qint64 m_pid = 0;
+};

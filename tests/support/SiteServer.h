@@ -1,0 +1,77 @@
+#pragma once
+
+// A small HTTP/1.1 server on 127.0.0.1 that plays the agency's web sites for
+// the tests and the demo. It runs on its own thread so that a test which
+// blocks the UI thread, or a huge download, never stalls it.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+class QThread;
+class SiteServerWorker;
+struct SiteServerState;
+
+struct RecordedRequest {
+    QByteArray method;   // "GET"
+    QByteArray target;   // path + query as sent, e.g. "/store/fa/signup?x=1"
+    QByteArray path;     // path only, percent-decoding NOT applied
+    QByteArray host;     // Host header without port, lower-case
+    QList<QPair<QByteArray, QByteArray>> headers; // in order, names as sent
+    QByteArray body;
+    QByteArray header(const QByteArray &name) const; // case-insensitive, empty if absent
+};
+Q_DECLARE_METATYPE(RecordedRequest)
+
+// A dynamic response, matched on the exact path (any host unless host is set).
+// Framing headers (Content-Length, Transfer-Encoding, Connection) are always
+// the server's own; Content-Type defaults to text/html for a body and to
+// application/octet-stream for generated content.
+struct Route {
+    QByteArray host;          // empty = any host
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers; // extra headers, e.g. Content-Type, Content-Disposition
+    QByteArray body;          // sent as is, unless generatedSize >= 0
+    qint64 generatedSize = -1;// >= 0: this many bytes of filler (see generatedBody), streamed with back-pressure
+    bool chunked = false;     // Transfer-Encoding: chunked, no Content-Length (size unknown to the client)
+    int delayMs = 0;          // wait before sending the headers
+    int chunkDelayMs = 0;     // with generatedSize: pause between pieces of 64 KiB
+    bool dropConnection = false; // close the socket without any response (a failing load)
+};
+
+class SiteServer : public QObject {
+    Q_OBJECT
+public:
+    // siteRoot: folder with one subfolder per site; hostDirs maps a host name
+    // (lower-case, no port) to its subfolder.
+    SiteServer(const QString &siteRoot, const QHash<QByteArray, QString> &hostDirs, QObject *parent = nullptr);
+    ~SiteServer() override;          // stops the thread cleanly
+
+    bool start(quint16 port = 0);    // listen on 127.0.0.1; 0 = any free port; false on failure
+    quint16 port() const;
+    QString errorString() const;     // why start() failed
+
+    void addRoute(const QByteArray &path, const Route &route); // thread-safe; replaces a route with the same path and host
+    QList<RecordedRequest> requests() const;                     // thread-safe snapshot
+    void clearRequests();
+    int requestCount(const QByteArray &path, const QByteArray &host = {}) const;
+
+    // The first `size` bytes of what a generatedSize route sends, so a test
+    // can check a saved download byte for byte.
+    static QByteArray generatedBody(qint64 size);
+
+signals:
+    // Queued to this object's thread, one per request, after it was recorded.
+    void requestReceived(const RecordedRequest &request);
+
+private:
+    SiteServerState *m_state;
+    QThread *m_thread;
+    SiteServerWorker *m_worker;
+    quint16 m_port = 0;
+    QString m_error;
+};

@@ -1,0 +1,59 @@
+#include "TestEnvironment.h"
+
+#include "SiteUrls.h"
+
+#include <QUrl>
+#include <memory>
+
+namespace TestEnvironment {
+
+namespace {
+std::unique_ptr<SiteServer> g_site;
+
+QByteArray hostOf(const char *url)
+{
+    return QUrl(QString::fromLatin1(url)).host().toLatin1();
+}
+} // namespace
+
+QString siteDir()
+{
+    return QStringLiteral(TOLVAREN_SITE_DIR);
+}
+
+QByteArray homeHost() { return hostOf(HomeSiteUrl); }
+QByteArray storeHost() { return hostOf(StoreSiteUrl); }
+QByteArray accountHost() { return hostOf(AccountSiteUrl); }
+
+SiteServer &site()
+{
+    Q_ASSERT(g_site);
+    return *g_site;
+}
+
+QByteArray hostRules(quint16 port)
+{
+    const QByteArray target = "127.0.0.1:" + QByteArray::number(port);
+    return "--host-resolver-rules=\"MAP " + homeHost() + ' ' + target + ", MAP " + storeHost() + ' ' + target
+        + ", MAP " + accountHost() + ' ' + target + ", MAP * ~NOTFOUND\"";
+}
+
+void startSite()
+{
+    g_site = std::make_unique<SiteServer>(
+        siteDir(), QHash<QByteArray, QString>{{homeHost(), QStringLiteral("home")},
+                                              {storeHost(), QStringLiteral("store")},
+                                              {accountHost(), QStringLiteral("account")}});
+    if (!g_site->start())
+        qFatal("cannot start the local site: %s", qPrintable(g_site->errorString()));
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + ' ' + hostRules(g_site->port()));
+    // The server goes before the application object it lives in.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { g_site.reset(); });
+}
+
+bool waitForRequest(const QByteArray &path, const QByteArray &host, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return site().requestCount(path, host) > 0; }, timeoutMs);
+}
+
+} // namespace TestEnvironment

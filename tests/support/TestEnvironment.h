@@ -1,0 +1,44 @@
+#pragma once
+// What every suite shares: the local demo site on 127.0.0.1 with the agency's hosts pointed at it,
+// the engine started the way the program starts it, and small waits for the engine.
+
+#include "SiteServer.h"
+#include "Startup.h"
+
+#include <QString>
+#include <QTest>
+
+namespace TestEnvironment {
+
+QString siteDir();
+// The agency's hosts, from the program's site addresses.
+QByteArray homeHost();
+QByteArray storeHost();
+QByteArray accountHost();
+
+// The running site server of this test process (started by TOLVAREN_TEST_MAIN).
+SiteServer &site();
+// Starts the site and sends the agency's hosts (and nothing else) to it; before the engine starts.
+void startSite();
+// Chromium's host rules for a server on port: the agency's hosts go there, every other host fails.
+QByteArray hostRules(quint16 port);
+
+// Waits until the site has seen a request for path on host (any host when empty).
+bool waitForRequest(const QByteArray &path, const QByteArray &host = {}, int timeoutMs = 20000);
+
+} // namespace TestEnvironment
+
+// A Qt Test main that starts the engine as the program does; the test binary is also the engine's
+// sub-process executable.
+#define TOLVAREN_TEST_MAIN(TestObject)                                                            \
+    int main(int argc, char **argv)                                                               \
+    {                                                                                             \
+        return Startup::runWithEngine(                                                            \
+            argc, argv,                                                                           \
+            [&] {                                                                                 \
+                TestObject tc;                                                                    \
+                QTEST_SET_MAIN_SOURCE_PATH                                                        \
+                return QTest::qExec(&tc, argc, argv);                                             \
+            },                                                                                    \
+            &TestEnvironment::startSite);                                                         \
+    }

@@ -1,0 +1,95 @@
+#include "X11Windows.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace X11Windows {
+
+namespace {
+
+struct Connection {
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    ~Connection() { xcb_disconnect(c); }
+    bool ok() const { return c && !xcb_connection_has_error(c); }
+    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+
+    xcb_atom_t atom(const char *name) const
+    {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr), &free);
+        return reply ? reply->atom : XCB_ATOM_NONE;
+    }
+
+    QByteArray property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) const
+    {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 4096), nullptr), &free);
+        if (!reply || reply->type == XCB_ATOM_NONE)
+            return {};
+        return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                          xcb_get_property_value_length(reply.get()));
+    }
+};
+
+void collect(const Connection &x, xcb_window_t window, qint64 pid, xcb_atom_t pidAtom, xcb_atom_t nameAtom,
+             xcb_atom_t utf8, QList<Window> &out, int depth)
+{
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+        xcb_query_tree_reply(x.c, xcb_query_tree(x.c, window), nullptr), &free);
+    if (!tree)
+        return;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        const xcb_window_t child = children[i];
+        const QByteArray pidValue = x.property(child, pidAtom, XCB_ATOM_CARDINAL);
+        if (pidValue.size() == 4 && *reinterpret_cast<const quint32 *>(pidValue.constData()) == quint32(pid)) {
+            std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> attributes(
+                xcb_get_window_attributes_reply(x.c, xcb_get_window_attributes(x.c, child), nullptr), &free);
+            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+                out.append({child, QString::fromUtf8(x.property(child, nameAtom, utf8))});
+            continue;
+        }
+        // Window managers put client windows inside frames of their own.
+        if (depth < 3)
+            collect(x, child, pid, pidAtom, nameAtom, utf8, out, depth + 1);
+    }
+}
+
+} // namespace
+
+QList<Window> ofProcess(qint64 pid)
+{
+    Connection x;
+    QList<Window> windows;
+    if (x.ok())
+        collect(x, x.root(), pid, x.atom("_NET_WM_PID"), x.atom("_NET_WM_NAME"), x.atom("UTF8_STRING"), windows, 0);
+    return windows;
+}
+
+bool requestClose(quint32 window)
+{
+    Connection x;
+    if (!x.ok())
+        return false;
+    xcb_client_message_event_t event;
+    memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = x.atom("WM_PROTOCOLS");
+    event.data.data32[0] = x.atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(x.c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+    return xcb_flush(x.c) > 0;
+}
+
+bool windowManagerRunning()
+{
+    Connection x;
+    return x.ok() && !x.property(x.root(), x.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).isEmpty();
+}
+
+} // namespace X11Windows

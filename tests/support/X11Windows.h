@@ -1,0 +1,22 @@
+#pragma once
+// Looks at another process's windows on the X display, as a user would see them, and asks them to
+// close the way a window manager's close button does (WM_DELETE_WINDOW).
+
+#include <QList>
+#include <QString>
+
+namespace X11Windows {
+
+struct Window {
+    quint32 id = 0;
+    QString title;
+};
+
+// The viewable top-level windows that process pid has on the display.
+QList<Window> ofProcess(qint64 pid);
+// Sends the window the window manager's close request.
+bool requestClose(quint32 window);
+// True when a window manager runs on the display.
+bool windowManagerRunning();
+
+} // namespace X11Windows

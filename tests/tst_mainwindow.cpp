@@ -1,0 +1,361 @@
+// The main window with the real engine: its controls, docking and centring, the wallpaper, the
+// style, and the browser's creation against the local site.
+#include "TChromium.h"
+#include "TMainWindowFrm.h"
+#include "TStatusBar.h"
+#include "TStyleManager.h"
+#include "TCefApplication.h"
+#include "TestEnvironment.h"
+#include "X11Windows.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QtEndian>
+#include <QImage>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+QtMessageHandler g_previousHandler = nullptr;
+int g_wallpaperWarnings = 0;
+
+void countWallpaperWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && QByteArray(context.category) == "tolvaren.wallpaper")
+        ++g_wallpaperWarnings;
+    g_previousHandler(type, context, message);
+}
+
+QRgb pixel(QWidget *widget, QPoint at)
+{
+    return widget->grab().toImage().pixel(at);
+}
+
+// A Windows bitmap whose left half is `left` and right half `right`.
+void writeBitmap(const QString &path, QColor left, QColor right, QSize size = {64, 32})
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int x = 0; x < size.width(); ++x)
+        for (int y = 0; y < size.height(); ++y)
+            image.setPixelColor(x, y, x < size.width() / 2 ? left : right);
+    QVERIFY(image.save(path, "BMP"));
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void controlsAtStart_data();
+    void controlsAtStart();
+    void docking();
+    void centring_data();
+    void centring();
+    void recentresAfterMaximizeAndRestore();
+    void wallpaper_data();
+    void wallpaper();
+    void wallpaperFollowsTheFile();
+    void styleColours();
+    void createsBrowserAndLoadsHome();
+    void slowEngineIsRetried();
+    void popupOpensInItsOwnWindow();
+
+private:
+    void showAtOuterSize(int width, int height);
+    QPoint wallpaperSpot() const { return {5, m_window->height() / 2}; }
+
+    TMainWindowFrm *m_window = nullptr;
+    QTemporaryDir m_dir;
+};
+
+void TestMainWindow::initTestCase()
+{
+    QVERIFY(TStyleManager::TrySetStyle("Cobalt XEMedia"));
+    QVERIFY(QDir::setCurrent(m_dir.path())); // where the window looks for wallpaper.bmp
+    g_previousHandler = qInstallMessageHandler(countWallpaperWarnings);
+}
+
+void TestMainWindow::init()
+{
+    QFile::remove("wallpaper.bmp");
+    TestEnvironment::site().clearRequests();
+    m_window = new TMainWindowFrm;
+}
+
+void TestMainWindow::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    EngineApp->setGlobalContextInitialized(true);
+}
+
+void TestMainWindow::showAtOuterSize(int width, int height)
+{
+    m_window->showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    const QSize frame = m_window->frameGeometry().size() - m_window->geometry().size();
+    m_window->resize(width - frame.width(), height - frame.height());
+    QTRY_COMPARE(m_window->frameGeometry().size(), QSize(width, height));
+}
+
+void TestMainWindow::controlsAtStart_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("enabled");
+    auto row = [](const char *name, const char *caption, bool visible, bool enabled) {
+        QTest::newRow(name) << name << QString::fromUtf8(caption) << visible << enabled;
+    };
+    row("Button1", "سوالات متداول", true, false);
+    row("Button2", "آموزش خرید", true, false);
+    row("Button3", "خرید بلیط", true, false);
+    row("Button4", "اطلاعات ایرلاین ها", true, false);
+    row("Button6", "اطلاعات فردگاه ها", true, false);
+    row("Button5", "ثبت نام کنید", true, true);
+    row("Button7", "ورود به سیستم", true, true);
+    row("BackBtn", "3", false, true);
+    row("StopBtn", "=", false, true);
+    row("ConfigBtn", "≡", false, true);
+    row("GoBtn", "►", false, true);
+    row("StatusBar1", "", false, true);
+    row("DevTools", "", false, true);
+    row("URLCbx", "https://www.google.com", false, true);
+}
+
+void TestMainWindow::controlsAtStart()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(bool, visible);
+    QFETCH(bool, enabled);
+    m_window->show();
+    QWidget *control = m_window->findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->isVisible(), visible);
+    QCOMPARE(control->isEnabled(), enabled);
+    if (auto *button = qobject_cast<QPushButton *>(control))
+        QCOMPARE(button->text(), caption);
+    if (auto *combo = qobject_cast<QComboBox *>(control)) {
+        QCOMPARE(combo->currentText(), caption);
+        QCOMPARE(combo->count(), 34);
+        QCOMPARE(combo->itemText(17), QStringLiteral("chrome://version/"));
+        QCOMPARE(combo->itemText(33), QStringLiteral("chrome://extensions-support"));
+    }
+}
+
+void TestMainWindow::docking()
+{
+    showAtOuterSize(1111, 712);
+    QWidget *pnlmain = m_window->findChild<QWidget *>("pnlmain");
+    const int inner = pnlmain->height() - 2 - 40; // bevel, then the top bar
+    const QList<std::pair<const char *, QRect>> expected = {
+        {"pnlmain", QRect(59, 0, 992, 712)},
+        {"NavControlPnl", QRect(1, 1, 990, 40)},
+        {"Button1", QRect(792, 0, 198, 40)}, // rightmost on screen
+        {"Button6", QRect(594, 0, 198, 40)},
+        {"Button4", QRect(396, 0, 198, 40)},
+        {"Button3", QRect(198, 0, 198, 40)},
+        {"Button2", QRect(0, 0, 198, 40)},
+        {"Panel1", QRect(1, 41, 290, inner)},
+        {"CEFWindowParent1", QRect(291, 41, 700, inner)},
+        {"Button5", QRect(81, 341, 140, 140)}, // custom: design bounds kept
+        {"Button7", QRect(79, 487, 140, 65)},
+    };
+    for (const auto &[name, rect] : expected)
+        QCOMPARE(m_window->findChild<QWidget *>(name)->geometry(), rect);
+
+    // A docked panel shown later takes its room from the client area, as the status bar does.
+    QWidget *devTools = m_window->findChild<QWidget *>("DevTools");
+    devTools->show();
+    devTools->resize(250, devTools->height());
+    QTRY_COMPARE(devTools->geometry(), QRect(741, 41, 250, inner));
+    QCOMPARE(m_window->findChild<QWidget *>("CEFWindowParent1")->width(), 450);
+}
+
+void TestMainWindow::centring_data()
+{
+    QTest::addColumn<int>("outerWidth");
+    QTest::addColumn<int>("left");
+    QTest::newRow("design") << 1111 << 59;
+    QTest::newRow("full HD") << 1920 << 464;
+    QTest::newRow("991") << 991 << 0;
+    QTest::newRow("990") << 990 << -1;
+    QTest::newRow("989") << 989 << -1;
+    QTest::newRow("988") << 988 << -2;
+}
+
+void TestMainWindow::centring()
+{
+    QFETCH(int, outerWidth);
+    QFETCH(int, left);
+    showAtOuterSize(outerWidth, 650);
+    QWidget *pnlmain = m_window->findChild<QWidget *>("pnlmain");
+    QTRY_COMPARE(pnlmain->geometry(), QRect(left, 0, 992, 650)); // never shrunk
+}
+
+void TestMainWindow::recentresAfterMaximizeAndRestore()
+{
+    if (!X11Windows::windowManagerRunning())
+        QSKIP("maximizing needs a window manager on the display");
+    showAtOuterSize(1111, 712);
+    QWidget *pnlmain = m_window->findChild<QWidget *>("pnlmain");
+    auto centred = [&] {
+        const QRect outer = m_window->frameGeometry();
+        return pnlmain->geometry() == QRect((outer.width() - 992) / 2, 0, 992, outer.height());
+    };
+    m_window->showMaximized();
+    QTRY_VERIFY(m_window->frameGeometry().width() > 1111);
+    QTRY_VERIFY(centred());
+    m_window->showNormal();
+    QTRY_COMPARE(m_window->frameGeometry().width(), 1111);
+    QTRY_VERIFY(centred());
+}
+
+void TestMainWindow::wallpaper_data()
+{
+    QTest::addColumn<QByteArray>("file");      // bytes of wallpaper.bmp; empty: no file
+    QTest::addColumn<bool>("drawn");
+
+    QByteArray valid;
+    {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(QColor(200, 30, 40));
+        QBuffer buffer(&valid);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "BMP");
+    }
+    QByteArray gigapixels = valid;
+    qToLittleEndian<qint32>(200000, gigapixels.data() + 18); // width
+    qToLittleEndian<qint32>(200000, gigapixels.data() + 22); // height
+
+    QTest::newRow("bitmap") << valid << true;
+    QTest::newRow("missing") << QByteArray() << false;
+    QTest::newRow("truncated") << valid.left(valid.size() / 2) << false;
+    QTest::newRow("not a bitmap") << QByteArray("GIF89a and then some text that is no picture") << false;
+    QTest::newRow("header claims gigapixels") << gigapixels << false;
+}
+
+void TestMainWindow::wallpaper()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, drawn);
+    if (!file.isEmpty()) {
+        QFile out("wallpaper.bmp");
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file);
+    }
+    showAtOuterSize(1111, 712);
+    g_wallpaperWarnings = 0;
+    // Several paints: a broken file is reported once, and the window keeps painting.
+    QRgb beside = 0;
+    for (int i = 0; i < 3; ++i)
+        beside = pixel(m_window, wallpaperSpot());
+    QCOMPARE(QColor(beside), drawn ? QColor(200, 30, 40) : QColor(1, 1, 1));
+    QCOMPARE(g_wallpaperWarnings, 0); // the first look happened at the first paint, before the count
+    QCOMPARE(QColor(pixel(m_window, {70, 680})), QColor(1, 1, 1)); // the greeting panel covers it
+}
+
+void TestMainWindow::wallpaperFollowsTheFile()
+{
+    writeBitmap("wallpaper.bmp", QColor(255, 0, 0), QColor(0, 0, 255));
+    showAtOuterSize(1111, 712);
+    const int right = m_window->width() - 5;
+    QCOMPARE(QColor(pixel(m_window, wallpaperSpot())), QColor(255, 0, 0));
+    QCOMPARE(QColor(pixel(m_window, {right, 300})), QColor(0, 0, 255)); // stretched over the window
+
+    QTest::qWait(20); // a new modification time
+    writeBitmap("wallpaper.bmp", QColor(0, 255, 0), QColor(0, 255, 0));
+    QCOMPARE(QColor(pixel(m_window, wallpaperSpot())), QColor(0, 255, 0));
+
+    g_wallpaperWarnings = 0;
+    QVERIFY(QFile::remove("wallpaper.bmp"));
+    QCOMPARE(QColor(pixel(m_window, wallpaperSpot())), QColor(1, 1, 1));
+    pixel(m_window, wallpaperSpot());
+    QCOMPARE(g_wallpaperWarnings, 1);
+}
+
+void TestMainWindow::styleColours()
+{
+    showAtOuterSize(1111, 712);
+    QCOMPARE(m_window->palette().color(QPalette::Window), QColor(1, 1, 1));
+    QCOMPARE(m_window->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+    QWidget *panel = m_window->findChild<QWidget *>("Panel1");
+    QCOMPARE(QColor(pixel(panel, {20, panel->height() - 20})), QColor(1, 1, 1));
+    QWidget *button = m_window->findChild<QWidget *>("Button5");
+    QCOMPARE(QColor(pixel(button, {6, 6})), QColor(18, 34, 57));
+}
+
+void TestMainWindow::createsBrowserAndLoadsHome()
+{
+    m_window->show();
+    auto *status = m_window->findChild<TStatusBar *>("StatusBar1");
+    QCOMPARE(status->panelText(1), QStringLiteral("Initializing browser. Please wait..."));
+    QWidget *shortcuts = m_window->findChild<QWidget *>("NavControlPnl");
+    QVERIFY(!shortcuts->isEnabled());
+    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
+    QTRY_VERIFY(shortcuts->isEnabled());
+    QCOMPARE(m_window->browser()->BrowserCount(), 1);
+    QWebEngineView *view = m_window->browser()->mainView();
+    QCOMPARE(view->parentWidget(), m_window->findChild<QWidget *>("CEFWindowParent1"));
+    QTRY_COMPARE(view->page()->title(), QStringLiteral("تولوارن | آژانس مسافرتی"));
+    QCOMPARE(view->geometry(), view->parentWidget()->rect());
+    QCOMPARE(TestEnvironment::site().requestCount("/", TestEnvironment::homeHost()), 1);
+}
+
+void TestMainWindow::slowEngineIsRetried()
+{
+    EngineApp->setGlobalContextInitialized(false);
+    m_window->show();
+    auto *timer = m_window->findChild<QTimer *>("Timer1");
+    QCOMPARE(timer->interval(), 300);
+    QTest::qWait(1000);
+    QVERIFY(timer->isActive());
+    QCOMPARE(m_window->browser()->BrowserCount(), 0);
+
+    EngineApp->setGlobalContextInitialized(true);
+    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
+    QTRY_VERIFY(!timer->isActive());
+    QTest::qWait(700); // two more ticks would have made a second browser
+    QCOMPARE(m_window->browser()->BrowserCount(), 1);
+    QCOMPARE(TestEnvironment::site().requestCount("/", TestEnvironment::homeHost()), 1);
+}
+
+void TestMainWindow::popupOpensInItsOwnWindow()
+{
+    m_window->show();
+    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
+    TChromium *chromium = m_window->browser();
+    QTRY_VERIFY(!chromium->mainView()->page()->title().isEmpty());
+    chromium->mainView()->page()->runJavaScript(
+        "window.open('/popup.html', 'popup', 'width=500,height=400');");
+    QVERIFY(TestEnvironment::waitForRequest("/popup.html", TestEnvironment::homeHost()));
+    QTRY_COMPARE(chromium->popupWindows().size(), 1);
+    QWidget *popup = chromium->popupWindows().first();
+    QVERIFY(popup->isWindow());
+    QVERIFY(popup->isVisible());
+    QTRY_COMPARE(popup->size(), QSize(500, 400));
+    QCOMPARE(chromium->BrowserCount(), 2);
+
+    // The pop-up's creation does not send the main browser home again.
+    QTest::qWait(500);
+    QCOMPARE(TestEnvironment::site().requestCount("/", TestEnvironment::homeHost()), 1);
+
+    // The page closes its own window.
+    static_cast<QWebEngineView *>(popup)->page()->runJavaScript("window.close();");
+    QTRY_COMPARE(chromium->popupWindows().size(), 0);
+    QCOMPARE(chromium->BrowserCount(), 1);
+}
+
+TOLVAREN_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

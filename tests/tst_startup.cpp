@@ -1,0 +1,200 @@
+// Start-up as a process: the role, the engine switches, the engine-files check, the error text,
+// and the real executable run against the local site and closed like a user closes it.
+#include "AppProcess.h"
+#include "EngineFiles.h"
+#include "EngineSwitches.h"
+#include "ErrorDisplay.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void processRole_data();
+    void processRole();
+    void switchesReachEveryProcess();
+    void engineFiles_data();
+    void engineFiles();
+    void errorText_data();
+    void errorText();
+    void missingEngineFilesShowOneMessage();
+    void browsesAndClosesCleanly();
+};
+
+void TestStartup::processRole_data()
+{
+    QTest::addColumn<QList<QByteArray>>("argv");
+    QTest::addColumn<QByteArray>("type");
+    QTest::newRow("browser") << QList<QByteArray>{"Tolvaren"} << QByteArray();
+    QTest::newRow("renderer") << QList<QByteArray>{"Tolvaren", "--type=renderer", "--lang=fa"} << QByteArray("renderer");
+    QTest::newRow("zygote") << QList<QByteArray>{"Tolvaren", "--no-sandbox", "--type=zygote"} << QByteArray("zygote");
+    QTest::newRow("page argument is not a role") << QList<QByteArray>{"Tolvaren", "type=renderer"} << QByteArray();
+}
+
+void TestStartup::processRole()
+{
+    QFETCH(QList<QByteArray>, argv);
+    QFETCH(QByteArray, type);
+    std::vector<const char *> args;
+    for (const QByteArray &arg : argv)
+        args.push_back(arg.constData());
+    QCOMPARE(EngineSwitches::processType(int(args.size()), args.data()), type);
+}
+
+void TestStartup::switchesReachEveryProcess()
+{
+    const QStringList ordered = {"--disable-gpu", "--disable-gpu-compositing", "--enable-accelerated-plugins",
+                                 "--enable-system-flash", "--enable-spelling-service=1", "--enable-media-stream=1",
+                                 "--enable-speech-input=1", "--site-per-process"};
+    const QStringList withSandbox = EngineSwitches::programSwitches(true);
+    QCOMPARE(withSandbox.mid(0, ordered.size()), ordered);
+    QVERIFY(!withSandbox.contains("--no-sandbox"));
+    QCOMPARE(EngineSwitches::programSwitches(false).last(), QStringLiteral("--no-sandbox"));
+
+    // Browser process: what the user set stays, with its own value, and nothing is doubled.
+    const QByteArray flags = EngineSwitches::appendToFlags(
+        "--host-resolver-rules=\"MAP * 127.0.0.1:1\" --site-per-process --disable-gpu=0", withSandbox);
+    QVERIFY(flags.startsWith("--host-resolver-rules=\"MAP * 127.0.0.1:1\" --site-per-process --disable-gpu=0 "));
+    QCOMPARE(flags.count("--site-per-process"), 1);
+    QCOMPARE(flags.count("--disable-gpu "), 0);
+    QVERIFY(flags.contains("--disable-gpu-compositing --enable-accelerated-plugins"));
+
+    // Sub-process: the engine's own arguments first, then the missing switches in order.
+    const char *argv[] = {"Tolvaren", "--type=utility", "--disable-gpu", "--lang=fa"};
+    const std::vector<std::string> args = EngineSwitches::withSwitches(4, argv, withSandbox);
+    QCOMPARE(QString::fromStdString(args.at(4)), QStringLiteral("--disable-gpu-compositing"));
+    QCOMPARE(int(args.size()), 4 + withSandbox.size() - 1);
+    QCOMPARE(QString::fromStdString(args.back()), withSandbox.last());
+}
+
+void TestStartup::engineFiles_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("runtimeVersion");
+    QTest::addColumn<QString>("complaint"); // empty: the engine may start
+
+    const QStringList all = {"resources/qtwebengine_resources.pak", "resources/qtwebengine_resources_100p.pak",
+                             "resources/qtwebengine_resources_200p.pak",
+                             "resources/qtwebengine_devtools_resources.pak", "locales/en-US.pak"};
+    QTest::newRow("complete") << all << "6.4.2" << QString();
+    QTest::newRow("no developer tools") << QStringList(all.mid(0, 3) << all.last()) << "6.4.2"
+                                        << "qtwebengine_devtools_resources.pak";
+    QTest::newRow("no locales") << all.mid(0, 4) << "6.4.2" << "en-US.pak";
+    QTest::newRow("empty folders") << QStringList() << "6.4.2" << "qtwebengine_resources.pak";
+    QTest::newRow("other version") << all << "6.5.0" << "6.5.0";
+}
+
+void TestStartup::engineFiles()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, runtimeVersion);
+    QFETCH(QString, complaint);
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("resources");
+    QDir(dir.path()).mkpath("locales");
+    for (const QString &file : present) {
+        QFile f(dir.filePath(file));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QString problem =
+        EngineFiles::problem({dir.filePath("resources"), dir.filePath("locales")}, runtimeVersion, "6.4.2");
+    if (complaint.isEmpty())
+        QCOMPARE(problem, QString());
+    else
+        QVERIFY2(problem.contains(complaint), qPrintable(problem));
+}
+
+void TestStartup::errorText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Access denied" << "Access denied.";
+    QTest::newRow("full stop") << "Done." << "Done.";
+    QTest::newRow("sorts below full stop") << "Really?!" << "Really?!";
+    QTest::newRow("digit sorts above") << "Error 5" << "Error 5.";
+    QTest::newRow("quote sorts below") << "'x' is not a valid integer value'" << "'x' is not a valid integer value'";
+    QTest::newRow("Persian") << QString::fromUtf8("خطا") << QString::fromUtf8("خطا.");
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestStartup::errorText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(ErrorDisplay::errorText(message), shown);
+}
+
+void TestStartup::missingEngineFilesShowOneMessage()
+{
+    TestEnvironment::site().clearRequests();
+    AppProcess app;
+    QTemporaryDir empty;
+    app.environment().insert("QTWEBENGINE_RESOURCES_PATH", empty.path());
+    QVERIFY(app.start());
+    const QList<X11Windows::Window> windows = app.waitForWindows();
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(windows.first().title, QStringLiteral("Tolvaren")); // the error box, not the main window
+    QTest::qWait(500);
+    QCOMPARE(app.windows().size(), 1);
+    QVERIFY(app.descendants().isEmpty()); // the engine never started
+    QVERIFY(X11Windows::requestClose(windows.first().id));
+    QVERIFY(app.waitForExit());
+    QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.process().exitCode(), 0);
+    QCOMPARE(TestEnvironment::site().requestCount("/"), 0);
+}
+
+void TestStartup::browsesAndClosesCleanly()
+{
+    TestEnvironment::site().clearRequests();
+    AppProcess app;
+    QVERIFY(app.start());
+    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost(), 60000));
+
+    // The engine's helpers are this executable, started with the engine's role switch; the zygote
+    // carries the program's switches the engine hands on.
+    const QString self = AppProcess::exe(app.pid());
+    const QList<qint64> children = app.descendants();
+    QVERIFY(!children.isEmpty());
+    for (qint64 child : children) {
+        QCOMPARE(AppProcess::exe(child), self);
+        const QStringList args = AppProcess::commandLine(child);
+        QVERIFY2(args.filter(QRegularExpression("^--type=\\w+")).size() == 1, qPrintable(args.join(' ')));
+        QVERIFY2(args.contains("--log-level=3"), qPrintable(args.join(' ')));
+        QCOMPARE(args.contains("--no-sandbox"), !EngineSwitches::sandboxAvailable());
+    }
+
+    const QList<X11Windows::Window> windows = app.waitForWindows();
+    QCOMPARE(windows.size(), 1);
+    QVERIFY(windows.first().title.startsWith("Tolvaren | "));
+    QVERIFY(X11Windows::requestClose(windows.first().id));
+    QVERIFY(app.waitForExit(30000));
+    QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.process().exitCode(), 0);
+    // The engine's processes end with it (they notice the browser process is gone within moments).
+    for (qint64 child : children)
+        QTRY_VERIFY2_WITH_TIMEOUT(!AppProcess::isAlive(child), "an engine process outlived the program", 10000);
+
+    // Nothing of the browsing (or of anything else) was written under HOME.
+    QStringList written;
+    for (QDirIterator it(app.home(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+        written << it.next();
+    QVERIFY2(written.isEmpty(), qPrintable(written.join('\n')));
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TestEnvironment::startSite();
+    TestStartup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"

@@ -1,0 +1,74 @@
+// Creating the browser once the engine allows it, and keeping the engine told of window moves.
+#include "TMainWindowFrm.h"
+
+#include "SiteUrls.h"
+#include "TCefApplication.h"
+#include "TChromium.h"
+
+#include <QMoveEvent>
+#include <QTimer>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+void TMainWindowFrm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Leaving full screen re-shows the window with a new frame; the browser is already there.
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TMainWindowFrm::FormShow()
+{
+    ShowStatusText(QStringLiteral("Initializing browser. Please wait..."));
+    Chromium1->setWebRTCIPHandlingPolicy(hpDisableNonProxiedUDP);
+    Chromium1->setWebRTCMultipleRoutes(STATE_DISABLED);
+    Chromium1->setWebRTCNonproxiedUDP(STATE_DISABLED);
+    if (!Chromium1->CreateBrowser(CEFWindowParent1))
+        Timer1->start();
+}
+
+void TMainWindowFrm::Timer1Timer()
+{
+    Timer1->stop();
+    if (!Chromium1->CreateBrowser(CEFWindowParent1) && !Chromium1->Initialized())
+        Timer1->start();
+}
+
+void TMainWindowFrm::Chromium1AfterCreated(int browserId)
+{
+    // A pop-up's creation must not send the main browser home again.
+    if (Chromium1->IsMainBrowser(browserId))
+        postMessage(MSG_BROWSER_CREATED);
+}
+
+void TMainWindowFrm::BrowserCreatedMsg()
+{
+    CEFWindowParent1->UpdateSize();
+    NavControlPnl->setEnabled(true);
+    Chromium1->LoadURL(QString::fromLatin1(HomeSiteUrl));
+}
+
+void TMainWindowFrm::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // The frame's size is known only once the window manager has framed the window.
+    FormResize();
+    Chromium1->NotifyMoveOrResizeStarted();
+}
+
+#ifdef Q_OS_WIN
+bool TMainWindowFrm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    const bool handled = QWidget::nativeEvent(eventType, message, result);
+    const MSG *msg = static_cast<const MSG *>(message);
+    // wParam 0: the window's own menu loop, not a pop-up menu tracked by code.
+    if ((msg->message == WM_ENTERMENULOOP || msg->message == WM_EXITMENULOOP) && msg->wParam == 0 && EngineApp)
+        EngineApp->setOsmodalLoop(msg->message == WM_ENTERMENULOOP);
+    return handled;
+}
+#endif

@@ -1,0 +1,61 @@
+#include "TMainWindowFrm.h"
+
+#include "TAlignLayout.h"
+#include "TChromium.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QPainter>
+#include <QTimer>
+
+TMainWindowFrm *MainWindowFrm = nullptr;
+
+TMainWindowFrm::TMainWindowFrm(QWidget *parent)
+    : QWidget(parent), Chromium1(new TChromium(this)), Timer1(new QTimer(this)),
+      m_wallpaper(QStringLiteral("wallpaper.bmp"))
+{
+    Chromium1->setObjectName(QStringLiteral("Chromium1"));
+    setupUi(this);
+    TAlignLayout::install(this);
+    // The status bar lies under the centred main panel; it must stay readable when shown.
+    StatusBar1->raise();
+
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(300);
+    connect(Timer1, &QTimer::timeout, this, &TMainWindowFrm::Timer1Timer);
+    connect(Chromium1, &TChromium::OnAfterCreated, this, &TMainWindowFrm::Chromium1AfterCreated);
+}
+
+TMainWindowFrm::~TMainWindowFrm()
+{
+    // Browsers go before the window's controls and before the engine shuts down.
+    Chromium1->CloseBrowser();
+}
+
+void TMainWindowFrm::ShowStatusText(const QString &aText)
+{
+    StatusBar1->setPanelText(1, aText);
+}
+
+void TMainWindowFrm::postMessage(TCommandMessageId id, quint32 wParam)
+{
+    QCoreApplication::postEvent(this, new TCommandMessage(id, wParam));
+}
+
+void TMainWindowFrm::customEvent(QEvent *event)
+{
+    switch (int(event->type())) {
+    case MSG_BROWSER_CREATED:
+        BrowserCreatedMsg();
+        break;
+    default:
+        QWidget::customEvent(event);
+    }
+}
+
+void TMainWindowFrm::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
+}
