@@ -173,8 +173,7 @@ void TestStartup::browsesAndClosesCleanly()
     const QList<X11Windows::Window> windows = app.waitForWindows();
     QCOMPARE(windows.size(), 1);
     QVERIFY(windows.first().title.startsWith("Tolvaren | "));
-    QVERIFY(X11Windows::requestClose(windows.first().id));
-    QVERIFY(app.waitForExit(30000));
+    QVERIFY(app.closeAndWait());
     QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.process().exitCode(), 0);
     // The engine's processes end with it (they notice the browser process is gone within moments).

@@ -2,6 +2,7 @@
 
 #include "TestEnvironment.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,6 +86,18 @@ QList<X11Windows::Window> AppProcess::waitForWindows(int timeoutMs) const
 bool AppProcess::waitForExit(int timeoutMs)
 {
     return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+}
+
+bool AppProcess::closeAndWait(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        for (const X11Windows::Window &window : windows())
+            X11Windows::requestClose(window.id);
+        if (waitForExit(qMin<qint64>(2000, deadline.remainingTime())))
+            return true;
+    }
+    return waitForExit(0);
 }
 
 QString AppProcess::exe(qint64 pid)

@@ -28,6 +28,9 @@ public:
     // Waits until it shows at least one window; its windows then.
     QList<X11Windows::Window> waitForWindows(int timeoutMs = 30000) const;
     bool waitForExit(int timeoutMs = 30000);
+    // Closes its windows as a window manager's close button does, until it has exited. Asked again
+    // while it runs: Qt re-creates a top-level window once the browser's view appears in it.
+    bool closeAndWait(int timeoutMs = 30000);
 
     static QString exe(qint64 pid);
     static QStringList commandLine(qint64 pid);

@@ -5,13 +5,18 @@
 //   TMainWindowFrm.cpp   construction, command-message dispatch, ShowStatusText
 //   Layout.cpp           FormResize, FormPaint, ResizeBitmap (centring and wallpaper)
 //   BrowserCreation.cpp  FormShow, Timer1Timer, browser created, window move and menu-loop notices
+//   Shortcuts.cpp        the page shortcuts, navigation controls, loading state and status texts
+//   Downloads.cpp        downloads into the Documents folder (DownloadTarget decides the path)
+//   FullScreen.cpp       full screen asked for by a page
 // Everything here runs on the UI thread; engine events reach it as signals of Chromium1, and what
 // must wait for the message queue is posted as a TCommandMessage.
 
 #include "Messages.h"
+#include "TDownloadItem.h"
 #include "Wallpaper.h"
 #include "ui_uMainWindow.h"
 
+#include <QSet>
 #include <QWidget>
 
 class QTimer;
@@ -59,9 +64,33 @@ private:
     void Chromium1AfterCreated(int browserId);
     void BrowserCreatedMsg();
 
+    // Shortcuts.cpp
+    void connectShortcuts();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void Button7Click();
+    void GoBtnClick();
+    void Chromium1LoadingStateChange(int browserId, bool isLoading, bool canGoBack, bool canGoForward);
+    void Chromium1StatusMessage(int browserId, const QString &value);
+
+    // Downloads.cpp
+    void connectDownloads();
+    void Chromium1BeforeDownload(int browserId, const TDownloadItem &downloadItem, const QString &suggestedName,
+                                 TBeforeDownloadCallback &callback);
+    void Chromium1DownloadUpdated(int browserId, const TDownloadItem &downloadItem);
+
+    // FullScreen.cpp
+    void Chromium1FullScreenModeChange(int browserId, bool fullscreen);
+    void setFramed(bool framed);
+
     TChromium *Chromium1;
     QTimer *Timer1;
     TWallpaper m_wallpaper;
+    QSet<QString> m_downloadTargets; // paths of downloads still running
     bool m_shown = false;
 };
 

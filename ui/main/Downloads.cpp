@@ -1,0 +1,39 @@
+// Downloads: saved without asking into the Documents folder, progress in the status bar.
+#include "TMainWindowFrm.h"
+
+#include "DownloadTarget.h"
+#include "TChromium.h"
+
+void TMainWindowFrm::connectDownloads()
+{
+    connect(Chromium1, &TChromium::OnBeforeDownload, this, &TMainWindowFrm::Chromium1BeforeDownload);
+    connect(Chromium1, &TChromium::OnDownloadUpdated, this, &TMainWindowFrm::Chromium1DownloadUpdated);
+}
+
+void TMainWindowFrm::Chromium1BeforeDownload(int, const TDownloadItem &downloadItem, const QString &suggestedName,
+                                             TBeforeDownloadCallback &callback)
+{
+    if (!downloadItem.IsValid())
+        return;
+    const QString path =
+        DownloadTarget::pathFor(DownloadTarget::DocumentsFolder(), suggestedName, m_downloadTargets);
+    // Until it ends, the name is taken even though the file may not exist yet.
+    m_downloadTargets.insert(path);
+    callback.Continue(path);
+}
+
+void TMainWindowFrm::Chromium1DownloadUpdated(int, const TDownloadItem &downloadItem)
+{
+    const QString path = downloadItem.GetFullPath();
+    if (downloadItem.IsComplete()) {
+        m_downloadTargets.remove(path);
+        ShowStatusText(path + QStringLiteral(" completed"));
+    } else if (downloadItem.IsCanceled()) {
+        m_downloadTargets.remove(path);
+        ShowStatusText(path + QStringLiteral(" canceled"));
+    } else if (downloadItem.IsInProgress() && downloadItem.GetPercentComplete() < 0) {
+        ShowStatusText(QStringLiteral("%1 : %2 bytes received").arg(path).arg(downloadItem.GetReceivedBytes()));
+    } else if (downloadItem.IsInProgress()) {
+        ShowStatusText(QStringLiteral("%1 : %2%").arg(path).arg(downloadItem.GetPercentComplete()));
+    }
+}
