@@ -228,14 +228,6 @@ void TChromium::releaseBrowser(Browser *browser)
     delete browser;
 }
 
-TChromium::Browser *TChromium::browserOf(const QWebEnginePage *page) const
-{
-    for (Browser *browser : m_browsers)
-        if (browser->page == page)
-            return browser;
-    return nullptr;
-}
-
 TChromium::Browser *TChromium::mainBrowser() const
 {
     for (Browser *browser : m_browsers)
@@ -300,10 +292,10 @@ void TChromium::NotifyMoveOrResizeStarted()
 
 void TChromium::handleDownloadRequest(QWebEngineDownloadRequest *download)
 {
-    Browser *browser = browserOf(download->page());
-    if (!browser)
-        return; // a download of a page that is not ours (the developer tools): not started
-    const int id = browser->id;
+    // Qt 6.4's QWebEngineDownloadRequest::page() crashes for downloads a page starts without
+    // navigating (QWebEnginePage::download, <a download>), so a download is not traced to the
+    // browser that started it; every browser's downloads are handled alike anyway.
+    const int id = m_mainId;
     auto snapshot = [download] {
         TDownloadItem item;
         item.m_valid = true;

@@ -88,7 +88,6 @@ private:
     void connectPage(Browser *browser);
     void releaseBrowser(Browser *browser);
     void releaseBrowserById(int id);
-    Browser *browserOf(const QWebEnginePage *page) const;
     Browser *mainBrowser() const;
     void emitLoadingState(Browser *browser);
     void handleDownloadRequest(QWebEngineDownloadRequest *download);

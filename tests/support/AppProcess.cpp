@@ -10,7 +10,8 @@
 
 #include <signal.h>
 
-AppProcess::AppProcess() : m_env(QProcessEnvironment::systemEnvironment())
+AppProcess::AppProcess(const QString &program)
+    : m_env(QProcessEnvironment::systemEnvironment()), m_program(program)
 {
     m_env.insert(QStringLiteral("HOME"), m_home.path());
     for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
@@ -36,7 +37,7 @@ bool AppProcess::start(const QStringList &arguments)
 {
     m_process.setProcessEnvironment(m_env);
     m_process.setWorkingDirectory(m_home.path());
-    m_process.start(QStringLiteral(TOLVAREN_EXE), arguments);
+    m_process.start(m_program, arguments);
     if (!m_process.waitForStarted(10000))
         return false;
     m_pid = m_process.processId();

@@ -12,7 +12,8 @@
 class AppProcess
 {
 public:
-    AppProcess();
+    // program: the executable to run, Tolvaren by default.
+    explicit AppProcess(const QString &program = QStringLiteral(TOLVAREN_EXE));
     ~AppProcess(); // kills whatever is left
 
     QProcessEnvironment &environment() { return m_env; }
@@ -40,6 +41,7 @@ public:
 private:
     QTemporaryDir m_home;
     QProcessEnvironment m_env;
+    QString m_program;
     QProcess m_process;
     qint64 m_pid = 0;
 };

@@ -36,30 +36,15 @@ const QByteArray &fillerPiece()
 
 QByteArray reasonPhrase(int status)
 {
-    switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 206: return "Partial Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 304: return "Not Modified";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Content Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    default: return "Status";
-    }
+    static const QHash<int, QByteArray> phrases = {
+        {100, "Continue"}, {200, "OK"}, {201, "Created"}, {204, "No Content"}, {206, "Partial Content"},
+        {301, "Moved Permanently"}, {302, "Found"}, {303, "See Other"}, {304, "Not Modified"},
+        {307, "Temporary Redirect"}, {308, "Permanent Redirect"}, {400, "Bad Request"},
+        {401, "Unauthorized"}, {403, "Forbidden"}, {404, "Not Found"}, {405, "Method Not Allowed"},
+        {413, "Content Too Large"}, {431, "Request Header Fields Too Large"},
+        {500, "Internal Server Error"}, {501, "Not Implemented"}, {503, "Service Unavailable"},
+    };
+    return phrases.value(status, "Status");
 }
 
 bool bodyAllowed(int status) { return status >= 200 && status != 204 && status != 304; }
@@ -84,24 +69,21 @@ QByteArray errorPage(int status)
         + "</title></head><body><h1>" + text + "</h1></body></html>\n";
 }
 
-bool hasHeader(const HeaderList &headers, const QByteArray &name)
+const QByteArray *findHeader(const HeaderList &headers, const QByteArray &name)
 {
     for (const auto &h : headers) {
         if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
+            return &h.second;
     }
-    return false;
+    return nullptr;
 }
 
 } // namespace
 
 QByteArray RecordedRequest::header(const QByteArray &name) const
 {
-    for (const auto &h : headers) {
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second;
-    }
-    return {};
+    const QByteArray *value = findHeader(headers, name);
+    return value ? *value : QByteArray();
 }
 
 // Everything both threads touch. Only routes and requests change after
@@ -225,19 +207,15 @@ private:
 
         m_request = RecordedRequest();
         const QList<QByteArray> parts = lines.first().trimmed().split(' ');
-        if (parts.size() != 3 || !parts[2].startsWith("HTTP/1.") || parts[1].isEmpty()) {
-            fail(400);
-            return false;
-        }
+        if (parts.size() != 3 || !parts[2].startsWith("HTTP/1.") || parts[1].isEmpty())
+            return fail(400);
         m_request.method = parts[0];
         m_request.target = parts[1];
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines[i].trimmed();
             const qsizetype colon = line.indexOf(':');
-            if (colon <= 0) {
-                fail(400);
-                return false;
-            }
+            if (colon <= 0)
+                return fail(400);
             m_request.headers.append({line.left(colon), line.mid(colon + 1).trimmed()});
         }
 
@@ -256,23 +234,17 @@ private:
         m_keepAlive = parts[2] == "HTTP/1.0" ? connection.contains("keep-alive") : !connection.contains("close");
         m_headOnly = m_request.method == "HEAD";
 
-        if (!m_request.header("transfer-encoding").isEmpty()) {
-            fail(501); // chunked uploads: no page of ours sends one
-            return false;
-        }
+        if (!m_request.header("transfer-encoding").isEmpty()) // chunked uploads: no page of ours sends one
+            return fail(501);
         m_bodyLength = 0;
         const QByteArray length = m_request.header("content-length");
         if (!length.isEmpty()) {
             bool ok = false;
             m_bodyLength = length.toLongLong(&ok);
-            if (!ok || m_bodyLength < 0) {
-                fail(400);
-                return false;
-            }
-            if (m_bodyLength > kMaxBodySize) {
-                fail(413);
-                return false;
-            }
+            if (!ok || m_bodyLength < 0)
+                return fail(400);
+            if (m_bodyLength > kMaxBodySize)
+                return fail(413);
         }
         if (m_bodyLength > 0 && m_request.header("expect").toLower() == "100-continue")
             m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
@@ -335,7 +307,7 @@ private:
             return;
         }
         HeaderList headers = route.headers;
-        if (!hasHeader(headers, "content-type"))
+        if (!findHeader(headers, "content-type"))
             headers.append({QByteArray("Content-Type"),
                             QByteArray(route.generatedSize >= 0 ? "application/octet-stream"
                                                                 : "text/html; charset=utf-8")});
@@ -427,12 +399,13 @@ private:
     }
 
     // For requests we cannot make sense of: answer and hang up.
-    void fail(int status)
+    bool fail(int status)
     {
         m_keepAlive = false;
         m_headOnly = false;
         m_buffer.clear();
         sendError(status);
+        return false;
     }
 
     QTcpSocket *m_socket;

@@ -1,0 +1,65 @@
+// Repaint benchmark: one paint of the main window's background with a 1920x1080 wallpaper, against
+// drawing an already-decoded bitmap of that size (the floor) and against decoding and scaling the
+// file on every paint (what the window would cost without its cache).
+// Usage: bench_repaint [paints]   (runs on the offscreen platform; no display needed)
+#include "TMainWindowFrm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+double perCallMicroseconds(int calls, const std::function<void()> &call)
+{
+    call(); // first call: caches and code warm
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < calls; ++i)
+        call();
+    return clock.nsecsElapsed() / 1e3 / calls;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int paints = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    QImage picture(1280, 720, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    picture.save("wallpaper.bmp", "BMP");
+
+    TMainWindowFrm window;
+    window.resize(1920, 1080);
+    QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+
+    const double windowPaint = perCallMicroseconds(paints, [&] {
+        window.render(&target, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    });
+    const QPixmap decoded = QPixmap::fromImage(picture.scaled(1920, 1080));
+    const double floor = perCallMicroseconds(paints, [&] {
+        QPainter painter(&target);
+        painter.fillRect(target.rect(), Qt::black); // the background the window paints first
+        painter.drawPixmap(0, 0, decoded);
+    });
+    const double uncached = perCallMicroseconds(std::max(1, paints / 20), [&] {
+        QImage image("wallpaper.bmp", "BMP");
+        TMainWindowFrm::ResizeBitmap(image, 1920, 1080);
+        QPainter painter(&target);
+        painter.drawImage(0, 0, image);
+    });
+    std::printf("one repaint at 1920x1080: window %.0f us, floor (draw a decoded bitmap) %.0f us, ratio %.2f\n",
+                windowPaint, floor, windowPaint / floor);
+    std::printf("decoding and scaling on every paint would cost %.0f us\n", uncached);
+    return 0;
+}

@@ -1,0 +1,72 @@
+#include "PageDriver.h"
+
+#include <QSharedPointer>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace PageDriver {
+
+QVariant evaluate(QWebEnginePage *page, const QString &script, int timeoutMs)
+{
+    auto result = QSharedPointer<std::pair<bool, QVariant>>::create(false, QVariant());
+    page->runJavaScript(script, [result](const QVariant &value) { *result = {true, value}; });
+    QTest::qWaitFor([&] { return result->first; }, timeoutMs);
+    return result->second;
+}
+
+bool waitForLoaded(QWebEnginePage *page, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return evaluate(page, "document.readyState", 1000).toString() == "complete"; },
+                           timeoutMs);
+}
+
+QPoint centreOf(QWebEngineView *view, const QString &elementId)
+{
+    const QVariantList box = evaluate(view->page(), QStringLiteral("(function(){var e=document.getElementById('%1');"
+                                                                   "if(!e)return [];e.scrollIntoView({block:'center'});"
+                                                                   "var r=e.getBoundingClientRect();"
+                                                                   "return [r.left+r.width/2,r.top+r.height/2];})()")
+                                                        .arg(elementId))
+                                 .toList();
+    if (box.size() != 2)
+        return {};
+    const qreal zoom = view->page()->zoomFactor();
+    return QPoint(qRound(box[0].toReal() * zoom), qRound(box[1].toReal() * zoom));
+}
+
+// Where the element settles: right after the view was resized the page may still lay itself out.
+QPoint settledCentreOf(QWebEngineView *view, const QString &elementId)
+{
+    QPoint at = centreOf(view, elementId);
+    for (int i = 0; i < 20; ++i) {
+        QTest::qWait(100);
+        const QPoint again = centreOf(view, elementId);
+        if (again == at)
+            break;
+        at = again;
+    }
+    return at;
+}
+
+bool click(QWebEngineView *view, const QString &elementId)
+{
+    const QPoint at = settledCentreOf(view, elementId);
+    if (at.isNull() || !view->focusProxy())
+        return false;
+    QTest::mouseMove(view->focusProxy(), at);
+    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, at);
+    return true;
+}
+
+bool hover(QWebEngineView *view, const QString &elementId)
+{
+    const QPoint at = settledCentreOf(view, elementId);
+    if (at.isNull() || !view->focusProxy())
+        return false;
+    QTest::mouseMove(view->focusProxy(), at + QPoint(1, 0));
+    QTest::mouseMove(view->focusProxy(), at);
+    return true;
+}
+
+} // namespace PageDriver

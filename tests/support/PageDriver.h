@@ -1,0 +1,25 @@
+#pragma once
+// Drives a page as a user would: real mouse events on the view, with the page's script asked only
+// where an element is.
+
+#include <QPoint>
+#include <QString>
+#include <QVariant>
+
+class QWebEngineView;
+class QWebEnginePage;
+
+namespace PageDriver {
+
+// The script's result, waiting for the engine's answer (invalid after timeoutMs).
+QVariant evaluate(QWebEnginePage *page, const QString &script, int timeoutMs = 10000);
+// Waits until the page's document has finished loading.
+bool waitForLoaded(QWebEnginePage *page, int timeoutMs = 20000);
+// The centre of the element with the id, in the view's coordinates (null when absent).
+QPoint centreOf(QWebEngineView *view, const QString &elementId);
+// A left click there, pressed and released as a user does.
+bool click(QWebEngineView *view, const QString &elementId);
+// Moves the mouse over the element.
+bool hover(QWebEngineView *view, const QString &elementId);
+
+} // namespace PageDriver

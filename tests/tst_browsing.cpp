@@ -1,0 +1,355 @@
+// Everyday browsing with the real engine and the local site: the page shortcuts, the page state in
+// the status bar, downloads into Documents and full screen asked for by a page.
+#include "DownloadTarget.h"
+#include "PageDriver.h"
+#include "SiteUrls.h"
+#include "TCefApplication.h"
+#include "TChromium.h"
+#include "TMainWindowFrm.h"
+#include "TStatusBar.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+class TestBrowsing : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void shortcuts_data();
+    void shortcuts();
+    void greetingButtonsBeforeTheBrowser();
+    void loadingState_data();
+    void loadingState();
+    void hoveredLinkInStatusBar();
+    void downloadTarget_data();
+    void downloadTarget();
+    void downloads_data();
+    void downloads();
+    void downloadsNeverOverwrite();
+    void fullScreenByThePage();
+
+private:
+    void showAndWaitForBrowser();
+    QWebEngineView *view() const { return m_window->browser()->mainView(); }
+    TStatusBar *statusBar() const { return m_window->findChild<TStatusBar *>("StatusBar1"); }
+    QString documents() const { return QDir(m_home->path()).filePath("Documents"); }
+    // Status texts as the window showed them, one per download event.
+    void recordDownloadTexts();
+
+    TMainWindowFrm *m_window = nullptr;
+    std::unique_ptr<QTemporaryDir> m_home;
+    QStringList m_texts;
+};
+
+void TestBrowsing::initTestCase()
+{
+    SiteServer &site = TestEnvironment::site();
+    const QByteArray home = TestEnvironment::homeHost();
+    Route slow;
+    slow.host = home;
+    slow.delayMs = 1500;
+    slow.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    slow.body = "<html><head><title>slow</title></head><body><a id='next' href='/'>home</a></body></html>";
+    site.addRoute("/slow", slow);
+    Route broken;
+    broken.host = home;
+    broken.dropConnection = true;
+    site.addRoute("/broken", broken);
+
+    auto download = [&](const QByteArray &path, const QByteArray &disposition, qint64 size, bool chunked) {
+        Route route;
+        route.host = home;
+        route.headers = {{"Content-Type", "application/octet-stream"}, {"Content-Disposition", disposition}};
+        route.generatedSize = size;
+        route.chunked = chunked;
+        route.chunkDelayMs = 30; // slow enough for progress reports
+        site.addRoute(path, route);
+    };
+    download("/dl/known", "attachment; filename=\"known.bin\"", 2 * 1024 * 1024, false);
+    download("/dl/unknown", "attachment; filename=\"unknown.bin\"", 1024 * 1024, true);
+    download("/dl/hostile", "attachment; filename=\"../../../outside.sh\"", 1000, false);
+    download("/dl/same", "attachment; filename=\"same.txt\"", 5000, false);
+}
+
+void TestBrowsing::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    qputenv("HOME", m_home->path().toLocal8Bit()); // Documents is $HOME/Documents here
+    qunsetenv("XDG_CONFIG_HOME");
+    TestEnvironment::site().clearRequests();
+    m_texts.clear();
+    m_window = new TMainWindowFrm;
+}
+
+void TestBrowsing::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    EngineApp->setGlobalContextInitialized(true);
+}
+
+void TestBrowsing::showAndWaitForBrowser()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
+    QTRY_VERIFY(m_window->findChild<QWidget *>("NavControlPnl")->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(view()->page()->url().host().toLatin1(), TestEnvironment::homeHost(), 20000);
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+    QTRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
+    // The engine asks for the icon last; what follows belongs to the test.
+    QVERIFY(TestEnvironment::waitForRequest("/favicon.ico", TestEnvironment::homeHost()));
+    TestEnvironment::site().clearRequests();
+}
+
+void TestBrowsing::shortcuts_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<QByteArray>("path");
+    const QByteArray store = TestEnvironment::storeHost();
+    QTest::newRow("Button1 questions") << "Button1" << store << QByteArray("/store/fa/freepage/page/prm/435");
+    QTest::newRow("Button2 guide") << "Button2" << store << QByteArray("/store/fa/freepage/prm/231");
+    QTest::newRow("Button3 tickets") << "Button3" << TestEnvironment::homeHost() << QByteArray("/");
+    QTest::newRow("Button4 airlines") << "Button4" << store << QByteArray("/store/fa/freepage/prm/205");
+    QTest::newRow("Button5 sign up") << "Button5" << store << QByteArray("/store/fa/signup");
+    QTest::newRow("Button6 airports") << "Button6" << store << QByteArray("/store/fa/partners");
+    QTest::newRow("Button7 log in") << "Button7" << TestEnvironment::accountHost() << QByteArray("/login");
+}
+
+void TestBrowsing::shortcuts()
+{
+    QFETCH(QString, button);
+    QFETCH(QByteArray, host);
+    QFETCH(QByteArray, path);
+    showAndWaitForBrowser();
+    QTest::mouseClick(m_window->findChild<QPushButton *>(button), Qt::LeftButton);
+    QVERIFY(TestEnvironment::waitForRequest(path, host));
+    // The page itself is the first thing asked for, and only that page.
+    const RecordedRequest first = TestEnvironment::site().requests().first();
+    QCOMPARE(first.host, host);
+    QCOMPARE(first.target, path);
+    QCOMPARE(first.method, QByteArray("GET"));
+    QTRY_COMPARE(view()->page()->url().host().toLatin1(), host);
+}
+
+void TestBrowsing::greetingButtonsBeforeTheBrowser()
+{
+    EngineApp->setGlobalContextInitialized(false); // the engine is still starting
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTest::mouseClick(m_window->findChild<QPushButton *>("Button5"), Qt::LeftButton);
+    QTest::mouseClick(m_window->findChild<QPushButton *>("Button7"), Qt::LeftButton);
+    QTest::mouseClick(m_window->findChild<QPushButton *>("Button1"), Qt::LeftButton); // disabled
+    QTest::qWait(1000);
+    QCOMPARE(TestEnvironment::site().requests().size(), 0);
+
+    EngineApp->setGlobalContextInitialized(true);
+    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
+    QTest::qWait(500);
+    QCOMPARE(TestEnvironment::site().requestCount("/store/fa/signup"), 0);
+    QCOMPARE(TestEnvironment::site().requestCount("/login"), 0);
+}
+
+void TestBrowsing::loadingState_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("slow page") << "/slow";
+    QTest::newRow("failing page") << "/broken";
+}
+
+void TestBrowsing::loadingState()
+{
+    QFETCH(QString, path);
+    showAndWaitForBrowser();
+    auto *reload = m_window->findChild<QPushButton *>("ReloadBtn");
+    auto *stop = m_window->findChild<QPushButton *>("StopBtn");
+    auto *back = m_window->findChild<QPushButton *>("BackBtn");
+    struct State {
+        QString panel;
+        bool reload, stop;
+    };
+    QList<State> seen;
+    // Connected after the window, so this sees the controls as the window left them.
+    connect(m_window->browser(), &TChromium::OnLoadingStateChange, this,
+            [&] { seen.append({statusBar()->panelText(0), reload->isEnabled(), stop->isEnabled()}); });
+
+    m_window->browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + path);
+    QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty() && seen.last().panel == "Finished", 20000);
+    QCOMPARE(seen.first().panel, QStringLiteral("Loading..."));
+    QVERIFY(!seen.first().reload && seen.first().stop);
+    QVERIFY(seen.last().reload && !seen.last().stop);
+    for (const State &state : std::as_const(seen)) {
+        QVERIFY(state.panel == "Loading..." || state.panel == "Finished");
+        QVERIFY(!(state.reload && state.stop));
+    }
+    QTRY_VERIFY(back->isEnabled()); // the home page is behind
+    QVERIFY(!m_window->findChild<QPushButton *>("ForwardBtn")->isEnabled());
+}
+
+void TestBrowsing::hoveredLinkInStatusBar()
+{
+    showAndWaitForBrowser();
+    QVERIFY(PageDriver::hover(view(), "nav-login"));
+    const QString target = PageDriver::evaluate(view()->page(), "document.getElementById('nav-login').href").toString();
+    QVERIFY(target.contains("/login/"));
+    QTRY_COMPARE(statusBar()->panelText(1), target);
+}
+
+void TestBrowsing::downloadTarget_data()
+{
+    QTest::addColumn<QString>("suggested");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "ticket.pdf" << QStringList() << "ticket.pdf";
+    QTest::newRow("empty") << "" << QStringList() << "DownloadedFile";
+    QTest::newRow("folders dropped") << "../../etc/passwd" << QStringList() << "passwd";
+    QTest::newRow("windows folders dropped") << "..\\..\\boot.ini" << QStringList() << "boot.ini";
+    QTest::newRow("only dots") << ".." << QStringList() << "DownloadedFile";
+    QTest::newRow("forbidden characters") << "a<b>c:d\"e|f?g*h\x01.txt" << QStringList() << "a_b_c_d_e_f_g_h_.txt";
+    QTest::newRow("device name") << "CON.txt" << QStringList() << "_CON.txt";
+    QTest::newRow("taken") << "ticket.pdf" << QStringList{"ticket.pdf"} << "ticket (1).pdf";
+    QTest::newRow("taken twice") << "ticket.pdf" << QStringList{"ticket.pdf", "ticket (1).pdf"} << "ticket (2).pdf";
+    QTest::newRow("double extension") << "a.tar.gz" << QStringList{"a.tar.gz"} << "a (1).tar.gz";
+    QTest::newRow("no extension") << "README" << QStringList{"README"} << "README (1)";
+    QTest::newRow("hidden file") << ".profile" << QStringList{".profile"} << ".profile (1)";
+}
+
+void TestBrowsing::downloadTarget()
+{
+    QFETCH(QString, suggested);
+    QFETCH(QStringList, existing);
+    QFETCH(QString, expected);
+    QTemporaryDir folder;
+    for (const QString &name : existing) {
+        QFile file(QDir(folder.path()).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(DownloadTarget::pathFor(folder.path(), suggested, {}), QDir(folder.path()).filePath(expected));
+    // A name taken by a running download counts like a file on disk.
+    const QString first = DownloadTarget::pathFor(folder.path(), suggested, {});
+    QVERIFY(DownloadTarget::pathFor(folder.path(), suggested, {first}) != first);
+    // No Documents folder: the current directory.
+    QCOMPARE(QFileInfo(DownloadTarget::pathFor(QString(), "x.txt", {})).absolutePath(), QDir::currentPath());
+}
+
+void TestBrowsing::recordDownloadTexts()
+{
+    connect(m_window->browser(), &TChromium::OnDownloadUpdated, this,
+            [this] { m_texts << statusBar()->panelText(1); });
+}
+
+void TestBrowsing::downloads_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("progress"); // how progress reads while it runs
+    QTest::newRow("known size") << "/dl/known" << "known.bin" << qint64(2 * 1024 * 1024) << "^%1 : \\d+%$";
+    QTest::newRow("unknown size") << "/dl/unknown" << "unknown.bin" << qint64(1024 * 1024)
+                                  << "^%1 : \\d+ bytes received$";
+    QTest::newRow("hostile name") << "/dl/hostile" << "outside.sh" << qint64(1000) << "";
+}
+
+void TestBrowsing::downloads()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, file);
+    QFETCH(qint64, size);
+    QFETCH(QString, progress);
+    showAndWaitForBrowser();
+    recordDownloadTexts();
+    // Chromium names a file from the server's header; the target must still be inside Documents.
+    m_window->browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + path);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_texts.isEmpty() && m_texts.last().endsWith(" completed"), 30000);
+
+    const QString target = m_texts.last().chopped(int(strlen(" completed")));
+    QCOMPARE(QFileInfo(target).absolutePath(), documents());
+    QVERIFY2(QFileInfo(target).fileName().endsWith(file), qPrintable(target));
+    QCOMPARE(QFileInfo(target).size(), size);
+    QFile saved(target);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), SiteServer::generatedBody(size));
+    if (!progress.isEmpty()) {
+        const QRegularExpression running(progress.arg(QRegularExpression::escape(target)));
+        QVERIFY2(!m_texts.filter(running).isEmpty(), qPrintable(m_texts.join('\n')));
+    }
+    // Nothing was written outside Documents.
+    QCOMPARE(QDir(m_home->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"Documents"});
+}
+
+void TestBrowsing::downloadsNeverOverwrite()
+{
+    QDir().mkpath(documents());
+    QFile mine(QDir(documents()).filePath("same.txt"));
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.write("the user's own notes");
+    mine.close();
+
+    showAndWaitForBrowser();
+    recordDownloadTexts();
+    // Two at once, the way a page's two download links would start them.
+    const QUrl url(QString::fromLatin1(HomeSiteUrl) + "/dl/same");
+    view()->page()->download(url);
+    view()->page()->download(url);
+    QTRY_VERIFY_WITH_TIMEOUT(m_texts.filter(QRegularExpression(" completed$")).size() == 2, 30000);
+
+    QFile again(mine.fileName());
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), QByteArray("the user's own notes"));
+    QStringList files = QDir(documents()).entryList(QDir::Files);
+    files.sort();
+    QCOMPARE(files, (QStringList{"same (1).txt", "same (2).txt", "same.txt"}));
+    for (const QString &name : {"same (1).txt", "same (2).txt"})
+        QCOMPARE(QFileInfo(QDir(documents()).filePath(name)).size(), 5000);
+}
+
+void TestBrowsing::fullScreenByThePage()
+{
+    showAndWaitForBrowser();
+    QWidget *topBar = m_window->findChild<QWidget *>("NavControlPnl");
+    QWidget *pnlmain = m_window->findChild<QWidget *>("pnlmain");
+    QWidget *browserArea = m_window->findChild<QWidget *>("CEFWindowParent1");
+    QVERIFY(!statusBar()->isVisible());
+    m_window->showMaximized();
+    QTRY_VERIFY(m_window->isMaximized());
+
+    QSignalSpy requests(m_window->browser(), &TChromium::OnFullScreenModeChange);
+    QVERIFY(PageDriver::click(view(), "enter-fullscreen")); // a real click: the page may ask
+    QTRY_COMPARE(requests.size(), 1);
+    QTRY_VERIFY(m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QTRY_VERIFY(m_window->isMaximized());
+    QVERIFY(!topBar->isVisible());
+    QVERIFY(!statusBar()->isVisible());
+    QVERIFY(m_window->findChild<QWidget *>("Panel1")->isVisible());
+    QCOMPARE(m_window->frameGeometry(), m_window->geometry()); // no frame
+    QTRY_COMPARE(m_window->geometry(), m_window->screen()->availableGeometry());
+    QTRY_COMPARE(browserArea->geometry(), QRect(291, 1, 700, pnlmain->height() - 2));
+    QCOMPARE(pnlmain->height(), m_window->height());
+    QCOMPARE(m_window->browser()->BrowserCount(), 1); // the same browser, not a new one
+
+    PageDriver::evaluate(view()->page(), "document.exitFullscreen()");
+    QTRY_VERIFY(!m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QTRY_VERIFY(!m_window->isMaximized());
+    QVERIFY(!m_window->isFullScreen());
+    QTRY_VERIFY(topBar->isVisible());
+    QVERIFY(statusBar()->isVisible()); // shown for the first time
+    QCOMPARE(browserArea->geometry().topLeft(), QPoint(291, 41));
+    QVERIFY(statusBar()->panelText(1) != "Initializing browser. Please wait..."); // FormShow did not run again
+    QCOMPARE(TestEnvironment::site().requestCount("/", TestEnvironment::homeHost()), 0);
+}
+
+TOLVAREN_TEST_MAIN(TestBrowsing)
+#include "tst_browsing.moc"
