@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QtEndian>
 #include <QImage>
 #include <QPushButton>
@@ -66,6 +67,7 @@ private slots:
     void wallpaper();
     void wallpaperFollowsTheFile();
     void styleColours();
+    void unknownStyleIsReportedOnce();
     void createsBrowserAndLoadsHome();
     void slowEngineIsRetried();
     void popupOpensInItsOwnWindow();
@@ -294,6 +296,23 @@ void TestMainWindow::styleColours()
     QCOMPARE(QColor(pixel(panel, {20, panel->height() - 20})), QColor(1, 1, 1));
     QWidget *button = m_window->findChild<QWidget *>("Button5");
     QCOMPARE(QColor(pixel(button, {6, 6})), QColor(18, 34, 57));
+}
+
+void TestMainWindow::unknownStyleIsReportedOnce()
+{
+    QStringList shown;
+    QTimer closer; // plays the user who reads the box and presses OK
+    connect(&closer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown << box->text();
+            box->accept();
+        }
+    });
+    closer.start(50);
+    QVERIFY(!TStyleManager::TrySetStyle("Cobalt XEMedia Deluxe"));
+    QCOMPARE(shown, QStringList{"Style 'Cobalt XEMedia Deluxe' not found."});
+    // The look in force stays as it was.
+    QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(1, 1, 1));
 }
 
 void TestMainWindow::createsBrowserAndLoadsHome()
