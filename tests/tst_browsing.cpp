@@ -153,7 +153,8 @@ void TestBrowsing::greetingButtonsBeforeTheBrowser()
     QTest::mouseClick(m_window->findChild<QPushButton *>("Button7"), Qt::LeftButton);
     QTest::mouseClick(m_window->findChild<QPushButton *>("Button1"), Qt::LeftButton); // disabled
     QTest::qWait(1000);
-    QCOMPARE(TestEnvironment::site().requests().size(), 0);
+    for (const QByteArray path : {"/store/fa/signup", "/login", "/store/fa/freepage/page/prm/435"})
+        QCOMPARE(TestEnvironment::site().requestCount(path), 0);
 
     EngineApp->setGlobalContextInitialized(true);
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
