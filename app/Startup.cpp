@@ -42,6 +42,7 @@ int run(int argc, char **argv)
         // Pop-up windows may outlive the main window; closing the main window ends the program.
         QGuiApplication::setQuitOnLastWindowClosed(false);
         TStyleManager::TrySetStyle(QStringLiteral("Cobalt XEMedia"));
+        TStyleManager::SubstituteMissingFonts();
 
         MainWindowFrm = new TMainWindowFrm;
         PreferencesFrm = new TPreferencesFrm;

@@ -173,6 +173,10 @@ void TestStartup::browsesAndClosesCleanly()
     const QList<X11Windows::Window> windows = app.waitForWindows();
     QCOMPARE(windows.size(), 1);
     QVERIFY(windows.first().title.startsWith("Tolvaren | "));
+    if (X11Windows::windowManagerRunning()) { // and it stays maximized once the browser is in it
+        QTest::qWait(1000);
+        QTRY_VERIFY(app.windows().size() == 1 && X11Windows::isMaximized(app.windows().first().id));
+    }
     QVERIFY(app.closeAndWait());
     QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.process().exitCode(), 0);

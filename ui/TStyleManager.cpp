@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
 #include <QPalette>
 #include <QRegularExpression>
 #include <QMetaEnum>
@@ -47,6 +49,14 @@ QString TStyleManager::styleResource(const QString &name)
             return path;
     }
     return {};
+}
+
+void TStyleManager::SubstituteMissingFonts()
+{
+    const QString tahoma = QStringLiteral("Tahoma");
+    if (!QFontDatabase::hasFamily(tahoma))
+        QFont::insertSubstitutions(tahoma, {QStringLiteral("Noto Sans Arabic UI"), QStringLiteral("Noto Sans"),
+                                            QStringLiteral("DejaVu Sans")});
 }
 
 bool TStyleManager::TrySetStyle(const QString &name)

@@ -10,6 +10,9 @@ class TStyleManager
 public:
     // Activates the named style; on failure shows one error box and leaves the default look.
     static bool TrySetStyle(const QString &name);
+    // Where the windows' font (Tahoma) is not installed, stands in faces with the same compact
+    // line height for Persian text, so the designed labels keep their lines.
+    static void SubstituteMissingFonts();
     // The resource holding the named style, or empty when there is none.
     static QString styleResource(const QString &name);
 };

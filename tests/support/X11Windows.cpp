@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -84,6 +85,18 @@ bool requestClose(quint32 window)
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(x.c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
     return xcb_flush(x.c) > 0;
+}
+
+bool isMaximized(quint32 window)
+{
+    Connection x;
+    if (!x.ok())
+        return false;
+    const QByteArray value = x.property(window, x.atom("_NET_WM_STATE"), XCB_ATOM_ATOM);
+    const auto *states = reinterpret_cast<const xcb_atom_t *>(value.constData());
+    const int count = int(value.size() / sizeof(xcb_atom_t));
+    const xcb_atom_t vertical = x.atom("_NET_WM_STATE_MAXIMIZED_VERT"), horizontal = x.atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    return std::count(states, states + count, vertical) == 1 && std::count(states, states + count, horizontal) == 1;
 }
 
 bool windowManagerRunning()

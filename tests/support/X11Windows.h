@@ -16,6 +16,8 @@ struct Window {
 QList<Window> ofProcess(qint64 pid);
 // Sends the window the window manager's close request.
 bool requestClose(quint32 window);
+// True when the window manager shows the window maximized.
+bool isMaximized(quint32 window);
 // True when a window manager runs on the display.
 bool windowManagerRunning();
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QTimer>
+#include <QWindow>
 
 TMainWindowFrm *MainWindowFrm = nullptr;
 
@@ -54,6 +55,15 @@ void TMainWindowFrm::customEvent(QEvent *event)
     default:
         QWidget::customEvent(event);
     }
+}
+
+bool TMainWindowFrm::event(QEvent *event)
+{
+    // Qt re-creates the native window once the browser's composited view appears in it; the new
+    // one must keep the state the old one had (maximized at start).
+    if (event->type() == QEvent::WinIdChange && windowHandle() && isVisible())
+        windowHandle()->setWindowStates(windowState());
+    return QWidget::event(event);
 }
 
 void TMainWindowFrm::closeEvent(QCloseEvent *event)
