@@ -257,28 +257,15 @@ void TChromium::LoadURL(const QString &url)
         mainBrowser()->page->load(QUrl::fromUserInput(url));
 }
 
-void TChromium::GoBack()
-{
-    if (Initialized())
-        mainBrowser()->page->triggerAction(QWebEnginePage::Back);
-}
+void TChromium::GoBack() { triggerOnMainBrowser(QWebEnginePage::Back); }
+void TChromium::GoForward() { triggerOnMainBrowser(QWebEnginePage::Forward); }
+void TChromium::Reload() { triggerOnMainBrowser(QWebEnginePage::Reload); }
+void TChromium::StopLoad() { triggerOnMainBrowser(QWebEnginePage::Stop); }
 
-void TChromium::GoForward()
+void TChromium::triggerOnMainBrowser(int action)
 {
     if (Initialized())
-        mainBrowser()->page->triggerAction(QWebEnginePage::Forward);
-}
-
-void TChromium::Reload()
-{
-    if (Initialized())
-        mainBrowser()->page->triggerAction(QWebEnginePage::Reload);
-}
-
-void TChromium::StopLoad()
-{
-    if (Initialized())
-        mainBrowser()->page->triggerAction(QWebEnginePage::Stop);
+        mainBrowser()->page->triggerAction(QWebEnginePage::WebAction(action));
 }
 
 void TChromium::NotifyMoveOrResizeStarted()

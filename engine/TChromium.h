@@ -90,6 +90,7 @@ private:
     void releaseBrowserById(int id);
     Browser *mainBrowser() const;
     void emitLoadingState(Browser *browser);
+    void triggerOnMainBrowser(int webAction);
     void handleDownloadRequest(QWebEngineDownloadRequest *download);
     void handleFullScreenRequest(Browser *browser, QWebEngineFullScreenRequest request);
 

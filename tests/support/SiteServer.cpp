@@ -115,7 +115,8 @@ struct SiteServerState {
     }
 
     // The file to serve, or empty when the host is unknown, the file is
-    // missing or the path tries to leave the site's folder.
+    // missing or the path tries to leave the site's folder. What a site does
+    // not have itself (its style sheet, script, icon) comes from "shared".
     QString resolveFile(const QByteArray &host, const QByteArray &rawPath) const
     {
         const auto dir = hostDirs.constFind(host);
@@ -128,10 +129,16 @@ struct SiteServerState {
             if (segment == "..")
                 return {};
         }
-        const QString base = QFileInfo(QDir(siteRoot).filePath(*dir)).canonicalFilePath();
+        const QString own = fileIn(*dir, QString::fromUtf8(decoded));
+        return own.isEmpty() ? fileIn(QStringLiteral("shared"), QString::fromUtf8(decoded)) : own;
+    }
+
+    QString fileIn(const QString &folder, const QString &path) const
+    {
+        const QString base = QFileInfo(QDir(siteRoot).filePath(folder)).canonicalFilePath();
         if (base.isEmpty())
             return {};
-        QFileInfo info(base + QString::fromUtf8(decoded));
+        QFileInfo info(base + path);
         if (info.isDir())
             info.setFile(info.filePath() + QStringLiteral("/index.html"));
         // Canonical paths also catch a symlink that points outside the site.

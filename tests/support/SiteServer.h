@@ -46,8 +46,9 @@ struct Route {
 class SiteServer : public QObject {
     Q_OBJECT
 public:
-    // siteRoot: folder with one subfolder per site; hostDirs maps a host name
-    // (lower-case, no port) to its subfolder.
+    // siteRoot: folder with one subfolder per site, and "shared" for files
+    // every site serves; hostDirs maps a host name (lower-case, no port) to
+    // its subfolder.
     SiteServer(const QString &siteRoot, const QHash<QByteArray, QString> &hostDirs, QObject *parent = nullptr);
     ~SiteServer() override;          // stops the thread cleanly
 
