@@ -325,7 +325,8 @@ void TestBrowsing::fullScreenByThePage()
     QWidget *browserArea = m_window->findChild<QWidget *>("CEFWindowParent1");
     QVERIFY(!statusBar()->isVisible());
     m_window->showMaximized();
-    QTRY_VERIFY(m_window->isMaximized());
+    // Maximized by the window manager, not only asked for: as it is long before a user clicks.
+    QTRY_COMPARE(m_window->frameGeometry(), m_window->screen()->availableGeometry());
 
     QSignalSpy requests(m_window->browser(), &TChromium::OnFullScreenModeChange);
     QVERIFY(PageDriver::click(view(), "enter-fullscreen")); // a real click: the page may ask
