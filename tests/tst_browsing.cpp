@@ -313,8 +313,8 @@ void TestBrowsing::downloadsNeverOverwrite()
     QStringList files = QDir(documents()).entryList(QDir::Files);
     files.sort();
     QCOMPARE(files, (QStringList{"same (1).txt", "same (2).txt", "same.txt"}));
-    for (const QString &name : {"same (1).txt", "same (2).txt"})
-        QCOMPARE(QFileInfo(QDir(documents()).filePath(name)).size(), 5000);
+    for (const char *name : {"same (1).txt", "same (2).txt"})
+        QCOMPARE(QFileInfo(QDir(documents()).filePath(QString::fromUtf8(name))).size(), 5000);
 }
 
 void TestBrowsing::fullScreenByThePage()

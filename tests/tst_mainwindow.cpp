@@ -295,8 +295,14 @@ void TestMainWindow::styleColours()
     QCOMPARE(m_window->palette().color(QPalette::WindowText), QColor(255, 255, 255));
     QWidget *panel = m_window->findChild<QWidget *>("Panel1");
     QCOMPARE(QColor(pixel(panel, {20, panel->height() - 20})), QColor(1, 1, 1));
-    QWidget *button = m_window->findChild<QWidget *>("Button5");
-    QCOMPARE(QColor(pixel(button, {6, 6})), QColor(18, 34, 57));
+    // Navy at rest, brighter navy when focused (or hot).
+    QTest::mouseMove(m_window, QPoint(2, 2)); // over the wallpaper, away from every button
+    QWidget *focused = m_window->findChild<QWidget *>("Button5");
+    QWidget *resting = m_window->findChild<QWidget *>("Button7");
+    focused->setFocus();
+    QTRY_VERIFY(focused->hasFocus());
+    QCOMPARE(QColor(pixel(resting, {6, 6})), QColor(18, 34, 57));
+    QCOMPARE(QColor(pixel(focused, {6, 6})), QColor(14, 48, 94));
 }
 
 void TestMainWindow::unknownStyleIsReportedOnce()

@@ -18,7 +18,7 @@ enum TCommandMessageId : int {
     MSG_TAKE_SNAPSHOT = 0x8109,
     MSG_BROWSER_CREATED = 0x8A03,
 };
-static_assert(MSG_SHOW_DEVTOOLS > QEvent::User && MSG_BROWSER_CREATED < QEvent::MaxUser,
+static_assert(int(MSG_SHOW_DEVTOOLS) > int(QEvent::User) && int(MSG_BROWSER_CREATED) < int(QEvent::MaxUser),
               "command messages live in Qt's user event range");
 
 class TCommandMessage : public QEvent
