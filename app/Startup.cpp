@@ -10,6 +10,8 @@
 #include <QIcon>
 #include <QScreen>
 
+#include <memory>
+
 namespace Startup {
 
 int runWithEngine(int argc, char **argv, const std::function<int()> &body,
@@ -17,19 +19,18 @@ int runWithEngine(int argc, char **argv, const std::function<int()> &body,
 {
     EngineApp = new TCefApplication(argc, argv);
     int exitCode = 0;
+    std::unique_ptr<TApplication> app;
     if (EngineApp->IsSubProcess()) {
         exitCode = EngineApp->RunSubProcess();
     } else {
         EngineApp->PrepareBrowserProcess();
-        TApplication app(argc, argv);
+        app = std::make_unique<TApplication>(argc, argv);
         if (beforeEngine)
             beforeEngine();
         if (EngineApp->StartMainProcess())
             exitCode = body();
-        delete EngineApp; // shuts the engine's profile down while the application still exists
-        EngineApp = nullptr;
-        return exitCode;
     }
+    // Before the application object: the engine's profile shuts down while it still exists.
     delete EngineApp;
     EngineApp = nullptr;
     return exitCode;

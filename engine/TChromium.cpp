@@ -50,11 +50,8 @@ bool TChromium::CreateBrowser(TCEFWindowParent *parent)
         return false;
     if (m_creating || m_mainId != 0)
         return false;
-    if (!m_downloadsConnected) {
-        connect(EngineApp->Profile(), &QWebEngineProfile::downloadRequested, this,
-                &TChromium::handleDownloadRequest);
-        m_downloadsConnected = true;
-    }
+    connect(EngineApp->Profile(), &QWebEngineProfile::downloadRequested, this, &TChromium::handleDownloadRequest,
+            Qt::UniqueConnection);
     m_creating = true;
     Browser *browser = addBrowser(parent);
     m_mainId = browser->id;
@@ -122,9 +119,8 @@ QWebEnginePage *TChromium::createPopup()
     connect(browser->page, &QWebEnginePage::windowCloseRequested, view, &QWidget::close);
     view->show();
     QMetaObject::invokeMethod(this, [this, id = browser->id] {
-        for (Browser *b : std::as_const(m_browsers))
-            if (b->id == id)
-                emit OnAfterCreated(id);
+        if (browserById(id))
+            emit OnAfterCreated(id);
     }, Qt::QueuedConnection);
     return browser->page;
 }
@@ -144,30 +140,21 @@ void TChromium::applyPreferences(QWebEnginePage *page) const
 
 void TChromium::connectPage(Browser *browser)
 {
+    // The connections end with the browser: releaseBrowser() disconnects the page first.
     QWebEnginePage *page = browser->page;
-    const int id = browser->id;
-    connect(page, &QWebEnginePage::loadingChanged, this, [this, id](const QWebEngineLoadingInfo &info) {
-        for (Browser *b : std::as_const(m_browsers)) {
-            if (b->id == id) {
-                b->loading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
-                emitLoadingState(b);
-            }
-        }
+    connect(page, &QWebEnginePage::loadingChanged, this, [this, browser](const QWebEngineLoadingInfo &info) {
+        browser->loading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+        emitLoadingState(browser);
     });
     // History changes as a navigation commits, after the load started.
-    connect(page, &QWebEnginePage::urlChanged, this, [this, id] {
-        for (Browser *b : std::as_const(m_browsers))
-            if (b->id == id)
-                emitLoadingState(b);
-    });
-    connect(page, &QWebEnginePage::linkHovered, this, [this, id](const QString &url) {
-        emit OnStatusMessage(id, url);
-    });
-    connect(page, &QWebEnginePage::fullScreenRequested, this, [this, id](QWebEngineFullScreenRequest request) {
-        for (Browser *b : std::as_const(m_browsers))
-            if (b->id == id)
-                handleFullScreenRequest(b, std::move(request));
-    });
+    connect(page, &QWebEnginePage::urlChanged, this, [this, browser] { emitLoadingState(browser); });
+    connect(page, &QWebEnginePage::linkHovered, this,
+            [this, id = browser->id](const QString &url) { emit OnStatusMessage(id, url); });
+    connect(page, &QWebEnginePage::fullScreenRequested, this,
+            [this, id = browser->id](QWebEngineFullScreenRequest request) {
+                request.accept();
+                emit OnFullScreenModeChange(id, request.toggleOn());
+            });
 }
 
 bool TChromium::eventFilter(QObject *watched, QEvent *event)
@@ -188,24 +175,14 @@ bool TChromium::eventFilter(QObject *watched, QEvent *event)
 
 void TChromium::releaseBrowserById(int id)
 {
-    for (Browser *browser : std::as_const(m_browsers)) {
-        if (browser->id == id) {
-            releaseBrowser(browser);
-            return;
-        }
-    }
+    if (Browser *browser = browserById(id))
+        releaseBrowser(browser);
 }
 
 void TChromium::emitLoadingState(Browser *browser)
 {
     QWebEngineHistory *history = browser->page->history();
     emit OnLoadingStateChange(browser->id, browser->loading, history->canGoBack(), history->canGoForward());
-}
-
-void TChromium::handleFullScreenRequest(Browser *browser, QWebEngineFullScreenRequest request)
-{
-    request.accept();
-    emit OnFullScreenModeChange(browser->id, request.toggleOn());
 }
 
 void TChromium::releaseBrowser(Browser *browser)
@@ -228,12 +205,17 @@ void TChromium::releaseBrowser(Browser *browser)
     delete browser;
 }
 
-TChromium::Browser *TChromium::mainBrowser() const
+TChromium::Browser *TChromium::browserById(int id) const
 {
     for (Browser *browser : m_browsers)
-        if (browser->id == m_mainId)
+        if (browser->id == id)
             return browser;
     return nullptr;
+}
+
+TChromium::Browser *TChromium::mainBrowser() const
+{
+    return m_mainId ? browserById(m_mainId) : nullptr;
 }
 
 QWebEngineView *TChromium::mainView() const

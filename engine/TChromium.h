@@ -13,7 +13,6 @@
 #include <QString>
 
 class QWebEngineDownloadRequest;
-class QWebEngineFullScreenRequest;
 class QWebEnginePage;
 class QWebEngineView;
 class QWidget;
@@ -88,18 +87,17 @@ private:
     void connectPage(Browser *browser);
     void releaseBrowser(Browser *browser);
     void releaseBrowserById(int id);
+    Browser *browserById(int id) const;
     Browser *mainBrowser() const;
     void emitLoadingState(Browser *browser);
     void triggerOnMainBrowser(int webAction);
     void handleDownloadRequest(QWebEngineDownloadRequest *download);
-    void handleFullScreenRequest(Browser *browser, QWebEngineFullScreenRequest request);
 
     QList<Browser *> m_browsers;
     int m_mainId = 0;
     int m_nextId = 1;
     bool m_mainCreated = false;
     bool m_creating = false;
-    bool m_downloadsConnected = false;
     TCefWebRTCHandlingPolicy m_webrtcPolicy = hpDefault;
     TCefState m_webrtcMultipleRoutes = STATE_DEFAULT;
     TCefState m_webrtcNonproxiedUdp = STATE_DEFAULT;
