@@ -18,7 +18,6 @@ public:
     ~TCefApplication() override;
 
     bool IsSubProcess() const { return !m_processType.isEmpty(); }
-    QByteArray ProcessType() const { return m_processType; }
 
     // Sub-process only: the engine's whole work for this process; returns its exit code.
     int RunSubProcess();
@@ -40,9 +39,6 @@ public:
     // its own windows responsive. Kept here on platforms that have no such loop.
     void setOsmodalLoop(bool inLoop) { m_osmodalLoop = inLoop; }
     bool OsmodalLoop() const { return m_osmodalLoop; }
-
-    // The switches this process hands to the engine, in order.
-    QStringList Switches() const { return m_switches; }
 
     // For the engine layer only: the profile every browser of the program uses.
     QWebEngineProfile *Profile() const { return m_profile; }
