@@ -79,8 +79,6 @@ void TChromium::CloseBrowser()
     const QList<Browser *> browsers = m_browsers;
     for (Browser *browser : browsers)
         releaseBrowser(browser);
-    m_mainId = 0;
-    m_mainCreated = false;
 }
 
 TChromium::Browser *TChromium::addBrowser(QWidget *host)

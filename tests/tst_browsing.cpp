@@ -226,6 +226,10 @@ void TestBrowsing::downloadTarget_data()
     QTest::newRow("double extension") << "a.tar.gz" << QStringList{"a.tar.gz"} << "a (1).tar.gz";
     QTest::newRow("no extension") << "README" << QStringList{"README"} << "README (1)";
     QTest::newRow("hidden file") << ".profile" << QStringList{".profile"} << ".profile (1)";
+    // 237 bytes, then a 4-byte character that crosses the 240-byte cut: it goes whole.
+    const QString stem = "a" + QString(118, QChar(0x6F3));
+    QTest::newRow("long name cut whole characters") << stem + QString::fromUtf8("\U0001F6EB.pdf") << QStringList()
+                                                    << stem;
 }
 
 void TestBrowsing::downloadTarget()

@@ -33,7 +33,7 @@ QString safeFileName(const QString &suggestedName)
         name.prepend(QLatin1Char('_'));
     // Long enough for any file system's 255-byte limit, with room for " (99)".
     while (name.toUtf8().size() > 240)
-        name.chop(1);
+        name.chop(name.back().isLowSurrogate() ? 2 : 1); // never half a character
     return name;
 }
 
