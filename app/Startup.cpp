@@ -1,13 +1,14 @@
-#include "Startup.h"
+#include "app/Startup.h"
 
-#include "ErrorDisplay.h"
-#include "TCefApplication.h"
-#include "TMainWindowFrm.h"
-#include "TPreferencesFrm.h"
-#include "TStyleManager.h"
+#include "ui/ErrorDisplay.h"
+#include "engine/TCefApplication.h"
+#include "ui/main/TMainWindowFrm.h"
+#include "ui/preferences/TPreferencesFrm.h"
+#include "ui/TStyleManager.h"
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QMessageBox>
 #include <QScreen>
 
 #include <memory>
@@ -29,6 +30,12 @@ int runWithEngine(int argc, char **argv, const std::function<int()> &body,
             beforeEngine();
         if (EngineApp->StartMainProcess())
             exitCode = body();
+        else if (!EngineApp->StartError().isEmpty()) {
+            // The engine's own start-up message: one box, then no window.
+            QMessageBox box(QMessageBox::Critical, ErrorDisplay::applicationTitle(), EngineApp->StartError(),
+                            QMessageBox::Ok);
+            box.exec();
+        }
     }
     // Before the application object: the engine's profile shuts down while it still exists.
     delete EngineApp;

@@ -2,10 +2,10 @@
 // progress in the status bar), against curl fetching the same URL into the same folder. While the
 // program downloads, a 5 ms timer on the UI thread measures how late the event loop gets.
 // Usage: bench_download [MiB]   (needs a display; bench/run provides one)
-#include "SiteUrls.h"
-#include "TChromium.h"
-#include "TMainWindowFrm.h"
-#include "TStatusBar.h"
+#include "ui/main/SiteUrls.h"
+#include "engine/TChromium.h"
+#include "ui/main/TMainWindowFrm.h"
+#include "ui/TStatusBar.h"
 #include "TestEnvironment.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // drawing an already-decoded bitmap of that size (the floor) and against decoding and scaling the
 // file on every paint (what the window would cost without its cache).
 // Usage: bench_repaint [paints]   (runs on the offscreen platform; no display needed)
-#include "TMainWindowFrm.h"
+#include "ui/main/TMainWindowFrm.h"
 
 #include <QApplication>
 #include <QDir>

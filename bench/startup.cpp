@@ -3,8 +3,8 @@
 // a minimal Qt WebEngine program loading the same page, rounds interleaved in one run.
 // Usage: bench_startup [rounds]   (needs a display; bench/run provides one)
 #include "AppProcess.h"
-#include "EngineSwitches.h"
-#include "SiteUrls.h"
+#include "engine/EngineSwitches.h"
+#include "ui/main/SiteUrls.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "EngineFiles.h"
+#include "engine/EngineFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "EngineSwitches.h"
+#include "engine/EngineSwitches.h"
 
 #include <QFile>
 #include <QRegularExpression>

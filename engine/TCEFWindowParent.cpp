@@ -1,4 +1,4 @@
-#include "TCEFWindowParent.h"
+#include "engine/TCEFWindowParent.h"
 
 TCEFWindowParent::TCEFWindowParent(QWidget *parent) : QWidget(parent)
 {

@@ -1,13 +1,11 @@
-#include "TCefApplication.h"
+#include "engine/TCefApplication.h"
 
-#include "EngineFiles.h"
-#include "EngineSwitches.h"
-#include "ErrorDisplay.h"
+#include "engine/EngineFiles.h"
+#include "engine/EngineSwitches.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QNetworkProxy>
 #include <QWebEngineProfile>
 
@@ -94,12 +92,9 @@ bool TCefApplication::StartMainProcess()
 {
     if (IsSubProcess())
         return false;
-    const QString problem = EngineFiles::problemHere();
-    if (!problem.isEmpty()) {
-        QMessageBox box(QMessageBox::Critical, ErrorDisplay::applicationTitle(), problem, QMessageBox::Ok);
-        box.exec();
+    m_startError = EngineFiles::problemHere();
+    if (!m_startError.isEmpty())
         return false;
-    }
     // Direct connections unless the user picks a proxy: the system's proxy settings are not used.
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     // No storage name: off the record, so cache and cookies stay in memory.

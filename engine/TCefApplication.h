@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QString>
 #include <QStringList>
 
 class QWebEngineProfile;
@@ -26,9 +27,10 @@ public:
     // executable) and its switches.
     void PrepareBrowserProcess();
 
-    // Browser process, once QApplication exists: checks the engine's files and version (one error
-    // box on failure) and starts the engine. True when browsers can be created.
+    // Browser process, once QApplication exists: checks the engine's files and version and starts
+    // the engine. True when browsers can be created; otherwise StartError() says why.
     bool StartMainProcess();
+    QString StartError() const { return m_startError; }
 
     // True once the engine can create browsers.
     bool GlobalContextInitialized() const { return m_contextInitialized; }
@@ -48,6 +50,7 @@ private:
     char **m_argv;
     QByteArray m_processType;
     QStringList m_switches;
+    QString m_startError;
     QWebEngineProfile *m_profile = nullptr;
     bool m_contextInitialized = false;
     bool m_osmodalLoop = false;

@@ -1,7 +1,8 @@
-#include "TChromium.h"
+#include "engine/TChromium.h"
+#include "engine/TChromiumBrowser.h"
 
-#include "TCEFWindowParent.h"
-#include "TCefApplication.h"
+#include "engine/TCEFWindowParent.h"
+#include "engine/TCefApplication.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,14 +16,6 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
-
-struct TChromium::Browser {
-    int id = 0;
-    QWebEnginePage *page = nullptr;
-    QPointer<QWebEngineView> view;
-    bool popup = false;
-    bool loading = false;
-};
 
 // Hands the engine's pop-up requests to the component, so pop-ups become browsers of their own.
 class TBrowserPage : public QWebEnginePage
@@ -214,21 +207,6 @@ TChromium::Browser *TChromium::browserById(int id) const
 TChromium::Browser *TChromium::mainBrowser() const
 {
     return m_mainId ? browserById(m_mainId) : nullptr;
-}
-
-QWebEngineView *TChromium::mainView() const
-{
-    Browser *browser = mainBrowser();
-    return browser ? browser->view.data() : nullptr;
-}
-
-QList<QWidget *> TChromium::popupWindows() const
-{
-    QList<QWidget *> windows;
-    for (Browser *browser : m_browsers)
-        if (browser->popup && browser->view)
-            windows << browser->view;
-    return windows;
 }
 
 void TChromium::LoadURL(const QString &url)

@@ -5,7 +5,7 @@
 // main browser or a pop-up). Every signal is emitted on the UI thread; handlers connected with
 // direct connections run inside the engine's callback, so they must not open dialogs (post instead).
 
-#include "TDownloadItem.h"
+#include "engine/TDownloadItem.h"
 
 #include <QList>
 #include <QObject>
@@ -14,7 +14,6 @@
 
 class QWebEngineDownloadRequest;
 class QWebEnginePage;
-class QWebEngineView;
 class QWidget;
 class TCEFWindowParent;
 
@@ -60,10 +59,6 @@ public:
     TCefState WebRTCMultipleRoutes() const { return m_webrtcMultipleRoutes; }
     TCefState WebRTCNonproxiedUDP() const { return m_webrtcNonproxiedUdp; }
 
-    // For tests: the main browser's view (null until created).
-    QWebEngineView *mainView() const;
-    QList<QWidget *> popupWindows() const;
-
 signals:
     void OnAfterCreated(int browserId);
     void OnLoadingStateChange(int browserId, bool isLoading, bool canGoBack, bool canGoForward);
@@ -80,6 +75,7 @@ protected:
 private:
     struct Browser;
     friend class TBrowserPage;
+    friend class TChromiumProbe;
 
     Browser *addBrowser(QWidget *hostOrNull);
     QWebEnginePage *createPopup();

@@ -1,12 +1,13 @@
 // Everyday browsing with the real engine and the local site: the page shortcuts, the page state in
 // the status bar, downloads into Documents and full screen asked for by a page.
-#include "DownloadTarget.h"
+#include "ui/main/DownloadTarget.h"
 #include "PageDriver.h"
-#include "SiteUrls.h"
-#include "TCefApplication.h"
-#include "TChromium.h"
-#include "TMainWindowFrm.h"
-#include "TStatusBar.h"
+#include "ui/main/SiteUrls.h"
+#include "engine/TCefApplication.h"
+#include "engine/TChromium.h"
+#include "engine/testing/TChromiumProbe.h"
+#include "ui/main/TMainWindowFrm.h"
+#include "ui/TStatusBar.h"
 #include "TestEnvironment.h"
 #include "X11Windows.h"
 
@@ -42,7 +43,7 @@ private slots:
 
 private:
     void showAndWaitForBrowser();
-    QWebEngineView *view() const { return m_window->browser()->mainView(); }
+    QWebEngineView *view() const { return TChromiumProbe::mainView(*m_window->browser()); }
     TStatusBar *statusBar() const { return m_window->findChild<TStatusBar *>("StatusBar1"); }
     QString documents() const { return QDir(m_home->path()).filePath("Documents"); }
     // Status texts as the window showed them, one per download event.

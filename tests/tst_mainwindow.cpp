@@ -1,10 +1,11 @@
 // The main window with the real engine: its controls, docking and centring, the wallpaper, the
 // style, and the browser's creation against the local site.
-#include "TChromium.h"
-#include "TMainWindowFrm.h"
-#include "TStatusBar.h"
-#include "TStyleManager.h"
-#include "TCefApplication.h"
+#include "engine/TChromium.h"
+#include "engine/testing/TChromiumProbe.h"
+#include "ui/main/TMainWindowFrm.h"
+#include "ui/TStatusBar.h"
+#include "ui/TStyleManager.h"
+#include "engine/TCefApplication.h"
 #include "TestEnvironment.h"
 #include "X11Windows.h"
 
@@ -332,7 +333,7 @@ void TestMainWindow::createsBrowserAndLoadsHome()
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
     QTRY_VERIFY(shortcuts->isEnabled());
     QCOMPARE(m_window->browser()->BrowserCount(), 1);
-    QWebEngineView *view = m_window->browser()->mainView();
+    QWebEngineView *view = TChromiumProbe::mainView(*m_window->browser());
     QCOMPARE(view->parentWidget(), m_window->findChild<QWidget *>("CEFWindowParent1"));
     QTRY_COMPARE(view->page()->title(), QStringLiteral("تولوارن | آژانس مسافرتی"));
     QCOMPARE(view->geometry(), view->parentWidget()->rect());
@@ -362,12 +363,12 @@ void TestMainWindow::popupOpensInItsOwnWindow()
     m_window->show();
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
     TChromium *chromium = m_window->browser();
-    QTRY_VERIFY(!chromium->mainView()->page()->title().isEmpty());
-    chromium->mainView()->page()->runJavaScript(
+    QTRY_VERIFY(!TChromiumProbe::mainView(*chromium)->page()->title().isEmpty());
+    TChromiumProbe::mainView(*chromium)->page()->runJavaScript(
         "window.open('/popup.html', 'popup', 'width=500,height=400');");
     QVERIFY(TestEnvironment::waitForRequest("/popup.html", TestEnvironment::homeHost()));
-    QTRY_COMPARE(chromium->popupWindows().size(), 1);
-    QWidget *popup = chromium->popupWindows().first();
+    QTRY_COMPARE(TChromiumProbe::popupViews(*chromium).size(), 1);
+    QWebEngineView *popup = TChromiumProbe::popupViews(*chromium).first();
     QVERIFY(popup->isWindow());
     QVERIFY(popup->isVisible());
     QTRY_COMPARE(popup->size(), QSize(500, 400));
@@ -378,8 +379,8 @@ void TestMainWindow::popupOpensInItsOwnWindow()
     QCOMPARE(TestEnvironment::site().requestCount("/", TestEnvironment::homeHost()), 1);
 
     // The page closes its own window.
-    static_cast<QWebEngineView *>(popup)->page()->runJavaScript("window.close();");
-    QTRY_COMPARE(chromium->popupWindows().size(), 0);
+    popup->page()->runJavaScript("window.close();");
+    QTRY_COMPARE(TChromiumProbe::popupViews(*chromium).size(), 0);
     QCOMPARE(chromium->BrowserCount(), 1);
 }
 

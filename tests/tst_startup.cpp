@@ -1,9 +1,9 @@
 // Start-up as a process: the role, the engine switches, the engine-files check, the error text,
 // and the real executable run against the local site and closed like a user closes it.
 #include "AppProcess.h"
-#include "EngineFiles.h"
-#include "EngineSwitches.h"
-#include "ErrorDisplay.h"
+#include "engine/EngineFiles.h"
+#include "engine/EngineSwitches.h"
+#include "ui/ErrorDisplay.h"
 #include "TestEnvironment.h"
 
 #include <QDir>

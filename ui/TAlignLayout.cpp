@@ -1,4 +1,4 @@
-#include "TAlignLayout.h"
+#include "ui/TAlignLayout.h"
 
 #include <QEvent>
 #include <QVariant>

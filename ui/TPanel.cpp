@@ -1,4 +1,4 @@
-#include "TPanel.h"
+#include "ui/TPanel.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "TStatusBar.h"
+#include "ui/TStatusBar.h"
 
 #include <QLabel>
 

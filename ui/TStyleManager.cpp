@@ -1,6 +1,6 @@
-#include "TStyleManager.h"
+#include "ui/TStyleManager.h"
 
-#include "ErrorDisplay.h"
+#include "ui/ErrorDisplay.h"
 
 #include <QApplication>
 #include <QDir>

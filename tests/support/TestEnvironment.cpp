@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 
-#include "SiteUrls.h"
+#include "ui/main/SiteUrls.h"
 
 #include <QUrl>
 #include <memory>

@@ -3,7 +3,7 @@
 // the engine started the way the program starts it, and small waits for the engine.
 
 #include "SiteServer.h"
-#include "Startup.h"
+#include "app/Startup.h"
 
 #include <QString>
 #include <QTest>

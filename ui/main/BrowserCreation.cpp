@@ -1,9 +1,9 @@
 // Creating the browser once the engine allows it, and keeping the engine told of window moves.
-#include "TMainWindowFrm.h"
+#include "ui/main/TMainWindowFrm.h"
 
-#include "SiteUrls.h"
-#include "TCefApplication.h"
-#include "TChromium.h"
+#include "ui/main/SiteUrls.h"
+#include "engine/TCefApplication.h"
+#include "engine/TChromium.h"
 
 #include <QMoveEvent>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "DownloadTarget.h"
+#include "ui/main/DownloadTarget.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // Downloads: saved without asking into the Documents folder, progress in the status bar.
-#include "TMainWindowFrm.h"
+#include "ui/main/TMainWindowFrm.h"
 
-#include "DownloadTarget.h"
-#include "TChromium.h"
+#include "ui/main/DownloadTarget.h"
+#include "engine/TChromium.h"
 
 void TMainWindowFrm::connectDownloads()
 {

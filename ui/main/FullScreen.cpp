@@ -1,7 +1,7 @@
 // A page takes the window to full screen (a video player) and back.
-#include "TMainWindowFrm.h"
+#include "ui/main/TMainWindowFrm.h"
 
-#include "TChromium.h"
+#include "engine/TChromium.h"
 
 #include <QWindow>
 

@@ -1,5 +1,5 @@
 // Centring of the main panel and the wallpaper behind it.
-#include "TMainWindowFrm.h"
+#include "ui/main/TMainWindowFrm.h"
 
 #include <QPainter>
 #include <QPaintEvent>

@@ -1,8 +1,8 @@
 // The page shortcuts, the navigation controls and the page state shown in the status bar.
-#include "TMainWindowFrm.h"
+#include "ui/main/TMainWindowFrm.h"
 
-#include "SiteUrls.h"
-#include "TChromium.h"
+#include "ui/main/SiteUrls.h"
+#include "engine/TChromium.h"
 
 namespace {
 QString address(const char *site, const char *path)

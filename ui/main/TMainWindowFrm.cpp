@@ -1,7 +1,7 @@
-#include "TMainWindowFrm.h"
+#include "ui/main/TMainWindowFrm.h"
 
-#include "TAlignLayout.h"
-#include "TChromium.h"
+#include "ui/TAlignLayout.h"
+#include "engine/TChromium.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -11,9 +11,9 @@
 // Everything here runs on the UI thread; engine events reach it as signals of Chromium1, and what
 // must wait for the message queue is posted as a TCommandMessage.
 
-#include "Messages.h"
-#include "TDownloadItem.h"
-#include "Wallpaper.h"
+#include "ui/main/Messages.h"
+#include "engine/TDownloadItem.h"
+#include "ui/main/Wallpaper.h"
 #include "ui_uMainWindow.h"
 
 #include <QSet>

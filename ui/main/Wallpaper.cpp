@@ -1,6 +1,6 @@
-#include "Wallpaper.h"
+#include "ui/main/Wallpaper.h"
 
-#include "TMainWindowFrm.h"
+#include "ui/main/TMainWindowFrm.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "TPreferencesFrm.h"
+#include "ui/preferences/TPreferencesFrm.h"
 
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>

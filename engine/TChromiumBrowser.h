@@ -1,0 +1,16 @@
+#pragma once
+// Inside the engine layer only: what TChromium keeps for each browser (the main one and pop-ups).
+
+#include "engine/TChromium.h"
+
+#include <QPointer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+struct TChromium::Browser {
+    int id = 0;
+    QWebEnginePage *page = nullptr;
+    QPointer<QWebEngineView> view;
+    bool popup = false;
+    bool loading = false;
+};

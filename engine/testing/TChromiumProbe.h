@@ -1,0 +1,17 @@
+#pragma once
+// Test-only access to the engine objects behind a TChromium: the suites drive and inspect the real
+// pages through it. The program never links this. UI thread.
+
+#include <QList>
+
+class QWebEngineView;
+class TChromium;
+
+class TChromiumProbe
+{
+public:
+    // The main browser's view (null until created).
+    static QWebEngineView *mainView(const TChromium &chromium);
+    // The pop-ups' top-level views, oldest first.
+    static QList<QWebEngineView *> popupViews(const TChromium &chromium);
+};
