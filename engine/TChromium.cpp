@@ -144,6 +144,7 @@ void TChromium::connectPage(Browser *browser)
     connect(page, &QWebEnginePage::fullScreenRequested, this,
             [this, id = browser->id](QWebEngineFullScreenRequest request) {
                 request.accept();
+                m_fullScreenId = request.toggleOn() ? id : 0;
                 emit OnFullScreenModeChange(id, request.toggleOn());
             });
 }
@@ -228,11 +229,28 @@ void TChromium::triggerOnMainBrowser(int action)
 
 void TChromium::NotifyMoveOrResizeStarted()
 {
-    if (!Initialized())
+    if (!Initialized() || !mainBrowser()->view)
         return;
-    // An open <select> list is a pop-up of its own; it would stay behind at the old place.
-    if (QWidget *popup = QApplication::activePopupWidget())
-        popup->close();
+    // An open <select> list is a pop-up window of the view's own; it would stay behind at the old
+    // place. Other pop-ups (the program's menus) are not the engine's to close.
+    QWebEngineView *view = mainBrowser()->view;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->windowType() != Qt::Popup || !window->isVisible())
+            continue;
+        for (QObject *owner = window->parent(); owner; owner = owner->parent()) {
+            if (owner == view) {
+                window->close();
+                break;
+            }
+        }
+    }
+}
+
+void TChromium::ExitFullScreen()
+{
+    if (Browser *browser = browserById(m_fullScreenId))
+        browser->page->triggerAction(QWebEnginePage::ExitFullScreen);
 }
 
 void TChromium::handleDownloadRequest(QWebEngineDownloadRequest *download)

@@ -48,8 +48,12 @@ public:
     void GoForward();
     void Reload();
     void StopLoad();
-    // Tells the engine the hosting window moves: its pop-up widgets (an open <select>) close.
+    // Tells the engine the hosting window moves: the main browser's own pop-ups (an open <select>
+    // list) close; nothing else does.
     void NotifyMoveOrResizeStarted();
+    // Asks the page that took the window to full screen to leave it (as the Escape key does in a
+    // browser); OnFullScreenModeChange follows. Nothing while no page is in full screen.
+    void ExitFullScreen();
 
     // Recorded now, applied to every browser when it is created.
     void setWebRTCIPHandlingPolicy(TCefWebRTCHandlingPolicy policy) { m_webrtcPolicy = policy; }
@@ -94,6 +98,7 @@ private:
     int m_nextId = 1;
     bool m_mainCreated = false;
     bool m_creating = false;
+    int m_fullScreenId = 0; // the browser whose page is in full screen
     TCefWebRTCHandlingPolicy m_webrtcPolicy = hpDefault;
     TCefState m_webrtcMultipleRoutes = STATE_DEFAULT;
     TCefState m_webrtcNonproxiedUdp = STATE_DEFAULT;

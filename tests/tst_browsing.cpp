@@ -11,12 +11,16 @@
 #include "TestEnvironment.h"
 #include "X11Windows.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -40,6 +44,10 @@ private slots:
     void downloads();
     void downloadsNeverOverwrite();
     void fullScreenByThePage();
+    void escapeLeavesFullScreen();
+    void movingClosesOnlyTheEnginesPopups();
+    void navigationControls();
+    void popupDrivesTheMainWindow();
 
 private:
     void showAndWaitForBrowser();
@@ -154,15 +162,16 @@ void TestBrowsing::greetingButtonsBeforeTheBrowser()
     QTest::mouseClick(m_window->findChild<QPushButton *>("Button5"), Qt::LeftButton);
     QTest::mouseClick(m_window->findChild<QPushButton *>("Button7"), Qt::LeftButton);
     QTest::mouseClick(m_window->findChild<QPushButton *>("Button1"), Qt::LeftButton); // disabled
-    QTest::qWait(1000);
-    for (const QByteArray path : {"/store/fa/signup", "/login", "/store/fa/freepage/page/prm/435"})
-        QCOMPARE(TestEnvironment::site().requestCount(path), 0);
+    QCOMPARE(m_window->browser()->BrowserCount(), 0);
 
     EngineApp->setGlobalContextInitialized(true);
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
-    QTest::qWait(500);
-    QCOMPARE(TestEnvironment::site().requestCount("/store/fa/signup"), 0);
-    QCOMPARE(TestEnvironment::site().requestCount("/login"), 0);
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+    QVERIFY(TestEnvironment::waitForRequest("/favicon.ico", TestEnvironment::homeHost()));
+    // The home page is all the browser was asked for: the early clicks left nothing behind.
+    QCOMPARE(view()->page()->url().host().toLatin1(), TestEnvironment::homeHost());
+    for (const QByteArray path : {"/store/fa/signup", "/login", "/store/fa/freepage/page/prm/435"})
+        QCOMPARE(TestEnvironment::site().requestCount(path), 0);
 }
 
 void TestBrowsing::loadingState_data()
@@ -325,6 +334,12 @@ void TestBrowsing::downloadsNeverOverwrite()
 
 void TestBrowsing::fullScreenByThePage()
 {
+    if (!X11Windows::windowManagerRunning())
+        QSKIP("full screen needs a window manager on the display");
+    // A task bar the window manager keeps free: full screen covers it all the same.
+    X11Windows::ReservedStrip taskBar(40);
+    QScreen *screen = m_window->screen();
+    QTRY_COMPARE(screen->availableGeometry().height(), screen->geometry().height() - 40);
     showAndWaitForBrowser();
     QWidget *topBar = m_window->findChild<QWidget *>("NavControlPnl");
     QWidget *pnlmain = m_window->findChild<QWidget *>("pnlmain");
@@ -332,30 +347,153 @@ void TestBrowsing::fullScreenByThePage()
     QVERIFY(!statusBar()->isVisible());
     m_window->showMaximized();
     // Maximized by the window manager, not only asked for: as it is long before a user clicks.
-    QTRY_VERIFY(!X11Windows::windowManagerRunning() || X11Windows::isMaximized(quint32(m_window->winId())));
+    QTRY_VERIFY(X11Windows::isMaximized(quint32(m_window->winId())));
 
     QSignalSpy requests(m_window->browser(), &TChromium::OnFullScreenModeChange);
     QVERIFY(PageDriver::click(view(), "enter-fullscreen")); // a real click: the page may ask
     QTRY_COMPARE(requests.size(), 1);
     QTRY_VERIFY(m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
-    QTRY_VERIFY(m_window->isMaximized());
+    QTRY_VERIFY(m_window->isFullScreen());
     QVERIFY(!topBar->isVisible());
     QVERIFY(!statusBar()->isVisible());
     QVERIFY(m_window->findChild<QWidget *>("Panel1")->isVisible());
+    QTRY_COMPARE(m_window->geometry(), screen->geometry()); // the task bar's strip too
     QCOMPARE(m_window->frameGeometry(), m_window->geometry()); // no frame
-    QTRY_COMPARE(m_window->geometry(), m_window->screen()->availableGeometry());
     QTRY_COMPARE(browserArea->geometry(), QRect(291, 1, 700, pnlmain->height() - 2));
-    QCOMPARE(pnlmain->height(), m_window->height());
+    QCOMPARE(pnlmain->height(), screen->geometry().height());
     QCOMPARE(m_window->browser()->BrowserCount(), 1); // the same browser, not a new one
 
     PageDriver::evaluate(view()->page(), "document.exitFullscreen()");
     QTRY_VERIFY(!m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QTRY_VERIFY(!m_window->isFullScreen());
     QTRY_VERIFY(!m_window->isMaximized());
-    QVERIFY(!m_window->isFullScreen());
     QTRY_VERIFY(topBar->isVisible());
     QVERIFY(statusBar()->isVisible()); // shown for the first time
     QCOMPARE(browserArea->geometry().topLeft(), QPoint(291, 41));
     QVERIFY(statusBar()->panelText(1) != "Initializing browser. Please wait..."); // FormShow did not run again
+    QCOMPARE(TestEnvironment::site().requestCount("/", TestEnvironment::homeHost()), 0);
+}
+
+void TestBrowsing::escapeLeavesFullScreen()
+{
+    showAndWaitForBrowser();
+    QVERIFY(PageDriver::click(view(), "enter-fullscreen"));
+    QTRY_VERIFY(m_window->isFullScreen());
+    QTRY_COMPARE(PageDriver::evaluate(view()->page(), "!!document.fullscreenElement").toBool(), true);
+
+    QTest::keyClick(view()->focusProxy(), Qt::Key_Escape);
+    // The page is told, and the window follows it out.
+    QTRY_COMPARE(PageDriver::evaluate(view()->page(), "!!document.fullscreenElement").toBool(), false);
+    QTRY_VERIFY(!m_window->isFullScreen());
+    QVERIFY(!m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QTRY_VERIFY(m_window->findChild<QWidget *>("NavControlPnl")->isVisible());
+
+    // Outside full screen Escape is the page's own.
+    QVERIFY(PageDriver::evaluate(view()->page(), "window.escapes = 0; document.addEventListener('keydown', "
+                                                 "e => { if (e.key === 'Escape') ++window.escapes; }); true")
+                .toBool());
+    QTest::keyClick(view()->focusProxy(), Qt::Key_Escape);
+    QTRY_COMPARE(PageDriver::evaluate(view()->page(), "window.escapes").toInt(), 1);
+}
+
+void TestBrowsing::movingClosesOnlyTheEnginesPopups()
+{
+    showAndWaitForBrowser();
+    m_window->showNormal();
+    QTRY_VERIFY(!m_window->isMaximized());
+    QVERIFY(PageDriver::evaluate(view()->page(),
+                                 "document.body.insertAdjacentHTML('afterbegin', '<select id=\"cities\" "
+                                 "style=\"position:fixed;left:20px;top:20px;width:200px\"><option>تهران</option>"
+                                 "<option>شیراز</option><option>کیش</option></select>'); true")
+                .toBool());
+    QVERIFY(PageDriver::click(view(), "cities"));
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QPointer<QWidget> list = QApplication::activePopupWidget();
+    m_window->move(m_window->pos() + QPoint(30, 20));
+    QTRY_VERIFY(!list || !list->isVisible()); // it would stay behind at the old place
+
+    // A menu of the program's own stays open while the window moves.
+    QMenu menu;
+    menu.addAction(QStringLiteral("Take snapshot..."));
+    menu.popup(m_window->mapToGlobal(QPoint(100, 100)));
+    QTRY_VERIFY(menu.isVisible());
+    const QPoint before = m_window->pos();
+    m_window->move(before + QPoint(-30, -20));
+    QTRY_VERIFY(m_window->pos() != before);
+    QVERIFY(menu.isVisible());
+    menu.close();
+}
+
+void TestBrowsing::navigationControls()
+{
+    showAndWaitForBrowser();
+    auto button = [&](const char *name) { return m_window->findChild<QPushButton *>(name); };
+    const QString home = view()->page()->url().toString();
+    auto visit = [&](QPushButton *control, const QByteArray &path, const QByteArray &host) {
+        TestEnvironment::site().clearRequests();
+        control->click(); // hidden controls: clicked as the program would
+        return TestEnvironment::waitForRequest(path, host);
+    };
+
+    // Go: the address box's text.
+    auto *address = m_window->findChild<QComboBox *>("URLCbx");
+    address->setEditText(QString::fromLatin1(StoreSiteUrl) + "/store/fa/partners/");
+    QVERIFY(visit(button("GoBtn"), "/store/fa/partners/", TestEnvironment::storeHost()));
+    QTRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
+    QTRY_VERIFY(button("BackBtn")->isEnabled());
+
+    // Back and Forward walk the history; the engine's cache may answer, so the page tells.
+    button("BackBtn")->click();
+    QTRY_COMPARE(view()->page()->url().toString(), home);
+    QTRY_VERIFY(button("ForwardBtn")->isEnabled());
+    button("ForwardBtn")->click();
+    QTRY_COMPARE(view()->page()->url().host().toLatin1(), TestEnvironment::storeHost());
+    QTRY_VERIFY(!button("ForwardBtn")->isEnabled());
+
+    // Reload asks the server again.
+    QTRY_VERIFY(button("ReloadBtn")->isEnabled());
+    QVERIFY(visit(button("ReloadBtn"), "/store/fa/partners/", TestEnvironment::storeHost()));
+    QTRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
+
+    // Stop ends a load that would take long: the loading state says Finished before the page came.
+    m_window->browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + "/slow");
+    QTRY_VERIFY(button("StopBtn")->isEnabled());
+    QCOMPARE(statusBar()->panelText(0), QStringLiteral("Loading..."));
+    button("StopBtn")->click();
+    QTRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
+    QVERIFY(button("ReloadBtn")->isEnabled());
+    QVERIFY(!button("StopBtn")->isEnabled());
+    // A later page loads; the stopped one never made it into the history.
+    QVERIFY(visit(button("Button3"), "/", TestEnvironment::homeHost()));
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+    QTRY_COMPARE(view()->page()->url().host().toLatin1(), TestEnvironment::homeHost());
+    for (const QWebEngineHistoryItem &item : view()->page()->history()->items())
+        QVERIFY2(item.url().path() != "/slow", qPrintable(item.url().toString()));
+}
+
+void TestBrowsing::popupDrivesTheMainWindow()
+{
+    showAndWaitForBrowser();
+    recordDownloadTexts();
+    QVERIFY(PageDriver::click(view(), "open-popup"));
+    QTRY_COMPARE(TChromiumProbe::popupViews(*m_window->browser()).size(), 1);
+    QWebEngineView *popup = TChromiumProbe::popupViews(*m_window->browser()).first();
+    QVERIFY(PageDriver::waitForLoaded(popup->page()));
+    QTRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
+
+    // Its loading state, its hovered links and its downloads reach the main window's status bar.
+    QStringList panel0;
+    connect(m_window->browser(), &TChromium::OnLoadingStateChange, this,
+            [&] { panel0 << statusBar()->panelText(0); });
+    popup->page()->load(QUrl(QString::fromLatin1(HomeSiteUrl) + "/slow"));
+    QTRY_VERIFY_WITH_TIMEOUT(panel0.contains("Loading...") && panel0.last() == "Finished", 20000);
+    QVERIFY(PageDriver::hover(popup, "next"));
+    QTRY_COMPARE(statusBar()->panelText(1), QString::fromLatin1(HomeSiteUrl) + "/");
+    popup->page()->load(QUrl(QString::fromLatin1(HomeSiteUrl) + "/dl/same"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_texts.isEmpty() && m_texts.last().endsWith(" completed"), 30000);
+    QCOMPARE(QFileInfo(m_texts.last().chopped(int(strlen(" completed")))).absolutePath(), documents());
+    // The main browser stayed where it was.
+    QCOMPARE(view()->page()->url().host().toLatin1(), TestEnvironment::homeHost());
     QCOMPARE(TestEnvironment::site().requestCount("/", TestEnvironment::homeHost()), 0);
 }
 

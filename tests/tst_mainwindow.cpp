@@ -6,6 +6,7 @@
 #include "ui/TStatusBar.h"
 #include "ui/TStyleManager.h"
 #include "engine/TCefApplication.h"
+#include "PageDriver.h"
 #include "TestEnvironment.h"
 #include "X11Windows.h"
 
@@ -15,6 +16,7 @@
 #include <QtEndian>
 #include <QImage>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -343,17 +345,21 @@ void TestMainWindow::createsBrowserAndLoadsHome()
 void TestMainWindow::slowEngineIsRetried()
 {
     EngineApp->setGlobalContextInitialized(false);
-    m_window->show();
     auto *timer = m_window->findChild<QTimer *>("Timer1");
+    QSignalSpy ticks(timer, &QTimer::timeout);
+    m_window->show();
     QCOMPARE(timer->interval(), 300);
-    QTest::qWait(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 3, 5000);
     QVERIFY(timer->isActive());
     QCOMPARE(m_window->browser()->BrowserCount(), 0);
 
     EngineApp->setGlobalContextInitialized(true);
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
-    QTRY_VERIFY(!timer->isActive());
-    QTest::qWait(700); // two more ticks would have made a second browser
+    // Stopped for good: no tick can come that would make a second browser.
+    QVERIFY(!timer->isActive());
+    QWebEngineView *view = TChromiumProbe::mainView(*m_window->browser());
+    QVERIFY(PageDriver::waitForLoaded(view->page()));
+    QVERIFY(!timer->isActive());
     QCOMPARE(m_window->browser()->BrowserCount(), 1);
     QCOMPARE(TestEnvironment::site().requestCount("/", TestEnvironment::homeHost()), 1);
 }
@@ -374,8 +380,10 @@ void TestMainWindow::popupOpensInItsOwnWindow()
     QTRY_COMPARE(popup->size(), QSize(500, 400));
     QCOMPARE(chromium->BrowserCount(), 2);
 
-    // The pop-up's creation does not send the main browser home again.
-    QTest::qWait(500);
+    // The pop-up's creation does not send the main browser home again: by the time the pop-up's
+    // page has loaded, its creation has long been handled.
+    QVERIFY(PageDriver::waitForLoaded(popup->page()));
+    QVERIFY(PageDriver::waitForLoaded(TChromiumProbe::mainView(*chromium)->page()));
     QCOMPARE(TestEnvironment::site().requestCount("/", TestEnvironment::homeHost()), 1);
 
     // The page closes its own window.

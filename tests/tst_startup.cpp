@@ -140,11 +140,18 @@ void TestStartup::missingEngineFilesShowOneMessage()
     const QList<X11Windows::Window> windows = app.waitForWindows();
     QCOMPARE(windows.size(), 1);
     QCOMPARE(windows.first().title, QStringLiteral("Tolvaren")); // the error box, not the main window
-    QTest::qWait(500);
-    QCOMPARE(app.windows().size(), 1);
     QVERIFY(app.descendants().isEmpty()); // the engine never started
-    QVERIFY(X11Windows::requestClose(windows.first().id));
-    QVERIFY(app.waitForExit());
+    // Closing the box ends the process: no other window ever shows.
+    QStringList others;
+    QVERIFY(QTest::qWaitFor([&] {
+        for (const X11Windows::Window &window : app.windows()) {
+            if (window.title != QStringLiteral("Tolvaren"))
+                others << window.title;
+            X11Windows::requestClose(window.id);
+        }
+        return app.process().state() == QProcess::NotRunning;
+    }, 30000));
+    QVERIFY2(others.isEmpty(), qPrintable(others.join('\n')));
     QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.process().exitCode(), 0);
     QCOMPARE(TestEnvironment::site().requestCount("/"), 0);
@@ -157,24 +164,38 @@ void TestStartup::browsesAndClosesCleanly()
     QVERIFY(app.start());
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost(), 60000));
 
-    // The engine's helpers are this executable, started with the engine's role switch; the zygote
-    // carries the program's switches the engine hands on.
+    // The engine's helpers are this executable, started with the engine's role switch. The zygote
+    // (which forks the renderers) got from the engine the program's switches it hands on.
     const QString self = AppProcess::exe(app.pid());
+    const QStringList switches = EngineSwitches::programSwitches(EngineSwitches::sandboxAvailable());
     const QList<qint64> children = app.descendants();
     QVERIFY(!children.isEmpty());
+    int zygotes = 0;
     for (qint64 child : children) {
         QCOMPARE(AppProcess::exe(child), self);
         const QStringList args = AppProcess::commandLine(child);
         QVERIFY2(args.filter(QRegularExpression("^--type=\\w+")).size() == 1, qPrintable(args.join(' ')));
         QVERIFY2(args.contains("--log-level=3"), qPrintable(args.join(' ')));
         QCOMPARE(args.contains("--no-sandbox"), !EngineSwitches::sandboxAvailable());
+        if (!args.contains("--type=zygote"))
+            continue;
+        ++zygotes;
+        // The engine read every switch of the program, in order, after the user's own (the host
+        // rules here), from what the browser process handed its helpers.
+        const QString flags = AppProcess::environment(child).value("QTWEBENGINE_CHROMIUM_FLAGS");
+        QVERIFY2(flags.contains(QString::fromLatin1(TestEnvironment::hostRules(TestEnvironment::site().port()))),
+                 qPrintable(flags));
+        QVERIFY2(flags.endsWith(' ' + switches.join(' ')), qPrintable(flags));
+        QCOMPARE(AppProcess::environment(child).value("QTWEBENGINEPROCESS_PATH"), self);
     }
+    QVERIFY(zygotes >= 1);
 
     const QList<X11Windows::Window> windows = app.waitForWindows();
     QCOMPARE(windows.size(), 1);
     QVERIFY(windows.first().title.startsWith("Tolvaren | "));
     if (X11Windows::windowManagerRunning()) { // and it stays maximized once the browser is in it
-        QTest::qWait(1000);
+        // The icon is the last thing the home page asks for: the view has long been in the window.
+        QVERIFY(TestEnvironment::waitForRequest("/favicon.ico", TestEnvironment::homeHost(), 60000));
         QTRY_VERIFY(app.windows().size() == 1 && X11Windows::isMaximized(app.windows().first().id));
     }
     QVERIFY(app.closeAndWait());

@@ -80,7 +80,8 @@ QList<qint64> AppProcess::descendants() const
 QList<X11Windows::Window> AppProcess::waitForWindows(int timeoutMs) const
 {
     QList<X11Windows::Window> shown;
-    QTest::qWaitFor([&] { return !(shown = windows()).isEmpty(); }, timeoutMs);
+    if (!QTest::qWaitFor([&] { return !(shown = windows()).isEmpty(); }, timeoutMs))
+        return {};
     return shown;
 }
 
@@ -116,6 +117,20 @@ QStringList AppProcess::commandLine(qint64 pid)
         if (!arg.isEmpty())
             args << QString::fromLocal8Bit(arg);
     return args;
+}
+
+QHash<QString, QString> AppProcess::environment(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
+    QHash<QString, QString> variables;
+    if (!file.open(QIODevice::ReadOnly))
+        return variables;
+    for (const QByteArray &entry : file.readAll().split('\0')) {
+        const int eq = entry.indexOf('=');
+        if (eq > 0)
+            variables.insert(QString::fromLocal8Bit(entry.left(eq)), QString::fromLocal8Bit(entry.mid(eq + 1)));
+    }
+    return variables;
 }
 
 bool AppProcess::isAlive(qint64 pid)

@@ -2,6 +2,7 @@
 // The real Tolvaren executable run as a user runs it, in a home and working folder of its own, with
 // the agency's hosts pointed at this test's site. Linux only: it reads /proc.
 
+#include <QHash>
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -35,6 +36,8 @@ public:
 
     static QString exe(qint64 pid);
     static QStringList commandLine(qint64 pid);
+    // The environment pid was started with (what its parent handed it, not later changes).
+    static QHash<QString, QString> environment(qint64 pid);
     // True while pid runs (an ended process waiting to be reaped does not count).
     static bool isAlive(qint64 pid);
 

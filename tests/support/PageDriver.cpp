@@ -11,7 +11,8 @@ QVariant evaluate(QWebEnginePage *page, const QString &script, int timeoutMs)
 {
     auto result = QSharedPointer<std::pair<bool, QVariant>>::create(false, QVariant());
     page->runJavaScript(script, [result](const QVariant &value) { *result = {true, value}; });
-    QTest::qWaitFor([&] { return result->first; }, timeoutMs);
+    if (!QTest::qWaitFor([&] { return result->first; }, timeoutMs))
+        return {}; // no answer: invalid, as documented
     return result->second;
 }
 

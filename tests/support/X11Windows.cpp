@@ -21,7 +21,7 @@ struct Connection {
     {
         std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
             xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr), &free);
-        return reply ? reply->atom : XCB_ATOM_NONE;
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     QByteArray property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) const
@@ -103,6 +103,41 @@ bool windowManagerRunning()
 {
     Connection x;
     return x.ok() && !x.property(x.root(), x.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).isEmpty();
+}
+
+ReservedStrip::ReservedStrip(int height)
+{
+    auto *x = new Connection;
+    m_connection = x;
+    if (!x->ok())
+        return;
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(x->c)).data;
+    const int top = screen->height_in_pixels - height;
+    m_window = xcb_generate_id(x->c);
+    xcb_create_window(x->c, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, int16_t(top),
+                      screen->width_in_pixels, uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    const xcb_atom_t dock = x->atom("_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(x->c, XCB_PROP_MODE_REPLACE, m_window, x->atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                        &dock);
+    // left, right, top, bottom, then the start and end of each edge's strip
+    const uint32_t strut[12] = {0, 0, 0, uint32_t(height), 0, 0, 0, 0, 0, 0, 0, uint32_t(screen->width_in_pixels - 1)};
+    xcb_change_property(x->c, XCB_PROP_MODE_REPLACE, m_window, x->atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL,
+                        32, 12, strut);
+    xcb_change_property(x->c, XCB_PROP_MODE_REPLACE, m_window, x->atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4,
+                        strut);
+    xcb_map_window(x->c, m_window);
+    xcb_flush(x->c);
+}
+
+ReservedStrip::~ReservedStrip()
+{
+    auto *x = static_cast<Connection *>(m_connection);
+    if (x->ok() && m_window) {
+        xcb_destroy_window(x->c, m_window);
+        xcb_flush(x->c);
+    }
+    delete x;
 }
 
 } // namespace X11Windows

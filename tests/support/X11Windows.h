@@ -21,4 +21,20 @@ bool isMaximized(quint32 window);
 // True when a window manager runs on the display.
 bool windowManagerRunning();
 
+// A panel of the given height along the bottom of the screen that the window manager keeps free
+// of windows (a task bar), for as long as the object lives.
+class ReservedStrip
+{
+public:
+    explicit ReservedStrip(int height);
+    ~ReservedStrip();
+    ReservedStrip(const ReservedStrip &) = delete;
+    ReservedStrip &operator=(const ReservedStrip &) = delete;
+
+private:
+    void *m_connection = nullptr;
+    quint32 m_window = 0;
+};
+
 } // namespace X11Windows
+

@@ -3,7 +3,44 @@
 
 #include "engine/TChromium.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QWindow>
+
+namespace {
+
+// Escape leaves full screen wherever the focus is, as in every browser: a page without an exit
+// control of its own must not keep the user in a frameless window.
+class TFullScreenEscape : public QObject
+{
+public:
+    TFullScreenEscape(QWidget *window, TChromium *chromium) : QObject(window), m_window(window), m_chromium(chromium) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && m_window->isFullScreen()) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat()) {
+                m_chromium->ExitFullScreen();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_window;
+    TChromium *m_chromium;
+};
+
+} // namespace
+
+void TMainWindowFrm::connectFullScreen()
+{
+    connect(Chromium1, &TChromium::OnFullScreenModeChange, this, &TMainWindowFrm::Chromium1FullScreenModeChange);
+    qApp->installEventFilter(new TFullScreenEscape(this, Chromium1));
+}
 
 void TMainWindowFrm::Chromium1FullScreenModeChange(int, bool fullscreen)
 {
@@ -13,7 +50,8 @@ void TMainWindowFrm::Chromium1FullScreenModeChange(int, bool fullscreen)
         if (isMaximized())
             showNormal();
         setFramed(false);
-        showMaximized();
+        // The whole screen, panels and task bars included, not only the work area.
+        showFullScreen();
     } else {
         setFramed(true);
         showNormal();

@@ -25,9 +25,9 @@ TMainWindowFrm::TMainWindowFrm(QWidget *parent)
     Timer1->setInterval(300);
     connect(Timer1, &QTimer::timeout, this, &TMainWindowFrm::Timer1Timer);
     connect(Chromium1, &TChromium::OnAfterCreated, this, &TMainWindowFrm::Chromium1AfterCreated);
-    connect(Chromium1, &TChromium::OnFullScreenModeChange, this, &TMainWindowFrm::Chromium1FullScreenModeChange);
     connectShortcuts();
     connectDownloads();
+    connectFullScreen();
 }
 
 TMainWindowFrm::~TMainWindowFrm()

@@ -85,6 +85,7 @@ private:
     void Chromium1DownloadUpdated(int browserId, const TDownloadItem &downloadItem);
 
     // FullScreen.cpp
+    void connectFullScreen();
     void Chromium1FullScreenModeChange(int browserId, bool fullscreen);
     void setFramed(bool framed);
 
