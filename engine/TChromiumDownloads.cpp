@@ -13,15 +13,18 @@
 //   state before the bytes), so a burst becomes one report once it is over, and a report that
 //   would tell nothing new is not made.
 // - Each time the engine resumes an interrupted download it hands out a new request for it (the
-//   same id, to be accepted again); the watch moves to that one. The old ones get no more updates, but
-//   deleting one before the download has ended would cancel it.
+//   same id, to be accepted again); the watch moves to that one. The old ones get no more updates,
+//   but deleting one before the download has ended would cancel it.
 // - Once the download has ended for good, its requests are let go.
 class TDownloadWatch : public QObject
 {
 public:
     using Report = std::function<void(const TDownloadItem &)>;
 
-    TDownloadWatch(quint32 id, Report report, QObject *parent) : QObject(parent), m_id(id), m_report(std::move(report)) {}
+    TDownloadWatch(quint32 id, Report report, QObject *parent)
+        : QObject(parent), m_id(id), m_report(std::move(report))
+    {
+    }
     quint32 id() const { return m_id; }
     // Starts following the download's first request, or the one the engine handed out on resuming it.
     void follow(QWebEngineDownloadRequest *download);
