@@ -10,7 +10,7 @@ namespace DownloadTarget {
 
 namespace {
 
-// Room for any file system's 255-byte limit and the engine's ".download" while it writes.
+// Well below any file system's 255-byte limit for a name.
 constexpr qsizetype MaxNameBytes = 240;
 
 // Invisible format characters go: bidirectional controls would let "gpj.exe" show as "exe.jpg".
