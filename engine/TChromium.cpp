@@ -5,10 +5,7 @@
 #include "engine/TCefApplication.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
-#include <QWebEngineDownloadRequest>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
@@ -251,41 +248,4 @@ void TChromium::ExitFullScreen()
 {
     if (Browser *browser = browserById(m_fullScreenId))
         browser->page->triggerAction(QWebEnginePage::ExitFullScreen);
-}
-
-void TChromium::handleDownloadRequest(QWebEngineDownloadRequest *download)
-{
-    // Qt 6.4's QWebEngineDownloadRequest::page() crashes for downloads a page starts without
-    // navigating (QWebEnginePage::download, <a download>), so a download is not traced to the
-    // browser that started it; every browser's downloads are handled alike anyway.
-    const int id = m_mainId;
-    auto snapshot = [download] {
-        TDownloadItem item;
-        item.m_valid = true;
-        const auto state = download->state();
-        item.m_inProgress = state == QWebEngineDownloadRequest::DownloadInProgress;
-        item.m_complete = state == QWebEngineDownloadRequest::DownloadCompleted;
-        item.m_canceled = state == QWebEngineDownloadRequest::DownloadCancelled
-            || state == QWebEngineDownloadRequest::DownloadInterrupted;
-        item.m_received = download->receivedBytes();
-        const qint64 total = download->totalBytes();
-        item.m_percent = total > 0 ? int(download->receivedBytes() * 100 / total) : (total == 0 ? 100 : -1);
-        item.m_fullPath = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
-        return item;
-    };
-
-    TBeforeDownloadCallback callback;
-    const TDownloadItem before = snapshot();
-    emit OnBeforeDownload(id, before, download->suggestedFileName(), callback);
-    if (!callback.continued()) {
-        download->cancel();
-        return;
-    }
-    const QFileInfo target(callback.path());
-    download->setDownloadDirectory(target.absolutePath());
-    download->setDownloadFileName(target.fileName());
-    auto report = [this, id, download, snapshot] { emit OnDownloadUpdated(id, snapshot()); };
-    connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, this, report);
-    connect(download, &QWebEngineDownloadRequest::stateChanged, this, report);
-    download->accept();
 }

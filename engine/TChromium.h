@@ -70,6 +70,7 @@ signals:
     // The handler must call callback.Continue() before returning, or the download does not start.
     void OnBeforeDownload(int browserId, const TDownloadItem &item, const QString &suggestedName,
                           TBeforeDownloadCallback &callback);
+    // Whenever what a download shows changes; one that the engine resumes goes on under its first path.
     void OnDownloadUpdated(int browserId, const TDownloadItem &item);
     void OnFullScreenModeChange(int browserId, bool fullscreen);
 

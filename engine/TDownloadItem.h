@@ -16,13 +16,17 @@ public:
     int GetPercentComplete() const { return m_percent; }
     qint64 GetReceivedBytes() const { return m_received; }
     QString GetFullPath() const { return m_fullPath; }
+    // Ended for good: complete, canceled, or interrupted with no way left to resume it. Until then
+    // the engine may still write to the path, even when it reports the download canceled.
+    bool IsFinished() const { return m_finished; }
 
 private:
-    friend class TChromium;
+    friend class TDownloadWatch;
     bool m_valid = false;
     bool m_inProgress = false;
     bool m_complete = false;
     bool m_canceled = false;
+    bool m_finished = false;
     int m_percent = -1;
     qint64 m_received = 0;
     QString m_fullPath;

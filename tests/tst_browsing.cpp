@@ -20,8 +20,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 class TestBrowsing : public QObject
@@ -43,6 +45,7 @@ private slots:
     void downloads_data();
     void downloads();
     void downloadsNeverOverwrite();
+    void downloadInterrupted();
     void fullScreenByThePage();
     void escapeLeavesFullScreen();
     void movingClosesOnlyTheEnginesPopups();
@@ -56,10 +59,15 @@ private:
     QString documents() const { return QDir(m_home->path()).filePath("Documents"); }
     // Status texts as the window showed them, one per download event.
     void recordDownloadTexts();
+    // The engine's download objects, as it hands them out.
+    void recordDownloadRequests();
+    // The texts shown for the download saved to path.
+    QStringList textsFor(const QString &path) const;
 
     TMainWindowFrm *m_window = nullptr;
     std::unique_ptr<QTemporaryDir> m_home;
     QStringList m_texts;
+    QList<QPointer<QWebEngineDownloadRequest>> m_requests;
 };
 
 void TestBrowsing::initTestCase()
@@ -87,9 +95,21 @@ void TestBrowsing::initTestCase()
         site.addRoute(path, route);
     };
     download("/dl/known", "attachment; filename=\"known.bin\"", 2 * 1024 * 1024, false);
-    download("/dl/unknown", "attachment; filename=\"unknown.bin\"", 1024 * 1024, true);
+    download("/dl/unknown", "attachment; filename=\"unknown.bin\"", 2 * 1024 * 1024, true);
     download("/dl/hostile", "attachment; filename=\"../../../outside.sh\"", 1000, false);
     download("/dl/same", "attachment; filename=\"same.txt\"", 5000, false);
+    download("/dl/twin", "attachment; filename=\"flaky.bin\"", 5000, false);
+
+    // Breaks off a quarter of the way, more often than the engine tries again on its own (five times).
+    Route flaky;
+    flaky.host = home;
+    flaky.headers = {{"Content-Type", "application/octet-stream"},
+                     {"Content-Disposition", "attachment; filename=\"flaky.bin\""}};
+    flaky.generatedSize = 1024 * 1024;
+    flaky.chunkDelayMs = 30;
+    flaky.dropAfterBytes = 256 * 1024;
+    flaky.drops = 6;
+    site.addRoute("/dl/flaky", flaky);
 }
 
 void TestBrowsing::init()
@@ -99,6 +119,7 @@ void TestBrowsing::init()
     qunsetenv("XDG_CONFIG_HOME");
     TestEnvironment::site().clearRequests();
     m_texts.clear();
+    m_requests.clear();
     m_window = new TMainWindowFrm;
 }
 
@@ -236,10 +257,27 @@ void TestBrowsing::downloadTarget_data()
     QTest::newRow("double extension") << "a.tar.gz" << QStringList{"a.tar.gz"} << "a (1).tar.gz";
     QTest::newRow("no extension") << "README" << QStringList{"README"} << "README (1)";
     QTest::newRow("hidden file") << ".profile" << QStringList{".profile"} << ".profile (1)";
-    // 237 bytes, then a 4-byte character that crosses the 240-byte cut: it goes whole.
-    const QString stem = "a" + QString(118, QChar(0x6F3));
+    // Invisible characters go, so a name shows what it is, in Documents and in the status bar.
+    QTest::newRow("right-to-left override") << QString::fromUtf8("invoice\u202Efdp.exe") << QStringList()
+                                            << "invoicefdp.exe";
+    QTest::newRow("embeddings and marks") << QString::fromUtf8("\u202Bticket\u202C\u200F.pdf\u200E") << QStringList()
+                                          << "ticket.pdf";
+    QTest::newRow("isolates") << QString::fromUtf8("\u2067report\u2069.pdf") << QStringList() << "report.pdf";
+    QTest::newRow("other invisible characters") << QString::fromUtf8("in\u00ADvo\U000E0041ice\u200B\uFEFF.txt")
+                                                << QStringList() << "invoice.txt";
+    QTest::newRow("only invisible characters") << QString::fromUtf8("\u202E\u200F") << QStringList()
+                                               << "DownloadedFile";
+    const QString nonJoiner = QString::fromUtf8("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645.pdf");
+    QTest::newRow("persian non-joiner kept") << nonJoiner << QStringList() << nonJoiner;
+    // A long name gives up the end of its stem, never its extension or number: 240 bytes at most.
+    const QString persian(120, QChar(0x6A9)); // 2 bytes each
+    QTest::newRow("long name keeps its extension") << persian + ".pdf" << QStringList() << persian.left(118) + ".pdf";
+    QTest::newRow("long name keeps its number") << persian + ".pdf" << QStringList{persian.left(118) + ".pdf"}
+                                                << persian.left(116) + " (1).pdf";
+    // 235 bytes, then a 4-byte character that crosses the 236 left before ".pdf": it goes whole.
+    const QString stem = "a" + QString(117, QChar(0x6F3));
     QTest::newRow("long name cut whole characters") << stem + QString::fromUtf8("\U0001F6EB.pdf") << QStringList()
-                                                    << stem;
+                                                    << stem + ".pdf";
 }
 
 void TestBrowsing::downloadTarget()
@@ -266,16 +304,51 @@ void TestBrowsing::recordDownloadTexts()
             [this] { m_texts << statusBar()->panelText(1); });
 }
 
+void TestBrowsing::recordDownloadRequests()
+{
+    connect(EngineApp->Profile(), &QWebEngineProfile::downloadRequested, m_window,
+            [this](QWebEngineDownloadRequest *request) { m_requests << request; });
+}
+
+QStringList TestBrowsing::textsFor(const QString &path) const
+{
+    QStringList texts;
+    for (const QString &text : m_texts)
+        if (text.startsWith(path + ' '))
+            texts << text;
+    return texts;
+}
+
+// The form of a download's text while it runs: with its size known, how much of it is done; without,
+// how many bytes came.
+static QRegularExpression runningText(const QString &path, bool sizeKnown)
+{
+    return QRegularExpression(QString::fromLatin1(sizeKnown ? "^%1 : (\\d+)%$" : "^%1 : (\\d+) bytes received$")
+                                  .arg(QRegularExpression::escape(path)));
+}
+
+// Every text but the last tells progress in the given form, within bounds; the last is the end.
+static void verifyRunThenCompleted(const QStringList &texts, const QString &path, bool sizeKnown, qint64 size)
+{
+    QVERIFY(!texts.isEmpty());
+    QCOMPARE(texts.last(), path + " completed");
+    const QRegularExpression running = runningText(path, sizeKnown);
+    for (const QString &text : texts.first(texts.size() - 1)) {
+        const QRegularExpressionMatch match = running.match(text);
+        QVERIFY2(match.hasMatch(), qPrintable("unexpected \"" + text + "\" in\n" + texts.join('\n')));
+        QVERIFY(match.captured(1).toLongLong() <= (sizeKnown ? 100 : size));
+    }
+}
+
 void TestBrowsing::downloads_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("file");
     QTest::addColumn<qint64>("size");
-    QTest::addColumn<QString>("progress"); // how progress reads while it runs
-    QTest::newRow("known size") << "/dl/known" << "known.bin" << qint64(2 * 1024 * 1024) << "^%1 : \\d+%$";
-    QTest::newRow("unknown size") << "/dl/unknown" << "unknown.bin" << qint64(1024 * 1024)
-                                  << "^%1 : \\d+ bytes received$";
-    QTest::newRow("hostile name") << "/dl/hostile" << "outside.sh" << qint64(1000) << "";
+    QTest::addColumn<bool>("sizeKnown");
+    QTest::newRow("known size") << "/dl/known" << "known.bin" << qint64(2 * 1024 * 1024) << true;
+    QTest::newRow("unknown size") << "/dl/unknown" << "unknown.bin" << qint64(2 * 1024 * 1024) << false;
+    QTest::newRow("hostile name") << "/dl/hostile" << "outside.sh" << qint64(1000) << true;
 }
 
 void TestBrowsing::downloads()
@@ -283,9 +356,10 @@ void TestBrowsing::downloads()
     QFETCH(QString, path);
     QFETCH(QString, file);
     QFETCH(qint64, size);
-    QFETCH(QString, progress);
+    QFETCH(bool, sizeKnown);
     showAndWaitForBrowser();
     recordDownloadTexts();
+    recordDownloadRequests();
     // Chromium names a file from the server's header; the target must still be inside Documents.
     m_window->browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + path);
     QTRY_VERIFY_WITH_TIMEOUT(!m_texts.isEmpty() && m_texts.last().endsWith(" completed"), 30000);
@@ -297,13 +371,17 @@ void TestBrowsing::downloads()
     QFile saved(target);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), SiteServer::generatedBody(size));
-    if (!progress.isEmpty()) {
-        const QRegularExpression running(progress.arg(QRegularExpression::escape(target)));
-        QVERIFY2(!m_texts.filter(running).isEmpty(), qPrintable(m_texts.join('\n')));
-    }
+    verifyRunThenCompleted(m_texts, target, sizeKnown, size);
+    if (QTest::currentTestFailed())
+        return;
+    if (size > 1024 * 1024) // it runs for a second or so: the engine reports progress meanwhile
+        QVERIFY2(m_texts.size() >= 2, qPrintable(m_texts.join('\n')));
     // Nothing was written outside Documents.
     QCOMPARE(QDir(m_home->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"Documents"});
+    // Done and reported: the engine's object for it is gone.
+    QCOMPARE(m_requests.size(), 1);
+    QTRY_VERIFY(m_requests.first().isNull());
 }
 
 void TestBrowsing::downloadsNeverOverwrite()
@@ -330,6 +408,46 @@ void TestBrowsing::downloadsNeverOverwrite()
     QCOMPARE(files, (QStringList{"same (1).txt", "same (2).txt", "same.txt"}));
     for (const char *name : {"same (1).txt", "same (2).txt"})
         QCOMPARE(QFileInfo(QDir(documents()).filePath(QString::fromUtf8(name))).size(), 5000);
+}
+
+void TestBrowsing::downloadInterrupted()
+{
+    showAndWaitForBrowser();
+    recordDownloadTexts();
+    recordDownloadRequests();
+    m_window->browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + "/dl/flaky");
+    QVERIFY(QTest::qWaitFor([this] { return !m_texts.filter(QRegularExpression(" canceled$")).isEmpty(); }, 30000));
+    // The engine has given up for now; meanwhile a download of the same name must not get its path.
+    view()->page()->download(QUrl(QString::fromLatin1(HomeSiteUrl) + "/dl/twin"));
+    QVERIFY(QTest::qWaitFor([this] { return !m_texts.filter(QRegularExpression(" completed$")).isEmpty(); }, 30000));
+    // It is not over: the engine may still resume it, into the same file. (It hands out a new
+    // request each time it tries again.)
+    QWebEngineDownloadRequest *interrupted = nullptr;
+    for (const auto &request : std::as_const(m_requests))
+        if (request && request->state() == QWebEngineDownloadRequest::DownloadInterrupted)
+            interrupted = request;
+    QVERIFY(interrupted);
+    interrupted->resume();
+    QVERIFY(QTest::qWaitFor([this] { return m_texts.filter(QRegularExpression(" completed$")).size() == 2; }, 30000));
+
+    const QString flaky = QDir(documents()).filePath("flaky.bin");
+    const QString twin = QDir(documents()).filePath("flaky (1).bin");
+    QStringList texts = textsFor(flaky);
+    const QString canceled = flaky + " canceled";
+    QVERIFY2(texts.count(canceled) == 1, qPrintable(m_texts.join('\n')));
+    const qsizetype at = texts.indexOf(canceled);
+    QVERIFY2(at > 0 && at < texts.size() - 2, qPrintable(texts.join('\n'))); // progress before and after
+    texts.removeAt(at);
+    verifyRunThenCompleted(texts, flaky, true, 1024 * 1024);
+    verifyRunThenCompleted(textsFor(twin), twin, true, 5000);
+    QCOMPARE(textsFor(flaky).size() + textsFor(twin).size(), m_texts.size());
+
+    QFile whole(flaky), other(twin);
+    QVERIFY(whole.open(QIODevice::ReadOnly) && other.open(QIODevice::ReadOnly));
+    QCOMPARE(whole.readAll(), SiteServer::generatedBody(1024 * 1024));
+    QCOMPARE(other.readAll(), SiteServer::generatedBody(5000));
+    // Every request the engine handed out for them is released.
+    QTRY_VERIFY(std::all_of(m_requests.cbegin(), m_requests.cend(), [](const auto &r) { return r.isNull(); }));
 }
 
 void TestBrowsing::fullScreenByThePage()

@@ -225,6 +225,7 @@ void SiteConnection::sendRoute(const Route &route)
     m_streamLeft = route.generatedSize;
     m_streamChunked = route.chunked;
     m_pieceDelayMs = route.chunkDelayMs;
+    m_dropAfter = route.dropAfterBytes;
     m_streaming = true;
     pump();
 }
@@ -263,7 +264,18 @@ void SiteConnection::pump()
     if (!m_streaming || m_paused || !connected())
         return;
     while (m_streamLeft > 0 && m_socket->bytesToWrite() < kHighWater) {
-        const qint64 n = qMin(m_streamLeft, kPieceSize);
+        if (m_dropAfter == 0) {
+            // What was written still goes out; then the client sees the connection end early.
+            m_streaming = false;
+            m_phase = Phase::Closed;
+            m_socket->disconnectFromHost();
+            return;
+        }
+        qint64 n = qMin(m_streamLeft, kPieceSize);
+        if (m_dropAfter > 0) {
+            n = qMin(n, m_dropAfter);
+            m_dropAfter -= n;
+        }
         if (m_streamChunked)
             m_socket->write(QByteArray::number(n, 16) + "\r\n" + fillerPiece().left(n) + "\r\n");
         else

@@ -48,5 +48,6 @@ private:
     bool m_streamChunked = false;
     bool m_paused = false;
     qint64 m_streamLeft = 0;
+    qint64 m_dropAfter = -1; // body bytes still to send before hanging up; -1: never
     int m_pieceDelayMs = 0;
 };

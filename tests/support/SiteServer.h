@@ -41,6 +41,8 @@ struct Route {
     int delayMs = 0;          // wait before sending the headers
     int chunkDelayMs = 0;     // with generatedSize: pause between pieces of 64 KiB
     bool dropConnection = false; // close the socket without any response (a failing load)
+    qint64 dropAfterBytes = -1;  // with generatedSize: hang up after this many body bytes (a broken download)...
+    int drops = 1;               // ... on this many requests, the first ones; later ones get the whole body
 };
 
 class SiteServer : public QObject {

@@ -49,23 +49,29 @@ struct SiteServerState {
     QList<QPair<QByteArray, Route>> routes;
     QList<RecordedRequest> requests;
 
-    bool findRoute(const QByteArray &path, const QByteArray &host, Route *out) const
+    // Also counts the route's broken answers: once its drops are used up, it answers in full.
+    bool findRoute(const QByteArray &path, const QByteArray &host, Route *out)
     {
         QMutexLocker lock(&mutex);
-        const Route *anyHost = nullptr;
-        for (const auto &entry : routes) {
+        Route *anyHost = nullptr, *found = nullptr;
+        for (auto &entry : routes) {
             if (entry.first != path)
                 continue;
             if (entry.second.host == host) {
-                *out = entry.second;
-                return true;
+                found = &entry.second;
+                break;
             }
             if (entry.second.host.isEmpty())
                 anyHost = &entry.second;
         }
-        if (anyHost)
-            *out = *anyHost;
-        return anyHost != nullptr;
+        if (!found)
+            found = anyHost;
+        if (!found)
+            return false;
+        *out = *found;
+        if (found->dropAfterBytes >= 0 && found->drops-- <= 0)
+            out->dropAfterBytes = -1;
+        return true;
     }
 
     // The file to serve, or empty when the host is unknown, the file is

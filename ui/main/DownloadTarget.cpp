@@ -4,8 +4,53 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringView>
 
 namespace DownloadTarget {
+
+namespace {
+
+// Well below any file system's 255-byte limit for a name.
+constexpr qsizetype MaxNameBytes = 240;
+
+// Invisible format characters go: bidirectional controls would let "gpj.exe" show as "exe.jpg".
+// The zero-width non-joiner stays; Persian words are spelt with it.
+QString withoutFormatCharacters(const QString &name)
+{
+    QString kept;
+    kept.reserve(name.size());
+    for (const char32_t c : QStringView(name).toUcs4())
+        if (QChar::category(c) != QChar::Other_Format || c == 0x200C)
+            kept.append(QStringView(QChar::fromUcs4(c)));
+    return kept;
+}
+
+// "archive.tar.gz" is "archive" + ".tar.gz", "report.pdf" "report" + ".pdf", ".profile" all stem.
+std::pair<QString, QString> splitExtension(const QString &name)
+{
+    static const QRegularExpression suffix(QStringLiteral("(\\.tar)?\\.[^.]{1,10}$"));
+    const auto match = suffix.match(name);
+    const qsizetype split = match.hasMatch() && match.capturedStart() > 0 ? match.capturedStart() : name.size();
+    return {name.left(split), name.mid(split)};
+}
+
+// stem + tail, the stem cut at whole characters so that the name fits in MaxNameBytes.
+QString fitted(const QString &stem, const QString &tail)
+{
+    const qsizetype room = MaxNameBytes - tail.toUtf8().size();
+    qsizetype bytes = 0, end = 0;
+    while (end < stem.size()) {
+        const bool pair = stem.at(end).isHighSurrogate() && end + 1 < stem.size() && stem.at(end + 1).isLowSurrogate();
+        const qsizetype length = pair ? 2 : 1;
+        bytes += QStringView(stem).mid(end, length).toUtf8().size();
+        if (bytes > room)
+            break;
+        end += length;
+    }
+    return stem.left(end) + tail;
+}
+
+} // namespace
 
 QString DocumentsFolder()
 {
@@ -18,7 +63,7 @@ QString DocumentsFolder()
 QString safeFileName(const QString &suggestedName)
 {
     // Only the last part of a path, and none of the characters Windows or Unix forbid in a name.
-    QString name = suggestedName.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
+    QString name = withoutFormatCharacters(suggestedName).section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
     static const QRegularExpression forbidden(QStringLiteral("[<>:\"|?*\\x00-\\x1f\\x7f]"));
     name.replace(forbidden, QStringLiteral("_"));
     // Windows drops trailing dots and blanks; a name of dots is a folder reference.
@@ -31,26 +76,19 @@ QString safeFileName(const QString &suggestedName)
                                            QRegularExpression::CaseInsensitiveOption);
     if (device.match(name).hasMatch())
         name.prepend(QLatin1Char('_'));
-    // Long enough for any file system's 255-byte limit, with room for " (99)".
-    while (name.toUtf8().size() > 240)
-        name.chop(name.back().isLowSurrogate() ? 2 : 1); // never half a character
-    return name;
+    const auto [stem, extension] = splitExtension(name);
+    return fitted(stem, extension);
 }
 
 QString pathFor(const QString &folder, const QString &suggestedName, const QSet<QString> &taken)
 {
     const QDir dir(folder.isEmpty() ? QDir::currentPath() : folder);
     const QString name = safeFileName(suggestedName);
-
-    // "archive.tar.gz" becomes "archive (1).tar.gz", "report.pdf" "report (1).pdf".
-    static const QRegularExpression suffix(QStringLiteral("(\\.tar)?\\.[^.]{1,10}$"));
-    const auto match = suffix.match(name);
-    const int split = match.hasMatch() && match.capturedStart() > 0 ? match.capturedStart() : name.size();
-    const QString stem = name.left(split), extension = name.mid(split);
-
+    // "report.pdf" becomes "report (1).pdf"; a long stem gives way to the number, never the extension.
+    const auto [stem, extension] = splitExtension(name);
     QString path = dir.filePath(name);
     for (int n = 1; QFileInfo::exists(path) || taken.contains(path); ++n)
-        path = dir.filePath(QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(extension));
+        path = dir.filePath(fitted(stem, QStringLiteral(" (%1)%2").arg(n).arg(extension)));
     return path;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Where a download is saved: the one decision for every download. The page suggests a name; it is
-// reduced to a plain file name (it can never leave the folder), and a name already used on disk or
-// by a download still running gets the next free "name (1).ext". Pure functions; UI thread.
+// reduced to a plain file name (it can never leave the folder nor hide its extension behind invisible
+// characters, and a long one is shortened before its extension), and a name already used on disk or
+// by a download not yet ended gets the next free "name (1).ext". Pure functions; UI thread.
 
 #include <QSet>
 #include <QString>

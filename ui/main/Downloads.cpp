@@ -25,11 +25,12 @@ void TMainWindowFrm::Chromium1BeforeDownload(int, const TDownloadItem &downloadI
 void TMainWindowFrm::Chromium1DownloadUpdated(int, const TDownloadItem &downloadItem)
 {
     const QString path = downloadItem.GetFullPath();
-    if (downloadItem.IsComplete()) {
+    // An interrupted download reads as canceled, yet the engine may resume it into the same file.
+    if (downloadItem.IsFinished())
         m_downloadTargets.remove(path);
+    if (downloadItem.IsComplete()) {
         ShowStatusText(path + QStringLiteral(" completed"));
     } else if (downloadItem.IsCanceled()) {
-        m_downloadTargets.remove(path);
         ShowStatusText(path + QStringLiteral(" canceled"));
     } else if (downloadItem.IsInProgress() && downloadItem.GetPercentComplete() < 0) {
         ShowStatusText(QStringLiteral("%1 : %2 bytes received").arg(path).arg(downloadItem.GetReceivedBytes()));

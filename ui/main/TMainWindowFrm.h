@@ -92,7 +92,7 @@ private:
     TChromium *Chromium1;
     QTimer *Timer1;
     TWallpaper m_wallpaper;
-    QSet<QString> m_downloadTargets; // paths of downloads still running
+    QSet<QString> m_downloadTargets; // paths of downloads not yet ended
     bool m_shown = false;
 };
 
