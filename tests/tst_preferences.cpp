@@ -75,6 +75,8 @@ private:
     // Saves to fileName and waits for the one report; the file's lines by path.
     QHash<QString, QString> save(const QString &fileName, QByteArray *bytes = nullptr);
     QString path(const QString &name) const { return QDir(m_dir->path()).filePath(name); }
+    // Exactly one report has come, or comes, and it says ok.
+    static void expectOneReport(QSignalSpy &spy, bool ok);
 
     TMainWindowFrm *m_window = nullptr;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -269,15 +271,20 @@ void TestPreferences::showAndWaitForBrowser()
     QVERIFY(QTest::qWaitFor([&] { return chromium()->Initialized(); }, 20000));
 }
 
+void TestPreferences::expectOneReport(QSignalSpy &spy, bool ok)
+{
+    QVERIFY(QTest::qWaitFor([&] { return spy.count() > 0; }, 10000));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first(), QVariantList{ok});
+}
+
 QHash<QString, QString> TestPreferences::save(const QString &fileName, QByteArray *bytes)
 {
     QSignalSpy spy(chromium(), &TChromium::OnPrefsAvailable);
     chromium()->SavePreferences(fileName);
     [&] {
         QCOMPARE(spy.count(), 0); // never inside the call
-        QVERIFY(QTest::qWaitFor([&] { return spy.count() > 0; }, 10000));
-        QCOMPARE(spy.count(), 1);
-        QCOMPARE(spy.first(), QVariantList{true});
+        expectOneReport(spy, true);
     }();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -366,9 +373,7 @@ void TestPreferences::applicationProxy()
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, "proxy.example", 1080));
     chromium()->SavePreferences(path("proxy.txt"));
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    QVERIFY(QTest::qWaitFor([&] { return spy.count() > 0; }, 10000));
-    QCOMPARE(spy.count(), 1);
-    QCOMPARE(spy.first(), QVariantList{true});
+    expectOneReport(spy, true);
     QFile file(path("proxy.txt"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
@@ -406,9 +411,7 @@ void TestPreferences::unwritablePath()
     showAndWaitForBrowser();
     QSignalSpy spy(chromium(), &TChromium::OnPrefsAvailable);
     chromium()->SavePreferences(fileName);
-    QVERIFY(QTest::qWaitFor([&] { return spy.count() > 0; }, 10000));
-    QCOMPARE(spy.count(), 1);
-    QCOMPARE(spy.first(), QVariantList{false});
+    expectOneReport(spy, false);
     QVERIFY(!QFileInfo(fileName).isFile());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"folder"});
@@ -425,9 +428,7 @@ void TestPreferences::nothingWithoutNameOrBrowser()
     chromium()->SavePreferences(QString());
     // Files are reported in the order asked for, so this report comes after any of the others.
     chromium()->SavePreferences(path("late.txt"));
-    QVERIFY(QTest::qWaitFor([&] { return spy.count() > 0; }, 10000));
-    QCOMPARE(spy.count(), 1);
-    QCOMPARE(spy.first(), QVariantList{true});
+    expectOneReport(spy, true);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"late.txt"});
 }
 
