@@ -45,11 +45,6 @@ public:
     int BrowserCount() const { return int(m_browsers.size()); }
     bool IsMainBrowser(int browserId) const { return browserId == m_mainId && m_mainId != 0; }
 
-    // Preferences: writes every preference of the main browser's profile to fileName as text, one
-    // "path : value" line each. Nothing for an empty name or without a browser; otherwise
-    // OnPrefsAvailable follows, queued, in the order of the calls.
-    void SavePreferences(const QString &fileName);
-
     void LoadURL(const QString &url);
     void GoBack();
     void GoForward();
@@ -66,9 +61,12 @@ public:
     TCefState WebRTCMultipleRoutes() const { return m_webrtcMultipleRoutes; }
     TCefState WebRTCNonproxiedUDP() const { return m_webrtcNonproxiedUdp; }
 
+    // Preferences: writes every preference of the main browser's profile to fileName as text, one
+    // "path : value" line each. Nothing for an empty name or without a browser; otherwise
+    // OnPrefsAvailable follows, queued, in the order of the calls.
+    void SavePreferences(const QString &fileName);
+
 signals:
-    // Preferences: the end of SavePreferences; ok false when nothing could be written.
-    void OnPrefsAvailable(bool ok);
     void OnAfterCreated(int browserId);
     void OnLoadingStateChange(int browserId, bool isLoading, bool canGoBack, bool canGoForward);
     void OnStatusMessage(int browserId, const QString &value);
@@ -77,6 +75,8 @@ signals:
                           TBeforeDownloadCallback &callback);
     void OnDownloadUpdated(int browserId, const TDownloadItem &item);
     void OnFullScreenModeChange(int browserId, bool fullscreen);
+    // Preferences: the end of SavePreferences; ok false when nothing could be written.
+    void OnPrefsAvailable(bool ok);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -98,10 +98,6 @@ private:
     void triggerOnMainBrowser(int webAction);
     void handleDownloadRequest(QWebEngineDownloadRequest *download);
 
-    // Preferences (TChromiumPreferences.cpp)
-    TPrefValue preferenceTree() const;
-    TPreferencesFile *m_prefsFile = nullptr;
-
     QList<Browser *> m_browsers;
     int m_mainId = 0;
     int m_nextId = 1;
@@ -110,4 +106,8 @@ private:
     TCefWebRTCHandlingPolicy m_webrtcPolicy = hpDefault;
     TCefState m_webrtcMultipleRoutes = STATE_DEFAULT;
     TCefState m_webrtcNonproxiedUdp = STATE_DEFAULT;
+
+    // Preferences (TChromiumPreferences.cpp)
+    TPrefValue preferenceTree() const;
+    TPreferencesFile *m_prefsFile = nullptr;
 };
