@@ -13,6 +13,8 @@
 #include <QString>
 
 class QWebEngineDownloadRequest;
+class TPrefValue;
+class TPreferencesFile;
 class QWebEnginePage;
 class QWidget;
 class TCEFWindowParent;
@@ -63,6 +65,11 @@ public:
     TCefState WebRTCMultipleRoutes() const { return m_webrtcMultipleRoutes; }
     TCefState WebRTCNonproxiedUDP() const { return m_webrtcNonproxiedUdp; }
 
+    // Preferences: writes every preference of the main browser's profile to fileName as text, one
+    // "path : value" line each. Nothing for an empty name or without a browser; otherwise
+    // OnPrefsAvailable follows, queued, in the order of the calls.
+    void SavePreferences(const QString &fileName);
+
 signals:
     void OnAfterCreated(int browserId);
     void OnLoadingStateChange(int browserId, bool isLoading, bool canGoBack, bool canGoForward);
@@ -73,6 +80,8 @@ signals:
     // Whenever what a download shows changes; one that the engine resumes goes on under its first path.
     void OnDownloadUpdated(int browserId, const TDownloadItem &item);
     void OnFullScreenModeChange(int browserId, bool fullscreen);
+    // Preferences: the end of SavePreferences; ok false when nothing could be written.
+    void OnPrefsAvailable(bool ok);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -103,4 +112,8 @@ private:
     TCefWebRTCHandlingPolicy m_webrtcPolicy = hpDefault;
     TCefState m_webrtcMultipleRoutes = STATE_DEFAULT;
     TCefState m_webrtcNonproxiedUdp = STATE_DEFAULT;
+
+    // Preferences (TChromiumPreferences.cpp)
+    TPrefValue preferenceTree() const;
+    TPreferencesFile *m_prefsFile = nullptr;
 };
