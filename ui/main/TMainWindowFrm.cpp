@@ -1,6 +1,7 @@
 #include "ui/main/TMainWindowFrm.h"
 
 #include "ui/TAlignLayout.h"
+#include "ui/TStyleManager.h"
 #include "engine/TChromium.h"
 
 #include <QCloseEvent>
@@ -17,6 +18,7 @@ TMainWindowFrm::TMainWindowFrm(QWidget *parent)
 {
     Chromium1->setObjectName(QStringLiteral("Chromium1"));
     setupUi(this);
+    TStyleManager::FitStandInFonts(this);
     TAlignLayout::install(this);
     // The status bar lies under the centred main panel; it must stay readable when shown.
     StatusBar1->raise();
