@@ -14,7 +14,7 @@ TMainWindowFrm *MainWindowFrm = nullptr;
 
 TMainWindowFrm::TMainWindowFrm(QWidget *parent)
     : QWidget(parent), Chromium1(new TChromium(this)), Timer1(new QTimer(this)),
-      m_wallpaper(QStringLiteral("wallpaper.bmp"))
+      m_wallpaper(new TWallpaper(QStringLiteral("wallpaper.bmp"), this))
 {
     Chromium1->setObjectName(QStringLiteral("Chromium1"));
     setupUi(this);
@@ -22,6 +22,9 @@ TMainWindowFrm::TMainWindowFrm(QWidget *parent)
     TAlignLayout::install(this);
     // The status bar lies under the centred main panel; it must stay readable when shown.
     StatusBar1->raise();
+
+    // Decoded off the UI thread: the picture arrives after the paint that asked for it.
+    connect(m_wallpaper, &TWallpaper::pictureChanged, this, qOverload<>(&QWidget::update));
 
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(300);

@@ -90,7 +90,7 @@ private:
 
     TChromium *Chromium1;
     QTimer *Timer1;
-    TWallpaper m_wallpaper;
+    TWallpaper *m_wallpaper;
     QSet<QString> m_downloadTargets; // paths of downloads still running
     bool m_shown = false;
 };
