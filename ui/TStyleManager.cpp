@@ -41,6 +41,21 @@ bool parsePalette(const QString &sheet, QPalette &palette)
     return any;
 }
 
+// How much smaller the face that draws "Tahoma" here must be to keep Tahoma's line height: 1 where
+// Tahoma is installed.
+qreal standInScale()
+{
+    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
+        return 1.0;
+    // Tahoma's lines are (2049 + 423) / 2048 em; the face that really draws "Tahoma" here is
+    // measured through the substitutions. Only ever shrunk: a compact stand-in keeps its size.
+    constexpr qreal tahomaLinePerEm = (2049.0 + 423.0) / 2048.0;
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(1000);
+    const qreal linePerEm = QFontMetricsF(font).height() / 1000.0;
+    return linePerEm > tahomaLinePerEm ? tahomaLinePerEm / linePerEm : 1.0;
+}
+
 } // namespace
 
 QString TStyleManager::styleResource(const QString &name)
@@ -71,19 +86,6 @@ void TStyleManager::SubstituteMissingFonts()
     if (!QFontDatabase::hasFamily(tahoma) && !QFont::substitutes(tahoma).contains(StandIn))
         QFont::insertSubstitutions(tahoma, {StandIn, QStringLiteral("Noto Sans Arabic UI"),
                                             QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
-}
-
-qreal TStyleManager::standInScale()
-{
-    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
-        return 1.0;
-    // Tahoma's lines are (2049 + 423) / 2048 em; the face that really draws "Tahoma" here is
-    // measured through the substitutions. Only ever shrunk: a compact stand-in keeps its size.
-    constexpr qreal tahomaLinePerEm = (2049.0 + 423.0) / 2048.0;
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(1000);
-    const qreal linePerEm = QFontMetricsF(font).height() / 1000.0;
-    return linePerEm > tahomaLinePerEm ? tahomaLinePerEm / linePerEm : 1.0;
 }
 
 void TStyleManager::FitStandInFonts(QWidget *window)

@@ -19,8 +19,6 @@ public:
     // sheets of window and its children give for Tahoma, so every line keeps the designed
     // height and the fixed-size labels keep their text. Call once the window's controls exist.
     static void FitStandInFonts(QWidget *window);
-    // The factor FitStandInFonts applies: 1 where Tahoma is installed.
-    static qreal standInScale();
     // The resource holding the named style, or empty when there is none.
     static QString styleResource(const QString &name);
 };

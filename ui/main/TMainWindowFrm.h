@@ -31,7 +31,8 @@ public:
 
     // Sets the status bar's second panel.
     void ShowStatusText(const QString &aText);
-    // Scales Bitmap in place to NewWidth x NewHeight pixels.
+    // Scales Bitmap in place to NewWidth x NewHeight pixels. Any thread: the wallpaper is scaled on
+    // a worker.
     static void ResizeBitmap(QImage &Bitmap, int NewWidth, int NewHeight);
 
     TChromium *browser() const { return Chromium1; }

@@ -111,7 +111,7 @@ void TWallpaper::start(const Job &job)
 
 void TWallpaper::finished()
 {
-    const Result result = m_watcher.result();
+    Result result = m_watcher.future().takeResult(); // the watcher keeps no copy of the picture
     const quint64 generation = m_running.generation;
     m_busy = false;
     if (m_pending) {
@@ -123,7 +123,7 @@ void TWallpaper::finished()
         return; // for an older file or size: never shown over the newer one
     m_decoding = false;
     if (result.error.isEmpty()) {
-        m_picture = QPixmap::fromImage(result.image);
+        m_picture = QPixmap::fromImage(std::move(result.image));
     } else {
         m_usable = false;
         m_picture = QPixmap();
