@@ -95,6 +95,7 @@ private slots:
     void wallpaper_data();
     void wallpaper();
     void wallpaperFollowsTheFile();
+    void wallpaperFollowsTheWindowSize();
     void largeWallpaperNeverBlocksAPaint();
     void staleWallpaperNeverWins();
     void styleColours();
@@ -287,6 +288,9 @@ void TestMainWindow::wallpaper_data()
     QByteArray gigapixels = valid;
     qToLittleEndian<qint32>(200000, gigapixels.data() + 18); // width
     qToLittleEndian<qint32>(200000, gigapixels.data() + 22); // height
+    QByteArray overLimit = valid; // more than a wallpaper may have, though the reader would take it
+    qToLittleEndian<qint32>(10000, overLimit.data() + 18);
+    qToLittleEndian<qint32>(10000, overLimit.data() + 22);
 
     QTest::newRow("bitmap") << valid << true << QString();
     QTest::newRow("missing") << QByteArray() << false << "was not found";
@@ -294,6 +298,7 @@ void TestMainWindow::wallpaper_data()
     QTest::newRow("not a bitmap") << QByteArray("GIF89a and then some text that is no picture") << false
                                   << "is not a Windows bitmap (";
     QTest::newRow("header claims gigapixels") << gigapixels << false << "is not a Windows bitmap (";
+    QTest::newRow("header claims 100 megapixels") << overLimit << false << "is too large (10000 x 10000 pixels)";
 }
 
 void TestMainWindow::wallpaper()
@@ -346,6 +351,25 @@ void TestMainWindow::wallpaperFollowsTheFile()
     QVERIFY(!picture()->isDecoding());
     pixel(m_window, wallpaperSpot());
     QCOMPARE(g_wallpaperWarnings, QStringList{QDir::current().absoluteFilePath("wallpaper.bmp") + " was not found"});
+}
+
+void TestMainWindow::wallpaperFollowsTheWindowSize()
+{
+    writeBitmap("wallpaper.bmp", QColor(255, 0, 0), QColor(0, 0, 255));
+    showAtOuterSize(1111, 712);
+    waitForWallpaper();
+    g_wallpaperWarnings.clear();
+
+    // The window never falls back to its own colour for a new size: until the picture of that size
+    // is made, the old one is stretched over it.
+    showAtOuterSize(1400, 800);
+    const QSize larger = m_window->frameGeometry().size();
+    QCOMPARE(QColor(pixel(m_window, wallpaperSpot())), QColor(255, 0, 0));
+    QCOMPARE(QColor(pixel(m_window, {m_window->width() - 5, 300})), QColor(0, 0, 255));
+    waitForWallpaper();
+    QCOMPARE(picture()->scaledTo(larger).size(), larger);
+    QCOMPARE(QColor(pixel(m_window, {m_window->width() - 5, 300})), QColor(0, 0, 255));
+    QCOMPARE(g_wallpaperWarnings, QStringList());
 }
 
 void TestMainWindow::largeWallpaperNeverBlocksAPaint()
