@@ -43,14 +43,19 @@ int runWithEngine(int argc, char **argv, const std::function<int()> &body,
     return exitCode;
 }
 
+void applyLook()
+{
+    TStyleManager::TrySetStyle(QStringLiteral("Cobalt XEMedia"));
+    TStyleManager::SubstituteMissingFonts();
+}
+
 int run(int argc, char **argv)
 {
     return runWithEngine(argc, argv, [] {
         QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tolvaren.png")));
         // Pop-up windows may outlive the main window; closing the main window ends the program.
         QGuiApplication::setQuitOnLastWindowClosed(false);
-        TStyleManager::TrySetStyle(QStringLiteral("Cobalt XEMedia"));
-        TStyleManager::SubstituteMissingFonts();
+        applyLook();
 
         MainWindowFrm = new TMainWindowFrm;
         PreferencesFrm = new TPreferencesFrm;

@@ -9,6 +9,9 @@ namespace Startup {
 // The whole program; returns the process's exit code.
 int run(int argc, char **argv);
 
+// The style and the fonts, activated before any window exists so every window is created with them.
+void applyLook();
+
 // Start-up up to a running engine, then body(), then the engine's shutdown. Sub-processes never
 // reach body. beforeEngine runs once the application object exists and before the engine starts
 // (the test runners point the agency's hosts at their local server there).

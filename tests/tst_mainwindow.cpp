@@ -15,8 +15,10 @@
 #include <QMessageBox>
 #include <QtEndian>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -26,12 +28,12 @@
 namespace {
 
 QtMessageHandler g_previousHandler = nullptr;
-int g_wallpaperWarnings = 0;
+QStringList g_wallpaperWarnings;
 
 void countWallpaperWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (context.category && QByteArray(context.category) == "tolvaren.wallpaper")
-        ++g_wallpaperWarnings;
+        g_wallpaperWarnings << message;
     g_previousHandler(type, context, message);
 }
 
@@ -49,6 +51,31 @@ void writeBitmap(const QString &path, QColor left, QColor right, QSize size = {6
             image.setPixelColor(x, y, x < size.width() / 2 ? left : right);
     QVERIFY(image.save(path, "BMP"));
 }
+
+// A large one-colour Windows bitmap (8 bits a pixel, so the file stays at one byte a pixel).
+void writeLargeBitmap(const QString &path, QColor colour, QSize size)
+{
+    QImage image(size, QImage::Format_Indexed8);
+    image.setColorTable({colour.rgb()});
+    image.fill(0);
+    QVERIFY(image.save(path, "BMP"));
+}
+
+// Records the regions of the paints a widget gets.
+struct PaintRecorder : QObject {
+    explicit PaintRecorder(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions << static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+    bool painted(QPoint at) const
+    {
+        return std::any_of(regions.begin(), regions.end(), [&](const QRegion &region) { return region.contains(at); });
+    }
+    QList<QRegion> regions;
+};
 
 } // namespace
 
@@ -69,6 +96,9 @@ private slots:
     void wallpaper_data();
     void wallpaper();
     void wallpaperFollowsTheFile();
+    void wallpaperFollowsTheWindowSize();
+    void largeWallpaperNeverBlocksAPaint();
+    void staleWallpaperNeverWins();
     void styleColours();
     void unknownStyleIsReportedOnce();
     void createsBrowserAndLoadsHome();
@@ -77,6 +107,8 @@ private slots:
 
 private:
     void showAtOuterSize(int width, int height);
+    TWallpaper *picture() const { return m_window->findChild<TWallpaper *>(); }
+    void waitForWallpaper();
     QPoint wallpaperSpot() const { return {5, m_window->height() / 2}; }
 
     TMainWindowFrm *m_window = nullptr;
@@ -111,6 +143,18 @@ void TestMainWindow::showAtOuterSize(int width, int height)
     const QSize frame = m_window->frameGeometry().size() - m_window->geometry().size();
     m_window->resize(width - frame.width(), height - frame.height());
     QTRY_COMPARE(m_window->frameGeometry().size(), QSize(width, height));
+}
+
+// Paints the window, then waits until the picture that paint asked for is decoded (or refused).
+void TestMainWindow::waitForWallpaper()
+{
+    QVERIFY(picture());
+    m_window->grab();
+    if (picture()->isDecoding()) {
+        QSignalSpy decoded(picture(), &TWallpaper::pictureChanged);
+        QVERIFY(decoded.wait(60000));
+        QVERIFY(!picture()->isDecoding());
+    }
 }
 
 void TestMainWindow::controlsAtStart_data()
@@ -232,6 +276,7 @@ void TestMainWindow::wallpaper_data()
 {
     QTest::addColumn<QByteArray>("file");      // bytes of wallpaper.bmp; empty: no file
     QTest::addColumn<bool>("drawn");
+    QTest::addColumn<QString>("warning");      // what follows the file's path; empty: none
 
     QByteArray valid;
     {
@@ -244,31 +289,44 @@ void TestMainWindow::wallpaper_data()
     QByteArray gigapixels = valid;
     qToLittleEndian<qint32>(200000, gigapixels.data() + 18); // width
     qToLittleEndian<qint32>(200000, gigapixels.data() + 22); // height
+    QByteArray overLimit = valid; // more than a wallpaper may have, though the reader would take it
+    qToLittleEndian<qint32>(10000, overLimit.data() + 18);
+    qToLittleEndian<qint32>(10000, overLimit.data() + 22);
 
-    QTest::newRow("bitmap") << valid << true;
-    QTest::newRow("missing") << QByteArray() << false;
-    QTest::newRow("truncated") << valid.left(valid.size() / 2) << false;
-    QTest::newRow("not a bitmap") << QByteArray("GIF89a and then some text that is no picture") << false;
-    QTest::newRow("header claims gigapixels") << gigapixels << false;
+    QTest::newRow("bitmap") << valid << true << QString();
+    QTest::newRow("missing") << QByteArray() << false << "was not found";
+    QTest::newRow("truncated") << valid.left(valid.size() / 2) << false << "is cut off";
+    QTest::newRow("not a bitmap") << QByteArray("GIF89a and then some text that is no picture") << false
+                                  << "is not a Windows bitmap (";
+    QTest::newRow("header claims gigapixels") << gigapixels << false << "is not a Windows bitmap (";
+    QTest::newRow("header claims 100 megapixels") << overLimit << false << "is too large (10000 x 10000 pixels)";
 }
 
 void TestMainWindow::wallpaper()
 {
     QFETCH(QByteArray, file);
     QFETCH(bool, drawn);
+    QFETCH(QString, warning);
     if (!file.isEmpty()) {
         QFile out("wallpaper.bmp");
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(file);
     }
+    g_wallpaperWarnings.clear();
     showAtOuterSize(1111, 712);
-    g_wallpaperWarnings = 0;
+    waitForWallpaper();
     // Several paints: a broken file is reported once, and the window keeps painting.
     QRgb beside = 0;
     for (int i = 0; i < 3; ++i)
         beside = pixel(m_window, wallpaperSpot());
     QCOMPARE(QColor(beside), drawn ? QColor(200, 30, 40) : QColor(1, 1, 1));
-    QCOMPARE(g_wallpaperWarnings, 0); // the first look happened at the first paint, before the count
+    if (warning.isEmpty()) {
+        QCOMPARE(g_wallpaperWarnings, QStringList());
+    } else {
+        QCOMPARE(g_wallpaperWarnings.size(), 1);
+        const QString path = QDir::current().absoluteFilePath("wallpaper.bmp");
+        QVERIFY2(g_wallpaperWarnings[0].startsWith(path + ' ' + warning), qPrintable(g_wallpaperWarnings[0]));
+    }
     QCOMPARE(QColor(pixel(m_window, {70, 680})), QColor(1, 1, 1)); // the greeting panel covers it
 }
 
@@ -276,19 +334,93 @@ void TestMainWindow::wallpaperFollowsTheFile()
 {
     writeBitmap("wallpaper.bmp", QColor(255, 0, 0), QColor(0, 0, 255));
     showAtOuterSize(1111, 712);
+    waitForWallpaper();
     const int right = m_window->width() - 5;
     QCOMPARE(QColor(pixel(m_window, wallpaperSpot())), QColor(255, 0, 0));
     QCOMPARE(QColor(pixel(m_window, {right, 300})), QColor(0, 0, 255)); // stretched over the window
+    // Only the picture scaled to the window is kept.
+    QCOMPARE(picture()->scaledTo(m_window->frameGeometry().size()).size(), m_window->frameGeometry().size());
 
     QTest::qWait(20); // a new modification time
     writeBitmap("wallpaper.bmp", QColor(0, 255, 0), QColor(0, 255, 0));
+    waitForWallpaper();
     QCOMPARE(QColor(pixel(m_window, wallpaperSpot())), QColor(0, 255, 0));
 
-    g_wallpaperWarnings = 0;
+    g_wallpaperWarnings.clear();
     QVERIFY(QFile::remove("wallpaper.bmp"));
     QCOMPARE(QColor(pixel(m_window, wallpaperSpot())), QColor(1, 1, 1));
+    QVERIFY(!picture()->isDecoding());
     pixel(m_window, wallpaperSpot());
-    QCOMPARE(g_wallpaperWarnings, 1);
+    QCOMPARE(g_wallpaperWarnings, QStringList{QDir::current().absoluteFilePath("wallpaper.bmp") + " was not found"});
+}
+
+void TestMainWindow::wallpaperFollowsTheWindowSize()
+{
+    writeBitmap("wallpaper.bmp", QColor(255, 0, 0), QColor(0, 0, 255));
+    showAtOuterSize(1111, 712);
+    waitForWallpaper();
+    g_wallpaperWarnings.clear();
+
+    // The window never falls back to its own colour for a new size: until the picture of that size
+    // is made, the old one is stretched over it.
+    showAtOuterSize(1400, 800);
+    const QSize larger = m_window->frameGeometry().size();
+    QCOMPARE(QColor(pixel(m_window, wallpaperSpot())), QColor(255, 0, 0));
+    QCOMPARE(QColor(pixel(m_window, {m_window->width() - 5, 300})), QColor(0, 0, 255));
+    waitForWallpaper();
+    QCOMPARE(picture()->scaledTo(larger).size(), larger);
+    QCOMPARE(QColor(pixel(m_window, {m_window->width() - 5, 300})), QColor(0, 0, 255));
+    QCOMPARE(g_wallpaperWarnings, QStringList());
+}
+
+void TestMainWindow::largeWallpaperNeverBlocksAPaint()
+{
+    showAtOuterSize(1111, 712);
+    waitForWallpaper(); // none yet
+    writeLargeBitmap("wallpaper.bmp", QColor(200, 30, 40), QSize(8000, 8000));
+    QSignalSpy decoded(picture(), &TWallpaper::pictureChanged);
+
+    // The paint that finds the file returns at once with the window's colour ...
+    QCOMPARE(QColor(pixel(m_window, wallpaperSpot())), QColor(1, 1, 1));
+    QVERIFY(picture()->isDecoding());
+    QCOMPARE(decoded.count(), 0);
+    // ... and the picture comes later, with a repaint of its own.
+    PaintRecorder paints(m_window);
+    connect(picture(), &TWallpaper::pictureChanged, &paints, [&] { paints.regions.clear(); });
+    QVERIFY(decoded.wait(60000));
+    QCOMPARE(decoded.count(), 1);
+    QVERIFY(!picture()->isDecoding());
+    QVERIFY(QTest::qWaitFor([&] { return paints.painted(wallpaperSpot()); }));
+    QCOMPARE(QColor(pixel(m_window, wallpaperSpot())), QColor(200, 30, 40));
+    const QSize window = m_window->frameGeometry().size();
+    QCOMPARE(picture()->scaledTo(window).size(), window); // not the 8000 x 8000 picture
+}
+
+void TestMainWindow::staleWallpaperNeverWins()
+{
+    showAtOuterSize(1111, 712);
+    waitForWallpaper();
+    g_wallpaperWarnings.clear();
+    writeLargeBitmap("wallpaper.bmp", QColor(200, 30, 40), QSize(8000, 8000));
+    QCOMPARE(QColor(pixel(m_window, wallpaperSpot())), QColor(1, 1, 1)); // decoding the large file
+
+    // Replaced while that is being decoded: the reader keeps the old file open.
+    writeBitmap("newer.bmp", QColor(0, 255, 0), QColor(0, 255, 0));
+    QVERIFY(QFile::remove("wallpaper.bmp"));
+    QVERIFY(QFile::rename("newer.bmp", "wallpaper.bmp"));
+    QList<QColor> shown;
+    connect(picture(), &TWallpaper::pictureChanged, this,
+            [&] { shown << QColor(pixel(m_window, wallpaperSpot())); });
+    QCOMPARE(QColor(pixel(m_window, wallpaperSpot())), QColor(1, 1, 1));
+    QVERIFY(picture()->isDecoding());
+
+    // Every decoding has ended and its result has been delivered.
+    QVERIFY(QTest::qWaitFor([&] { return !picture()->isDecoding(); }, 60000));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(shown, QList<QColor>{QColor(0, 255, 0)});
+    QCOMPARE(QColor(pixel(m_window, wallpaperSpot())), QColor(0, 255, 0));
+    QCOMPARE(g_wallpaperWarnings, QStringList());
 }
 
 void TestMainWindow::styleColours()

@@ -7,11 +7,16 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPalette>
 #include <QRegularExpression>
 #include <QMetaEnum>
+#include <QWidget>
 
 namespace {
+
+// Tahoma's stand-in, embedded in the resources.
+const QString StandIn = QStringLiteral("Vazirmatn UI");
 
 QString readResource(const QString &path)
 {
@@ -36,6 +41,21 @@ bool parsePalette(const QString &sheet, QPalette &palette)
     return any;
 }
 
+// How much smaller the face that draws "Tahoma" here must be to keep Tahoma's line height: 1 where
+// Tahoma is installed.
+qreal standInScale()
+{
+    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
+        return 1.0;
+    // Tahoma's lines are (2049 + 423) / 2048 em; the face that really draws "Tahoma" here is
+    // measured through the substitutions. Only ever shrunk: a compact stand-in keeps its size.
+    constexpr qreal tahomaLinePerEm = (2049.0 + 423.0) / 2048.0;
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(1000);
+    const qreal linePerEm = QFontMetricsF(font).height() / 1000.0;
+    return linePerEm > tahomaLinePerEm ? tahomaLinePerEm / linePerEm : 1.0;
+}
+
 } // namespace
 
 QString TStyleManager::styleResource(const QString &name)
@@ -53,10 +73,48 @@ QString TStyleManager::styleResource(const QString &name)
 
 void TStyleManager::SubstituteMissingFonts()
 {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        const QDir fonts(QStringLiteral(":/fonts"));
+        for (const QString &file : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
+            if (QFontDatabase::addApplicationFont(fonts.filePath(file)) < 0)
+                qWarning("The embedded font %s could not be registered", qPrintable(file));
+        }
+    }
     const QString tahoma = QStringLiteral("Tahoma");
-    if (!QFontDatabase::hasFamily(tahoma))
-        QFont::insertSubstitutions(tahoma, {QStringLiteral("Noto Sans Arabic UI"), QStringLiteral("Noto Sans"),
-                                            QStringLiteral("DejaVu Sans")});
+    if (!QFontDatabase::hasFamily(tahoma) && !QFont::substitutes(tahoma).contains(StandIn))
+        QFont::insertSubstitutions(tahoma, {StandIn, QStringLiteral("Noto Sans Arabic UI"),
+                                            QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
+}
+
+void TStyleManager::FitStandInFonts(QWidget *window)
+{
+    const qreal scale = standInScale();
+    if (scale == 1.0)
+        return;
+    // The windows give their fonts in style sheets ("font: bold 13px \"Tahoma\""): the size
+    // that comes right before the family is the one to scale.
+    static const QRegularExpression sized(QStringLiteral("(\\d+)px(\\s+\"?Tahoma\\b)"));
+    QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    widgets.prepend(window);
+    for (QWidget *widget : widgets) {
+        const QString sheet = widget->styleSheet();
+        if (!sheet.contains(QLatin1String("Tahoma")))
+            continue;
+        QString fitted;
+        qsizetype from = 0;
+        for (auto it = sized.globalMatch(sheet); it.hasNext();) {
+            const auto match = it.next();
+            const int pixels = qMax(1, qRound(match.captured(1).toInt() * scale));
+            fitted += QStringView(sheet).mid(from, match.capturedStart() - from);
+            fitted += QString::number(pixels) + QLatin1String("px") + match.captured(2);
+            from = match.capturedEnd();
+        }
+        fitted += QStringView(sheet).mid(from);
+        if (fitted != sheet)
+            widget->setStyleSheet(fitted);
+    }
 }
 
 bool TStyleManager::TrySetStyle(const QString &name)

@@ -5,14 +5,20 @@
 
 #include <QString>
 
+class QWidget;
+
 class TStyleManager
 {
 public:
     // Activates the named style; on failure shows one error box and leaves the default look.
     static bool TrySetStyle(const QString &name);
-    // Where the windows' font (Tahoma) is not installed, stands in faces with the same compact
-    // line height for Persian text, so the designed labels keep their lines.
+    // Registers the fonts embedded in the resources (":/fonts") and, where the windows' font
+    // (Tahoma) is not installed, stands in Vazirmatn UI for it. Before any window exists.
     static void SubstituteMissingFonts();
+    // Where a stand-in with taller lines replaces Tahoma, scales the pixel sizes that the style
+    // sheets of window and its children give for Tahoma, so every line keeps the designed
+    // height and the fixed-size labels keep their text. Call once the window's controls exist.
+    static void FitStandInFonts(QWidget *window);
     // The resource holding the named style, or empty when there is none.
     static QString styleResource(const QString &name);
 };

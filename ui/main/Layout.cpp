@@ -28,9 +28,12 @@ void TMainWindowFrm::FormResize()
 
 void TMainWindowFrm::FormPaint(QPainter &painter)
 {
-    const QPixmap &wallpaper = m_wallpaper.scaledTo(frameGeometry().size());
+    // Until the picture is ready the window's own colour shows; while a new size is being made the
+    // picture of the old size is stretched over it.
+    const QSize size = frameGeometry().size();
+    const QPixmap &wallpaper = m_wallpaper->scaledTo(size);
     if (!wallpaper.isNull())
-        painter.drawPixmap(0, 0, wallpaper);
+        painter.drawPixmap(QRect(QPoint(), size), wallpaper);
 }
 
 void TMainWindowFrm::ResizeBitmap(QImage &Bitmap, int NewWidth, int NewHeight)

@@ -1,6 +1,7 @@
 #include "ui/main/TMainWindowFrm.h"
 
 #include "ui/TAlignLayout.h"
+#include "ui/TStyleManager.h"
 #include "engine/TChromium.h"
 
 #include <QCloseEvent>
@@ -13,13 +14,17 @@ TMainWindowFrm *MainWindowFrm = nullptr;
 
 TMainWindowFrm::TMainWindowFrm(QWidget *parent)
     : QWidget(parent), Chromium1(new TChromium(this)), Timer1(new QTimer(this)),
-      m_wallpaper(QStringLiteral("wallpaper.bmp"))
+      m_wallpaper(new TWallpaper(QStringLiteral("wallpaper.bmp"), this))
 {
     Chromium1->setObjectName(QStringLiteral("Chromium1"));
     setupUi(this);
+    TStyleManager::FitStandInFonts(this);
     TAlignLayout::install(this);
     // The status bar lies under the centred main panel; it must stay readable when shown.
     StatusBar1->raise();
+
+    // Decoded off the UI thread: the picture arrives after the paint that asked for it.
+    connect(m_wallpaper, &TWallpaper::pictureChanged, this, qOverload<>(&QWidget::update));
 
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(300);

@@ -31,7 +31,8 @@ public:
 
     // Sets the status bar's second panel.
     void ShowStatusText(const QString &aText);
-    // Scales Bitmap in place to NewWidth x NewHeight pixels.
+    // Scales Bitmap in place to NewWidth x NewHeight pixels. Any thread: the wallpaper is scaled on
+    // a worker.
     static void ResizeBitmap(QImage &Bitmap, int NewWidth, int NewHeight);
 
     TChromium *browser() const { return Chromium1; }
@@ -91,7 +92,7 @@ private:
 
     TChromium *Chromium1;
     QTimer *Timer1;
-    TWallpaper m_wallpaper;
+    TWallpaper *m_wallpaper;
     QSet<QString> m_downloadTargets; // paths of downloads not yet ended
     bool m_shown = false;
 };

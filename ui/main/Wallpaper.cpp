@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <QtConcurrent/QtConcurrentRun>
 
 Q_LOGGING_CATEGORY(lcWallpaper, "tolvaren.wallpaper")
 
@@ -42,13 +43,19 @@ bool TWallpaper::Stamp::operator==(const Stamp &other) const
         && changed == other.changed && path == other.path;
 }
 
-TWallpaper::TWallpaper(const QString &fileName) : m_fileName(fileName) {}
+TWallpaper::TWallpaper(const QString &fileName, QObject *parent) : QObject(parent), m_fileName(fileName)
+{
+    connect(&m_watcher, &QFutureWatcher<Result>::finished, this, &TWallpaper::finished);
+}
+
+// A decoding still running finishes on its own; its result goes nowhere.
+TWallpaper::~TWallpaper() = default;
 
 TWallpaper::Stamp TWallpaper::stampNow() const
 {
     // The current directory may change while the program runs; the name is resolved each time.
-    QFileInfo info(QDir::current(), m_fileName);
-    info.setCaching(false);
+    // A new QFileInfo stats the file once and answers the rest from that.
+    const QFileInfo info(QDir::current(), m_fileName);
     Stamp stamp;
     stamp.path = info.absoluteFilePath();
     stamp.exists = info.isFile();
@@ -60,43 +67,91 @@ TWallpaper::Stamp TWallpaper::stampNow() const
     return stamp;
 }
 
-void TWallpaper::decode(const Stamp &stamp)
-{
-    m_image = QImage();
-    m_scaled = QPixmap();
-    m_error.clear();
-    if (!stamp.exists) {
-        m_error = QStringLiteral("%1 was not found").arg(stamp.path);
-    } else {
-        QImageReader reader(stamp.path, "bmp");
-        reader.setAutoDetectImageFormat(false);
-        const QSize size = reader.size();
-        if (!size.isValid())
-            m_error = QStringLiteral("%1 is not a Windows bitmap (%2)").arg(stamp.path, reader.errorString());
-        else if (qint64(size.width()) * size.height() > MaxPixels)
-            m_error = QStringLiteral("%1 is too large (%2 x %3 pixels)")
-                          .arg(stamp.path).arg(size.width()).arg(size.height());
-        else if (truncatedBitmap(stamp.path, stamp.size))
-            m_error = QStringLiteral("%1 is cut off").arg(stamp.path);
-        else if (!reader.read(&m_image))
-            m_error = QStringLiteral("%1 could not be read (%2)").arg(stamp.path, reader.errorString());
-    }
-    if (!m_error.isEmpty())
-        qCWarning(lcWallpaper).noquote() << m_error;
-}
-
 const QPixmap &TWallpaper::scaledTo(const QSize &size)
 {
     const Stamp stamp = stampNow();
     if (!m_looked || !(stamp == m_stamp)) {
         m_looked = true;
         m_stamp = stamp;
-        decode(stamp);
+        m_picture = QPixmap(); // the window's colour until the new file's picture is ready
+        m_reported = false;
+        m_pending.reset();
+        ++m_generation; // whatever is being decoded now is for an older file
+        m_usable = stamp.exists;
+        if (m_usable) {
+            request(size);
+        } else {
+            m_decoding = false;
+            m_reported = true;
+            qCWarning(lcWallpaper).noquote() << QStringLiteral("%1 was not found").arg(stamp.path);
+        }
+    } else if (m_usable && size != m_requested) {
+        request(size); // meanwhile the picture of the earlier size is stretched
     }
-    if (!m_image.isNull() && m_scaled.size() != size) {
-        QImage scaled = m_image;
-        TMainWindowFrm::ResizeBitmap(scaled, size.width(), size.height());
-        m_scaled = QPixmap::fromImage(std::move(scaled));
+    return m_picture;
+}
+
+void TWallpaper::request(const QSize &size)
+{
+    m_requested = size;
+    m_decoding = true;
+    const Job job{++m_generation, m_stamp.path, m_stamp.size, size};
+    if (m_busy)
+        m_pending = job;
+    else
+        start(job);
+}
+
+void TWallpaper::start(const Job &job)
+{
+    m_running = job;
+    m_busy = true;
+    m_watcher.setFuture(QtConcurrent::run(&TWallpaper::decode, job));
+}
+
+void TWallpaper::finished()
+{
+    Result result = m_watcher.future().takeResult(); // the watcher keeps no copy of the picture
+    const quint64 generation = m_running.generation;
+    m_busy = false;
+    if (m_pending) {
+        const Job next = *m_pending;
+        m_pending.reset();
+        start(next);
     }
-    return m_scaled;
+    if (generation != m_generation)
+        return; // for an older file or size: never shown over the newer one
+    m_decoding = false;
+    if (result.error.isEmpty()) {
+        m_picture = QPixmap::fromImage(std::move(result.image));
+    } else {
+        m_usable = false;
+        m_picture = QPixmap();
+        if (!m_reported)
+            qCWarning(lcWallpaper).noquote() << result.error;
+        m_reported = true;
+    }
+    emit pictureChanged();
+}
+
+TWallpaper::Result TWallpaper::decode(const Job &job)
+{
+    Result result;
+    QImageReader reader(job.path, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    // Qt's default limit (128 MiB) would refuse pictures that MaxPixels allows at 32 bits a pixel.
+    reader.setAllocationLimit(int(MaxPixels * 4 / (1024 * 1024)));
+    const QSize size = reader.size();
+    if (!size.isValid())
+        result.error = QStringLiteral("%1 is not a Windows bitmap (%2)").arg(job.path, reader.errorString());
+    else if (qint64(size.width()) * size.height() > MaxPixels)
+        result.error = QStringLiteral("%1 is too large (%2 x %3 pixels)")
+                           .arg(job.path).arg(size.width()).arg(size.height());
+    else if (truncatedBitmap(job.path, job.fileSize))
+        result.error = QStringLiteral("%1 is cut off").arg(job.path);
+    else if (!reader.read(&result.image))
+        result.error = QStringLiteral("%1 could not be read (%2)").arg(job.path, reader.errorString());
+    else // only the window-sized copy is kept; the full picture goes with this thread's work
+        TMainWindowFrm::ResizeBitmap(result.image, job.size.width(), job.size.height());
+    return result;
 }

@@ -1,5 +1,7 @@
 #include "ui/preferences/TPreferencesFrm.h"
 
+#include "ui/TStyleManager.h"
+
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 
@@ -10,6 +12,7 @@ TPreferencesFrm::TPreferencesFrm(QWidget *parent)
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
 {
     setupUi(this);
+    TStyleManager::FitStandInFonts(this);
     setFixedSize(size());
     setModal(true);
     ProxyPortEdt->setValidator(
