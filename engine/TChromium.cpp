@@ -48,7 +48,11 @@ bool TChromium::CreateBrowser(TCEFWindowParent *parent)
     m_creating = true;
     Browser *browser = addBrowser(parent);
     m_mainId = browser->id;
-    browser->page->setUrl(QUrl(QStringLiteral("about:blank")));
+    // The page shows the engine's initial empty document (about:blank) without navigating there:
+    // a navigation would hold the home page up behind a renderer round trip and leave a blank
+    // entry behind it in the history. Asking for the history makes the engine create the page
+    // now, so that its renderer starts while the window is being shown.
+    browser->page->history()->count();
     // The engine reports creation after the call returns, as it does for every browser.
     QMetaObject::invokeMethod(this, [this, id = browser->id] {
         m_creating = false;

@@ -18,8 +18,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <functional>
 
 namespace {
 
@@ -48,6 +51,33 @@ void writeBitmap(const QString &path, QColor left, QColor right, QSize size = {6
     QVERIFY(image.save(path, "BMP"));
 }
 
+// Counts the events of one type that an object receives, calling seen() before each is handled.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QObject *target, QEvent::Type type, std::function<void()> seen = {})
+        : m_type(type), m_seen(std::move(seen))
+    {
+        target->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type) {
+            ++count;
+            if (m_seen)
+                m_seen();
+        }
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
+};
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -70,6 +100,7 @@ private slots:
     void styleColours();
     void unknownStyleIsReportedOnce();
     void createsBrowserAndLoadsHome();
+    void firstShow();
     void slowEngineIsRetried();
     void popupOpensInItsOwnWindow();
 
@@ -325,19 +356,55 @@ void TestMainWindow::unknownStyleIsReportedOnce()
 
 void TestMainWindow::createsBrowserAndLoadsHome()
 {
+    QWidget *shortcuts = m_window->findChild<QWidget *>("NavControlPnl");
+    // The browser exists showing the engine's empty page without having navigated there: when the
+    // browser-created message enables the shortcuts, nothing has been asked of the page yet.
+    QList<QUrl> askedWhenCreated;
+    EventCounter enabling(shortcuts, QEvent::EnabledChange, [&] {
+        askedWhenCreated << TChromiumProbe::mainView(*m_window->browser())->page()->requestedUrl();
+    });
     m_window->show();
     auto *status = m_window->findChild<TStatusBar *>("StatusBar1");
     QCOMPARE(status->panelText(1), QStringLiteral("Initializing browser. Please wait..."));
-    QWidget *shortcuts = m_window->findChild<QWidget *>("NavControlPnl");
     QVERIFY(!shortcuts->isEnabled());
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
     QTRY_VERIFY(shortcuts->isEnabled());
+    QCOMPARE(askedWhenCreated, QList<QUrl>{QUrl()});
     QCOMPARE(m_window->browser()->BrowserCount(), 1);
     QWebEngineView *view = TChromiumProbe::mainView(*m_window->browser());
     QCOMPARE(view->parentWidget(), m_window->findChild<QWidget *>("CEFWindowParent1"));
     QTRY_COMPARE(view->page()->title(), QStringLiteral("تولوارن | آژانس مسافرتی"));
     QCOMPARE(view->geometry(), view->parentWidget()->rect());
     QCOMPARE(TestEnvironment::site().requestCount("/", TestEnvironment::homeHost()), 1);
+    // The home page is the first page of the history: Back has nothing to go back to.
+    QTRY_COMPARE(status->panelText(0), QStringLiteral("Finished"));
+    QCOMPARE(view->history()->count(), 1);
+    QVERIFY(!m_window->findChild<QPushButton *>("BackBtn")->isEnabled());
+}
+
+void TestMainWindow::firstShow()
+{
+    // The browser's view needs another kind of native window than plain widgets: the window has
+    // it from its creation on, rather than being destroyed and created anew when the view comes.
+    EventCounter nativeWindows(m_window, QEvent::WinIdChange);
+    // The home page is asked for before the window first paints: the shortcuts, enabled by the
+    // same message, are painted enabled the first time.
+    QWidget *shortcuts = m_window->findChild<QWidget *>("NavControlPnl");
+    QList<bool> shortcutsEnabledAtPaint;
+    EventCounter paints(m_window, QEvent::Paint, [&] { shortcutsEnabledAtPaint << shortcuts->isEnabled(); });
+
+    m_window->showMaximized();
+    // As in a real start-up, the window system's first expose is already waiting when the UI loop
+    // takes the browser-created message.
+    QTest::qSleep(300);
+    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
+    auto *status = m_window->findChild<TStatusBar *>("StatusBar1");
+    QTRY_COMPARE(status->panelText(0), QStringLiteral("Finished"));
+    QVERIFY(TChromiumProbe::mainView(*m_window->browser())->isVisible());
+    QCOMPARE(nativeWindows.count, 1);
+    QVERIFY(m_window->isMaximized());
+    QVERIFY(!shortcutsEnabledAtPaint.isEmpty());
+    QCOMPARE(shortcutsEnabledAtPaint.first(), true);
 }
 
 void TestMainWindow::slowEngineIsRetried()
