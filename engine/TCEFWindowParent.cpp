@@ -1,16 +1,9 @@
 #include "engine/TCEFWindowParent.h"
 
-#include <QOpenGLWidget>
-
 TCEFWindowParent::TCEFWindowParent(QWidget *parent) : QWidget(parent)
 {
     // The browser paints the whole area; nothing of the host shows through.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // The engine's views are composited with OpenGL, and Qt gives a window that holds one an
-    // OpenGL surface: a window created without it is destroyed and created anew when the view
-    // arrives (unmapped and mapped again when that is after its first show). A hidden OpenGL
-    // widget, which never makes a context while hidden, gives the window the surface from the start.
-    (new QOpenGLWidget(this))->hide();
 }
 
 void TCEFWindowParent::UpdateSize()

@@ -1,10 +1,12 @@
 // The floor for the start-up benchmark: the least a Qt WebEngine program does to show a page in a
-// maximized window, with an off-the-record profile like Tolvaren's and a view the size of
-// Tolvaren's browser area (700 pixels wide, the window's outer height less the 40-pixel bar of
-// shortcuts and the main panel's 1-pixel bevel above and below: 700 x 1038 on a 1920 x 1080
-// screen), so that both draw and hold pages of the same size.
+// maximized window, with an off-the-record profile like Tolvaren's and a view of the size and at
+// the place of Tolvaren's browser area (700 pixels wide, the window's outer height less the
+// 40-pixel bar of shortcuts and the main panel's 1-pixel bevel above and below: 700 x 1038 on a
+// 1920 x 1080 screen, 291 pixels right of the centred 992-pixel main panel's left edge), so that
+// both draw and hold pages of the same size, under the pointer alike.
 // Usage: tolvaren-floor URL
 #include <QApplication>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -21,7 +23,20 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
-        view->setGeometry(0, 0, 700, frameGeometry().height() - 40 - 2);
+        place();
+    }
+    // The frame is known once the window manager has framed the window.
+    void moveEvent(QMoveEvent *event) override
+    {
+        QWidget::moveEvent(event);
+        place();
+    }
+
+private:
+    void place()
+    {
+        const QRect outer = frameGeometry();
+        view->setGeometry((outer.width() - 992) / 2 + 291, 41, 700, outer.height() - 40 - 2);
     }
 };
 

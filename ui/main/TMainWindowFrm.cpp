@@ -1,7 +1,6 @@
 #include "ui/main/TMainWindowFrm.h"
 
 #include "ui/TAlignLayout.h"
-#include "ui/main/MessagesBeforePaint.h"
 #include "engine/TChromium.h"
 
 #include <QCloseEvent>
@@ -26,8 +25,6 @@ TMainWindowFrm::TMainWindowFrm(QWidget *parent)
     Timer1->setInterval(300);
     connect(Timer1, &QTimer::timeout, this, &TMainWindowFrm::Timer1Timer);
     connect(Chromium1, &TChromium::OnAfterCreated, this, &TMainWindowFrm::Chromium1AfterCreated);
-    // The home page starts loading before the window's first paint.
-    new TMessagesBeforePaint(this, {MSG_BROWSER_CREATED});
     connect(Chromium1, &TChromium::OnFullScreenModeChange, this, &TMainWindowFrm::Chromium1FullScreenModeChange);
     connectShortcuts();
     connectDownloads();
@@ -62,8 +59,8 @@ void TMainWindowFrm::customEvent(QEvent *event)
 
 bool TMainWindowFrm::event(QEvent *event)
 {
-    // Should Qt re-create the native window (for a view its surface does not suit), the new one
-    // must keep the state the old one had (maximized at start).
+    // Qt re-creates the native window once the browser's composited view appears in it; the new
+    // one must keep the state the old one had (maximized at start).
     if (event->type() == QEvent::WinIdChange && windowHandle() && isVisible())
         windowHandle()->setWindowStates(windowState());
     return QWidget::event(event);
