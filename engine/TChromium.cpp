@@ -45,7 +45,13 @@ bool TChromium::CreateBrowser(TCEFWindowParent *parent)
     m_creating = true;
     Browser *browser = addBrowser(parent);
     m_mainId = browser->id;
-    browser->page->setUrl(QUrl(QStringLiteral("about:blank")));
+    // The page shows the engine's initial empty document (about:blank) without navigating there:
+    // a navigation costs a renderer round trip that the home page's navigation then cancels or
+    // follows (leaving a blank page behind the home page in the history). Asking for the history
+    // makes the engine create the page and its view now, while the window is not yet mapped on
+    // its first show: Qt fits the window's surface to the view before it appears rather than
+    // re-creating the window on screen, and the renderer starts while the window is shown.
+    browser->page->history()->count();
     // The engine reports creation after the call returns, as it does for every browser.
     QMetaObject::invokeMethod(this, [this, id = browser->id] {
         m_creating = false;

@@ -22,8 +22,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <functional>
 
 namespace {
 
@@ -77,6 +80,33 @@ struct PaintRecorder : QObject {
     QList<QRegion> regions;
 };
 
+// Counts the events of one type that an object receives, calling seen() before each is handled.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QObject *target, QEvent::Type type, std::function<void()> seen = {})
+        : m_type(type), m_seen(std::move(seen))
+    {
+        target->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type) {
+            ++count;
+            if (m_seen)
+                m_seen();
+        }
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
+};
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -102,6 +132,7 @@ private slots:
     void styleColours();
     void unknownStyleIsReportedOnce();
     void createsBrowserAndLoadsHome();
+    void windowIsNotRecreatedOnceShown();
     void slowEngineIsRetried();
     void popupOpensInItsOwnWindow();
 
@@ -459,19 +490,45 @@ void TestMainWindow::unknownStyleIsReportedOnce()
 
 void TestMainWindow::createsBrowserAndLoadsHome()
 {
+    QWidget *shortcuts = m_window->findChild<QWidget *>("NavControlPnl");
+    // The browser exists showing the engine's empty page without having navigated there: when the
+    // browser-created message enables the shortcuts, nothing has been asked of the page yet.
+    QList<QUrl> askedWhenCreated;
+    EventCounter enabling(shortcuts, QEvent::EnabledChange, [&] {
+        askedWhenCreated << TChromiumProbe::mainView(*m_window->browser())->page()->requestedUrl();
+    });
     m_window->show();
     auto *status = m_window->findChild<TStatusBar *>("StatusBar1");
     QCOMPARE(status->panelText(1), QStringLiteral("Initializing browser. Please wait..."));
-    QWidget *shortcuts = m_window->findChild<QWidget *>("NavControlPnl");
     QVERIFY(!shortcuts->isEnabled());
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
     QTRY_VERIFY(shortcuts->isEnabled());
+    QCOMPARE(askedWhenCreated, QList<QUrl>{QUrl()});
     QCOMPARE(m_window->browser()->BrowserCount(), 1);
     QWebEngineView *view = TChromiumProbe::mainView(*m_window->browser());
     QCOMPARE(view->parentWidget(), m_window->findChild<QWidget *>("CEFWindowParent1"));
     QTRY_COMPARE(view->page()->title(), QStringLiteral("تولوارن | آژانس مسافرتی"));
     QCOMPARE(view->geometry(), view->parentWidget()->rect());
     QCOMPARE(TestEnvironment::site().requestCount("/", TestEnvironment::homeHost()), 1);
+    // The home page is the first page of the history: Back has nothing to go back to.
+    QTRY_COMPARE(status->panelText(0), QStringLiteral("Finished"));
+    QCOMPARE(view->history()->count(), 1);
+    QVERIFY(!m_window->findChild<QPushButton *>("BackBtn")->isEnabled());
+}
+
+void TestMainWindow::windowIsNotRecreatedOnceShown()
+{
+    // The browser's view needs another kind of native window than plain widgets; the window gets
+    // it while it is being shown, not by being destroyed and mapped anew once it is on screen.
+    EventCounter nativeWindows(m_window, QEvent::WinIdChange);
+    m_window->showMaximized();
+    const int whileShowing = nativeWindows.count;
+    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
+    auto *status = m_window->findChild<TStatusBar *>("StatusBar1");
+    QTRY_COMPARE(status->panelText(0), QStringLiteral("Finished"));
+    QVERIFY(TChromiumProbe::mainView(*m_window->browser())->isVisible());
+    QCOMPARE(nativeWindows.count, whileShowing);
+    QVERIFY(m_window->isMaximized());
 }
 
 void TestMainWindow::slowEngineIsRetried()
