@@ -48,6 +48,7 @@ bool TChromium::CreateBrowser(TCEFWindowParent *parent)
     m_creating = true;
     Browser *browser = addBrowser(parent);
     m_mainId = browser->id;
+    createDevTools(browser);
     browser->page->setUrl(QUrl(QStringLiteral("about:blank")));
     // The engine reports creation after the call returns, as it does for every browser.
     QMetaObject::invokeMethod(this, [this, id = browser->id] {
@@ -91,6 +92,7 @@ TChromium::Browser *TChromium::addBrowser(QWidget *host)
     }
     m_browsers.append(browser);
     connectPage(browser);
+    connectKeys(browser);
     return browser;
 }
 
@@ -146,6 +148,7 @@ void TChromium::connectPage(Browser *browser)
                 request.accept();
                 emit OnFullScreenModeChange(id, request.toggleOn());
             });
+    connectResponses(browser);
 }
 
 bool TChromium::eventFilter(QObject *watched, QEvent *event)
@@ -183,6 +186,7 @@ void TChromium::releaseBrowser(Browser *browser)
     if (browser->id == m_mainId) {
         m_mainId = 0;
         m_mainCreated = false;
+        releaseDevTools();
     }
     if (browser->view) {
         QWebEngineView *view = browser->view;

@@ -1,18 +1,157 @@
-// Frames, responses and the developer tools of the main browser.
+// Frames, responses, keys and the developer tools. The main browser's DevTools front end is
+// created with it: it is the page the developer tools panel shows and it carries the protocol
+// channel. The front end needs a moment after the page's load; until its channel is up, responses
+// come from the public load events (the main frame's document only).
 #include "engine/TChromium.h"
+#include "engine/TChromiumBrowser.h"
+#include "engine/TChromiumDevToolsState.h"
+
+#include "engine/TCEFWindowParent.h"
+#include "engine/TCefApplication.h"
+#include "engine/TDevToolsChannel.h"
+#include "engine/TDevToolsFrontEnd.h"
 
 #include <QMetaObject>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
+#include <climits>
+
+namespace {
+
+// Hands a browser view's keys that its page did not consume to OnKeyEvent.
+class TKeyRelay : public QObject
+{
+public:
+    TKeyRelay(TChromium *owner, int browserId, QObject *view) : QObject(view), m_owner(owner), m_browserId(browserId)
+    {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        TNativeKeyMessage message;
+        if (watched != parent() || !TNativeKeyMessage::fromEvent(event, message))
+            return false;
+        bool result = false;
+        emit m_owner->OnKeyEvent(m_browserId, message, result);
+        return result;
+    }
+
+private:
+    TChromium *m_owner;
+    int m_browserId;
+};
+
+} // namespace
+
+void TChromium::createDevTools(Browser *browser)
+{
+    m_devTools = new DevTools;
+    m_devTools->frontEnd = new TDevToolsFrontEnd(EngineApp->Profile(), this);
+    m_devTools->channel = new TDevToolsChannel(m_devTools->frontEnd);
+    connect(m_devTools->channel, &TDevToolsChannel::mainFrameResponse, this,
+            [this, id = browser->id](const TResourceResponse &response) {
+                if (!m_devTools->loadFromEvents)
+                    emit OnResourceResponse(id, response);
+            });
+    browser->page->setDevToolsPage(m_devTools->frontEnd);
+}
+
+void TChromium::releaseDevTools()
+{
+    if (!m_devTools)
+        return;
+    DevTools *devTools = std::exchange(m_devTools, nullptr);
+    if (devTools->view) {
+        devTools->view->setPage(nullptr);
+        delete devTools->view;
+    }
+    delete devTools->frontEnd;
+    delete devTools;
+}
+
+void TChromium::connectResponses(Browser *browser)
+{
+    connect(browser->page, &QWebEnginePage::loadingChanged, this, [this, browser](const QWebEngineLoadingInfo &info) {
+        const bool main = browser->id == m_mainId && m_devTools;
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+            if (main)
+                m_devTools->loadFromEvents = !m_devTools->channel->isUp();
+            return;
+        }
+        const bool fromEvents = !main || m_devTools->loadFromEvents;
+        if (main)
+            m_devTools->loadFromEvents = false;
+        if (!fromEvents || info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain)
+            return;
+        // The load events carry no MIME type; the document knows it.
+        TResourceResponse response;
+        response.url = info.url().toString();
+        response.status = info.errorCode();
+        browser->page->runJavaScript(QStringLiteral("document.contentType"),
+                                     [this, id = browser->id, response](const QVariant &mimeType) mutable {
+                                         response.mimeType = mimeType.toString();
+                                         if (browserById(id))
+                                             emit OnResourceResponse(id, response);
+                                     });
+    });
+}
+
+void TChromium::connectKeys(Browser *browser)
+{
+    new TKeyRelay(this, browser->id, browser->view);
+}
 
 void TChromium::GetFrameIdentifiers(std::function<void(bool ok, const QList<qint64> &ids)> done)
 {
-    QMetaObject::invokeMethod(this, [done] { done(false, {}); }, Qt::QueuedConnection);
+    if (!Initialized() || !m_devTools) {
+        QMetaObject::invokeMethod(this, [done] { done(false, {}); }, Qt::QueuedConnection);
+        return;
+    }
+    m_devTools->channel->frames([done](bool ok, const QList<TDevToolsChannel::Frame> &frames) {
+        QList<qint64> ids;
+        for (const TDevToolsChannel::Frame &frame : frames)
+            ids.append(TDevToolsChannel::frameIdentifier(frame.id));
+        done(ok, ids);
+    });
 }
 
 void TChromium::GetFrameNames(std::function<void(bool ok, const QStringList &names)> done)
 {
-    QMetaObject::invokeMethod(this, [done] { done(false, {}); }, Qt::QueuedConnection);
+    if (!Initialized() || !m_devTools) {
+        QMetaObject::invokeMethod(this, [done] { done(false, {}); }, Qt::QueuedConnection);
+        return;
+    }
+    m_devTools->channel->frames([done](bool ok, const QList<TDevToolsChannel::Frame> &frames) {
+        QStringList names;
+        for (const TDevToolsChannel::Frame &frame : frames)
+            names.append(frame.name);
+        done(ok, names);
+    });
 }
 
-void TChromium::ShowDevTools(const QPoint &, TCEFWindowParent *) {}
+void TChromium::ShowDevTools(const QPoint &inspectAt, TCEFWindowParent *host)
+{
+    if (!Initialized() || !m_devTools || !host || m_devTools->view)
+        return;
+    auto *view = new QWebEngineView;
+    view->setObjectName(QStringLiteral("DevTools"));
+    view->setPage(m_devTools->frontEnd);
+    m_devTools->view = view;
+    host->setHostedWindow(view);
+    if (inspectAt.x() != INT_MIN && inspectAt.y() != INT_MIN)
+        m_devTools->channel->inspectAt(inspectAt);
+}
 
-void TChromium::CloseDevTools(TCEFWindowParent *) {}
+void TChromium::CloseDevTools(TCEFWindowParent *host)
+{
+    if (!Initialized() || !m_devTools || !m_devTools->view)
+        return;
+    QWebEngineView *view = m_devTools->view;
+    if (host && host->hostedWindow() == view)
+        host->setHostedWindow(nullptr);
+    // The front end stays: it carries the channel, and opens again at once.
+    view->setPage(nullptr);
+    delete view;
+}

@@ -28,6 +28,7 @@ TMainWindowFrm::TMainWindowFrm(QWidget *parent)
     connect(Chromium1, &TChromium::OnFullScreenModeChange, this, &TMainWindowFrm::Chromium1FullScreenModeChange);
     connectShortcuts();
     connectDownloads();
+    connectDevTools();
 }
 
 TMainWindowFrm::~TMainWindowFrm()
@@ -51,6 +52,12 @@ void TMainWindowFrm::customEvent(QEvent *event)
     switch (int(event->type())) {
     case MSG_BROWSER_CREATED:
         BrowserCreatedMsg();
+        break;
+    case MSG_SHOW_DEVTOOLS:
+        ShowDevToolsMsg(*static_cast<TCommandMessage *>(event));
+        break;
+    case MSG_HIDE_DEVTOOLS:
+        HideDevToolsMsg();
         break;
     default:
         QWidget::customEvent(event);
