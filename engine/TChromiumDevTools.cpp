@@ -18,20 +18,22 @@
 
 namespace {
 
-// Hands a browser view's keys that its page did not consume to OnKeyEvent.
+// Hands a browser view's keys that its page did not consume to OnKeyEvent. Qt WebEngine sends them
+// to the view's parent widget: the host of the main browser, a hidden stand-in for a pop-up.
 class TKeyRelay : public QObject
 {
 public:
-    TKeyRelay(TChromium *owner, int browserId, QObject *view) : QObject(view), m_owner(owner), m_browserId(browserId)
+    TKeyRelay(TChromium *owner, int browserId, QWidget *view)
+        : QObject(view), m_owner(owner), m_browserId(browserId), m_receiver(view->parentWidget())
     {
-        view->installEventFilter(this);
+        m_receiver->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         TNativeKeyMessage message;
-        if (watched != parent() || !TNativeKeyMessage::fromEvent(event, message))
+        if (watched != m_receiver || !TNativeKeyMessage::fromEvent(event, message))
             return false;
         bool result = false;
         emit m_owner->OnKeyEvent(m_browserId, message, result);
@@ -41,6 +43,7 @@ protected:
 private:
     TChromium *m_owner;
     int m_browserId;
+    QPointer<QWidget> m_receiver;
 };
 
 } // namespace
@@ -100,7 +103,17 @@ void TChromium::connectResponses(Browser *browser)
 
 void TChromium::connectKeys(Browser *browser)
 {
-    new TKeyRelay(this, browser->id, browser->view);
+    QWebEngineView *view = browser->view;
+    if (!view->parentWidget()) {
+        // A pop-up's window gets a parent that is never shown, only to receive its keys; the view
+        // stays a window of its own.
+        auto *standIn = new QWidget;
+        const QSize size = view->size();
+        view->setParent(standIn, Qt::Window);
+        view->resize(size);
+        connect(view, &QObject::destroyed, standIn, &QObject::deleteLater);
+    }
+    new TKeyRelay(this, browser->id, view);
 }
 
 void TChromium::GetFrameIdentifiers(std::function<void(bool ok, const QList<qint64> &ids)> done)

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
+#include <QDebug>
 
 namespace {
 
@@ -22,7 +23,8 @@ QString scriptString(const QString &text)
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
-constexpr int kInstallAttempts = 200;
+constexpr int kStartTimeoutMs = 20000;
+constexpr int kInstallAttempts = 400;
 constexpr int kInstallIntervalMs = 50;
 
 } // namespace
@@ -42,6 +44,8 @@ void TDevToolsChannel::frontEndLoadStarted()
     // A new document: the bridge, the program's sessions and every answer still awaited are gone.
     ++m_generation;
     m_up = false;
+    if (!m_pageSession.isEmpty())
+        m_staleSessions.append(m_pageSession);
     m_pageTarget.clear();
     m_pageSession.clear();
     m_frameSessions.clear();
@@ -55,11 +59,16 @@ void TDevToolsChannel::frontEndLoadStarted()
 void TDevToolsChannel::installBridge(int attemptsLeft)
 {
     static const QString script = bridgeScript();
-    const QString call = script + QLatin1Char('(') + scriptString(m_frontEnd->bridgePrefix()) + QLatin1Char(')');
+    const QString call = QStringLiteral("%1(%2, %3)").arg(script, scriptString(m_frontEnd->bridgePrefix()),
+                                                         QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(m_staleSessions)).toJson(QJsonDocument::Compact)));
     m_frontEnd->runJavaScript(call, [this, attemptsLeft, generation = m_generation](const QVariant &result) {
         if (generation != m_generation)
             return;
         if (result.toString() == QLatin1String("installed")) {
+            // Sessions of the front end's previous document are closed; their frames go with them.
+            for (const QString &session : std::exchange(m_staleSessions, {}))
+                send(QStringLiteral("Target.detachFromTarget"), {{"sessionId", session}}, {},
+                     [](bool, const QJsonObject &) {});
             attachToPage();
         } else if (attemptsLeft > 1) {
             // The front end sets up its globals while it starts.
@@ -112,13 +121,13 @@ void TDevToolsChannel::whenUp(std::function<void(bool ok)> ready)
         ready(true);
         return;
     }
-    // Waits for the channel no longer than for a command.
+    // The front end takes a while to start on a busy machine; this wait is not a command's.
     auto once = std::make_shared<std::function<void(bool)>>(std::move(ready));
     m_waiting.append([once](bool ok) {
         if (auto ready = std::exchange(*once, nullptr))
             ready(ok);
     });
-    QTimer::singleShot(m_timeoutMs, this, [once] {
+    QTimer::singleShot(std::max(m_timeoutMs, kStartTimeoutMs), this, [once] {
         if (auto ready = std::exchange(*once, nullptr))
             ready(false);
     });
@@ -133,6 +142,7 @@ void TDevToolsChannel::send(const QString &method, const QJsonObject &params, co
         message.insert(QLatin1String("sessionId"), sessionId);
     m_pending.insert(id, std::move(reply));
     const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    qDebug() << "CHDBG out" << text.left(300);
     m_frontEnd->runJavaScript(QStringLiteral("window.__tolvarenSend && __tolvarenSend(%1, %2)")
                                   .arg(scriptString(text), scriptString(attachTo)));
     QTimer::singleShot(m_timeoutMs, this, [this, id] { fail(id); });
@@ -147,6 +157,7 @@ void TDevToolsChannel::fail(qint64 id)
 void TDevToolsChannel::receive(const QByteArray &json)
 {
     const QJsonObject message = QJsonDocument::fromJson(json).object();
+    qDebug() << "CHDBG in" << json.left(300);
     const QJsonValue id = message.value(QLatin1String("id"));
     if (!id.isUndefined()) {
         if (Reply reply = m_pending.take(id.toVariant().toLongLong())) {

@@ -15,6 +15,7 @@
 #include <QPoint>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class TDevToolsFrontEnd;
@@ -71,6 +72,7 @@ private:
     QList<std::function<void(bool)>> m_waiting;
     QString m_pageTarget;               // the inspected page's target id, also its main frame's id
     QString m_pageSession;
+    QStringList m_staleSessions;               // of the front end's previous document
     QHash<QString, QString> m_frameSessions;   // frame target id -> session, frames of other processes
     QHash<QString, int> m_postDataElements;    // request id -> post data elements, main-frame requests
     QSet<QString> m_responded;                 // request ids reported (documents come twice)

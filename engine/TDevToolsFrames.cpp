@@ -4,7 +4,6 @@
 #include "engine/TDevToolsFrontEnd.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <memory>
 
 namespace {
@@ -129,13 +128,9 @@ void TDevToolsChannel::inspectAt(const QPoint &point)
              [this](bool ok, const QJsonObject &result) {
                  if (!ok)
                      return;
-                 // The front end reveals the node as when the user picks it with its inspect tool.
-                 const QJsonObject event{{"method", "Overlay.inspectNodeRequested"},
-                                         {"params", QJsonObject{{"backendNodeId", result.value(QLatin1String("backendNodeId"))}}}};
-                 const QString text = QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact));
-                 const QByteArray literal = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-                 m_frontEnd->runJavaScript(QStringLiteral("window.__tolvarenDeliver && __tolvarenDeliver(%1[0])")
-                                               .arg(QString::fromUtf8(literal)));
+                 const int node = result.value(QLatin1String("backendNodeId")).toInt();
+                 m_frontEnd->runJavaScript(
+                     QStringLiteral("window.__tolvarenInspect && __tolvarenInspect(%1)").arg(node));
              });
     });
 }
