@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
-#include <QDebug>
 
 namespace {
 
@@ -142,7 +141,6 @@ void TDevToolsChannel::send(const QString &method, const QJsonObject &params, co
         message.insert(QLatin1String("sessionId"), sessionId);
     m_pending.insert(id, std::move(reply));
     const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
-    qDebug() << "CHDBG out" << text.left(300);
     m_frontEnd->runJavaScript(QStringLiteral("window.__tolvarenSend && __tolvarenSend(%1, %2)")
                                   .arg(scriptString(text), scriptString(attachTo)));
     QTimer::singleShot(m_timeoutMs, this, [this, id] { fail(id); });
@@ -157,7 +155,6 @@ void TDevToolsChannel::fail(qint64 id)
 void TDevToolsChannel::receive(const QByteArray &json)
 {
     const QJsonObject message = QJsonDocument::fromJson(json).object();
-    qDebug() << "CHDBG in" << json.left(300);
     const QJsonValue id = message.value(QLatin1String("id"));
     if (!id.isUndefined()) {
         if (Reply reply = m_pending.take(id.toVariant().toLongLong())) {

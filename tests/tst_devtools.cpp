@@ -321,6 +321,8 @@ void TestDevTools::responses()
     waitForChannel();
     if (!script.isEmpty()) {
         load(homeUrl("/responses/page.html"));
+        // The engine asks for the page's icon last.
+        QVERIFY(waitForResponse("/favicon.ico") >= 0);
         m_responses.clear();
         view()->page()->runJavaScript(script);
     } else {
