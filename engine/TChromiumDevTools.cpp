@@ -46,6 +46,17 @@ private:
     QPointer<QWidget> m_receiver;
 };
 
+using FramesDone = std::function<void(bool ok, const QList<TDevToolsChannel::Frame> &frames)>;
+
+// The frames through the channel; without one, the failure comes later all the same.
+void queryFrames(QObject *context, TDevToolsChannel *channel, FramesDone done)
+{
+    if (channel)
+        channel->frames(std::move(done));
+    else
+        QMetaObject::invokeMethod(context, [done] { done(false, {}); }, Qt::QueuedConnection);
+}
+
 } // namespace
 
 void TChromium::createDevTools(Browser *browser)
@@ -118,11 +129,8 @@ void TChromium::connectKeys(Browser *browser)
 
 void TChromium::GetFrameIdentifiers(std::function<void(bool ok, const QList<qint64> &ids)> done)
 {
-    if (!Initialized() || !m_devTools) {
-        QMetaObject::invokeMethod(this, [done] { done(false, {}); }, Qt::QueuedConnection);
-        return;
-    }
-    m_devTools->channel->frames([done](bool ok, const QList<TDevToolsChannel::Frame> &frames) {
+    queryFrames(this, Initialized() && m_devTools ? m_devTools->channel : nullptr,
+                [done](bool ok, const QList<TDevToolsChannel::Frame> &frames) {
         QList<qint64> ids;
         for (const TDevToolsChannel::Frame &frame : frames)
             ids.append(TDevToolsChannel::frameIdentifier(frame.id));
@@ -132,11 +140,8 @@ void TChromium::GetFrameIdentifiers(std::function<void(bool ok, const QList<qint
 
 void TChromium::GetFrameNames(std::function<void(bool ok, const QStringList &names)> done)
 {
-    if (!Initialized() || !m_devTools) {
-        QMetaObject::invokeMethod(this, [done] { done(false, {}); }, Qt::QueuedConnection);
-        return;
-    }
-    m_devTools->channel->frames([done](bool ok, const QList<TDevToolsChannel::Frame> &frames) {
+    queryFrames(this, Initialized() && m_devTools ? m_devTools->channel : nullptr,
+                [done](bool ok, const QList<TDevToolsChannel::Frame> &frames) {
         QStringList names;
         for (const TDevToolsChannel::Frame &frame : frames)
             names.append(frame.name);

@@ -27,6 +27,21 @@ struct Response {
     TResourceResponse value;
 };
 
+// The keys a widget receives.
+class KeyLog : public QObject
+{
+public:
+    QList<QPair<int, int>> keys; // event type, key
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            keys.append({int(event->type()), static_cast<QKeyEvent *>(event)->key()});
+        return false;
+    }
+};
+
 // The command messages the window receives, in order.
 class MessageLog : public QObject
 {
@@ -93,6 +108,7 @@ private slots:
     void lastResponseAnImage();
     void f12TogglesOncePerRelease_data();
     void f12TogglesOncePerRelease();
+    void f12InsideTheDevToolsIsTheirs();
     void inspectsTheClickedElement();
     void openingTwiceMakesNoSecondInstance();
     void panelKeepsItsWidthOnResize();
@@ -468,6 +484,33 @@ void TestDevTools::f12TogglesOncePerRelease()
             up{TNativeKeyMessage::KeyUp, 3};
         QCOMPARE(f12, (QList<QPair<quint32, quint32>>{down, repeat, repeat, up, down, repeat, repeat, up}));
     }
+}
+
+void TestDevTools::f12InsideTheDevToolsIsTheirs()
+{
+    showAndWaitForHome();
+    showDevToolsAt(0, 0);
+    m_log.messages.clear();
+    auto *tools = qobject_cast<QWebEngineView *>(devToolsHost()->hostedWindow());
+    QVERIFY(tools);
+    QVERIFY(PageDriver::waitForLoaded(tools->page()));
+    QVERIFY(QTest::qWaitFor([&] { return tools->focusProxy(); }, 10000));
+    KeyLog hostKeys;
+    devToolsHost()->installEventFilter(&hostKeys);
+    QWidget *target = tools->focusProxy();
+    target->setFocus();
+    for (auto [type, key] : {qMakePair(QEvent::KeyPress, Qt::Key_F12), qMakePair(QEvent::KeyRelease, Qt::Key_F12),
+                             qMakePair(QEvent::KeyPress, Qt::Key_A), qMakePair(QEvent::KeyRelease, Qt::Key_A)}) {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    }
+    // The developer tools hand back what they leave, in order: the last key proves the rest passed.
+    QVERIFY(QTest::qWaitFor([&] { return hostKeys.keys.contains(qMakePair(int(QEvent::KeyRelease), int(Qt::Key_A))); },
+                            10000));
+    QCoreApplication::sendPostedEvents(m_window);
+    QVERIFY(m_log.messages.isEmpty());
+    QVERIFY(m_keys.isEmpty());
+    QVERIFY(devToolsHost()->isVisible());
 }
 
 void TestDevTools::inspectsTheClickedElement()
