@@ -48,7 +48,6 @@ bool TChromium::CreateBrowser(TCEFWindowParent *parent)
     m_creating = true;
     Browser *browser = addBrowser(parent);
     m_mainId = browser->id;
-    createDevTools(browser);
     browser->page->setUrl(QUrl(QStringLiteral("about:blank")));
     // The engine reports creation after the call returns, as it does for every browser.
     QMetaObject::invokeMethod(this, [this, id = browser->id] {

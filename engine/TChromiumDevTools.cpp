@@ -1,7 +1,8 @@
-// Frames, responses, keys and the developer tools. The main browser's DevTools front end is
-// created with it: it is the page the developer tools panel shows and it carries the protocol
-// channel. The front end needs a moment after the page's load; until its channel is up, responses
-// come from the public load events (the main frame's document only).
+// Frames, responses, keys and the developer tools. The main browser's DevTools front end is the
+// page the developer tools panel shows and it carries the protocol channel. It is created once the
+// main browser's first page has loaded (or earlier, when something needs it), so the home page
+// never shares the machine with it; until its channel is up, responses come from the public load
+// events (the main frame's document only).
 #include "engine/TChromium.h"
 #include "engine/TChromiumBrowser.h"
 #include "engine/TChromiumDevToolsState.h"
@@ -61,6 +62,8 @@ void queryFrames(QObject *context, TDevToolsChannel *channel, FramesDone done)
 
 void TChromium::createDevTools(Browser *browser)
 {
+    if (m_devTools || !browser || !EngineApp || !EngineApp->Profile())
+        return;
     m_devTools = new DevTools;
     m_devTools->frontEnd = new TDevToolsFrontEnd(EngineApp->Profile(), this);
     m_devTools->channel = new TDevToolsChannel(m_devTools->frontEnd);
@@ -88,15 +91,18 @@ void TChromium::releaseDevTools()
 void TChromium::connectResponses(Browser *browser)
 {
     connect(browser->page, &QWebEnginePage::loadingChanged, this, [this, browser](const QWebEngineLoadingInfo &info) {
-        const bool main = browser->id == m_mainId && m_devTools;
+        const bool main = browser->id == m_mainId;
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-            if (main)
+            if (main && m_devTools)
                 m_devTools->loadFromEvents = !m_devTools->channel->isUp();
             return;
         }
-        const bool fromEvents = !main || m_devTools->loadFromEvents;
-        if (main)
+        const bool fromEvents = !main || !m_devTools || m_devTools->loadFromEvents;
+        if (main && m_devTools)
             m_devTools->loadFromEvents = false;
+        // The first page: the browser's own blank start does not count.
+        if (main && !m_devTools && info.url() != QUrl(QStringLiteral("about:blank")))
+            QMetaObject::invokeMethod(this, [this] { createDevTools(mainBrowser()); }, Qt::QueuedConnection);
         if (!fromEvents || info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain)
             return;
         // The load events carry no MIME type; the document knows it.
@@ -129,6 +135,8 @@ void TChromium::connectKeys(Browser *browser)
 
 void TChromium::GetFrameIdentifiers(std::function<void(bool ok, const QList<qint64> &ids)> done)
 {
+    if (Initialized())
+        createDevTools(mainBrowser());
     queryFrames(this, Initialized() && m_devTools ? m_devTools->channel : nullptr,
                 [done](bool ok, const QList<TDevToolsChannel::Frame> &frames) {
         QList<qint64> ids;
@@ -140,6 +148,8 @@ void TChromium::GetFrameIdentifiers(std::function<void(bool ok, const QList<qint
 
 void TChromium::GetFrameNames(std::function<void(bool ok, const QStringList &names)> done)
 {
+    if (Initialized())
+        createDevTools(mainBrowser());
     queryFrames(this, Initialized() && m_devTools ? m_devTools->channel : nullptr,
                 [done](bool ok, const QList<TDevToolsChannel::Frame> &frames) {
         QStringList names;
@@ -151,7 +161,10 @@ void TChromium::GetFrameNames(std::function<void(bool ok, const QStringList &nam
 
 void TChromium::ShowDevTools(const QPoint &inspectAt, TCEFWindowParent *host)
 {
-    if (!Initialized() || !m_devTools || !host || m_devTools->view)
+    if (!Initialized() || !host)
+        return;
+    createDevTools(mainBrowser());
+    if (!m_devTools || m_devTools->view)
         return;
     auto *view = new QWebEngineView;
     view->setObjectName(QStringLiteral("DevTools"));
