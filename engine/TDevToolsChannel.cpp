@@ -47,7 +47,13 @@ void TDevToolsChannel::frontEndLoadStarted()
         m_staleSessions.append(m_pageSession);
     m_pageTarget.clear();
     m_pageSession.clear();
+    m_staleSessions += m_frameSessions.values();
     m_frameSessions.clear();
+    for (auto it = m_watched.cbegin(); it != m_watched.cend(); ++it)
+        if (it.key() != m_pageSession)
+            m_staleSessions.append(it.key());
+    m_watched.clear();
+    m_attaching.clear();
     m_postDataElements.clear();
     m_responded.clear();
     const QList<qint64> ids = m_pending.keys();
@@ -91,6 +97,7 @@ void TDevToolsChannel::attachToPage()
                      return;
                  m_pageTarget = target;
                  m_pageSession = result.value(QLatin1String("sessionId")).toString();
+                 watch(0, target, m_pageSession);
                  auto remaining = std::make_shared<int>(2);
                  auto step = [this, remaining](bool ok, const QJsonObject &) {
                      if (ok && --*remaining == 0)
@@ -175,6 +182,7 @@ void TDevToolsChannel::handleEvent(const QString &method, const QString &session
     }
     if (method == QLatin1String("Target.detachedFromTarget")) {
         const QString session = params.value(QLatin1String("sessionId")).toString();
+        m_watched.remove(session);
         for (auto it = m_frameSessions.begin(); it != m_frameSessions.end(); ++it) {
             if (it.value() == session) {
                 m_frameSessions.erase(it);
@@ -183,11 +191,17 @@ void TDevToolsChannel::handleEvent(const QString &method, const QString &session
         }
         return;
     }
-    if (sessionId != m_pageSession || sessionId.isEmpty())
+    if (m_watched.contains(sessionId))
+        networkEvent(method, sessionId, params);
+}
+
+void TDevToolsChannel::networkEvent(const QString &method, const QString &sessionId, const QJsonObject &params)
+{
+    const Watched watched = m_watched.value(sessionId);
+    if (params.value(QLatin1String("frameId")).toString() != watched.frame)
         return;
+    const QString requestId = sessionId + QLatin1Char('/') + params.value(QLatin1String("requestId")).toString();
     if (method == QLatin1String("Network.requestWillBeSent")) {
-        if (params.value(QLatin1String("frameId")).toString() != m_pageTarget)
-            return;
         const QJsonObject request = params.value(QLatin1String("request")).toObject();
         const QJsonValue entries = request.value(QLatin1String("postDataEntries"));
         int elements = -1;
@@ -195,15 +209,11 @@ void TDevToolsChannel::handleEvent(const QString &method, const QString &session
             elements = int(entries.toArray().size());
         else if (request.value(QLatin1String("hasPostData")).toBool())
             elements = 1;
-        const QString requestId = params.value(QLatin1String("requestId")).toString();
         if (elements >= 0)
             m_postDataElements.insert(requestId, elements);
         else
             m_postDataElements.remove(requestId); // a redirect may turn a POST into a GET
     } else if (method == QLatin1String("Network.responseReceived")) {
-        if (params.value(QLatin1String("frameId")).toString() != m_pageTarget)
-            return;
-        const QString requestId = params.value(QLatin1String("requestId")).toString();
         if (m_responded.contains(requestId))
             return;
         if (m_responded.size() > 10000)
@@ -215,7 +225,7 @@ void TDevToolsChannel::handleEvent(const QString &method, const QString &session
         value.status = response.value(QLatin1String("status")).toInt();
         value.mimeType = response.value(QLatin1String("mimeType")).toString();
         value.postDataElements = m_postDataElements.contains(requestId) ? m_postDataElements.take(requestId) : -1;
-        emit mainFrameResponse(value);
+        emit responseReceived(watched.key, value);
     }
 }
 

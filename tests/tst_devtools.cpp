@@ -106,6 +106,7 @@ private slots:
     void responses();
     void subFrameResponsesNotRaised();
     void lastResponseAnImage();
+    void popupResponses();
     void f12TogglesOncePerRelease_data();
     void f12TogglesOncePerRelease();
     void f12InsideTheDevToolsIsTheirs();
@@ -345,6 +346,8 @@ void TestDevTools::responses()
         m_responses.clear();
         chromium()->LoadURL(homeUrl(path.toLatin1()));
     }
+    QVERIFY(QTest::qWaitFor([&] { return view()->page()->url().path() == path; }, 20000));
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
     const int document = waitForResponse(path);
     QCOMPARE(document, 0);
     for (int i = 0; i < subResources.size(); i += 2)
@@ -405,6 +408,41 @@ void TestDevTools::lastResponseAnImage()
     QCOMPARE(m_responses[late].value.status, 200);
     QCOMPARE(m_responses[late].value.mimeType, QStringLiteral("image/png"));
     QCOMPARE(m_responses[late].value.postDataElements, -1);
+}
+
+void TestDevTools::popupResponses()
+{
+    showAndWaitForHome();
+    waitForChannel();
+    m_responses.clear();
+    view()->page()->runJavaScript("window.open('/popup.html', 'popup', 'width=500,height=400');");
+    QVERIFY(QTest::qWaitFor([&] { return TChromiumProbe::popupViews(*chromium()).size() == 1; }, 20000));
+    QWebEngineView *popup = TChromiumProbe::popupViews(*chromium()).first();
+    QVERIFY(PageDriver::waitForLoaded(popup->page()));
+    const int document = waitForResponse("/popup.html");
+    QVERIFY(document >= 0);
+    const int popupId = m_responses[document].browserId;
+    QVERIFY(!chromium()->IsMainBrowser(popupId));
+    QCOMPARE(m_responses[document].value.url, homeUrl("/popup.html"));
+    QCOMPARE(m_responses[document].value.status, 200);
+    QCOMPARE(m_responses[document].value.mimeType, QStringLiteral("text/html"));
+    QCOMPARE(m_responses[document].value.postDataElements, -1);
+
+    // Once the channel reaches the pop-up, its sub-resources come too, under its own id.
+    QVERIFY(QTest::qWaitFor([&] { return TChromiumProbe::devToolsChannelWatches(*chromium(), popupId); }, 20000));
+    popup->page()->runJavaScript("fetch('/responses/after.txt', {method: 'POST', body: 'seat=12A'})");
+    const int after = waitForResponse("/responses/after.txt");
+    QVERIFY(after > document);
+    QCOMPARE(m_responses[after].browserId, popupId);
+    QCOMPARE(m_responses[after].value.url, homeUrl("/responses/after.txt"));
+    QCOMPARE(m_responses[after].value.status, 200);
+    QCOMPARE(m_responses[after].value.mimeType, QStringLiteral("text/plain"));
+    QCOMPARE(m_responses[after].value.postDataElements, 1);
+    // The pop-up's responses are never the main browser's.
+    for (const Response &response : std::as_const(m_responses)) {
+        const bool popupsOwn = response.value.url.contains("popup") || response.value.url.contains("after");
+        QVERIFY2(!popupsOwn || response.browserId == popupId, qPrintable(response.value.url));
+    }
 }
 
 void TestDevTools::f12TogglesOncePerRelease_data()

@@ -30,6 +30,11 @@ bool TChromiumProbe::devToolsChannelUp(const TChromium &chromium)
     return chromium.m_devTools && chromium.m_devTools->channel->isUp();
 }
 
+bool TChromiumProbe::devToolsChannelWatches(const TChromium &chromium, int browserId)
+{
+    return chromium.m_devTools && chromium.m_devTools->channel->watches(chromium.IsMainBrowser(browserId) ? 0 : browserId);
+}
+
 void TChromiumProbe::setDevToolsTimeout(const TChromium &chromium, int ms)
 {
     if (chromium.m_devTools)
