@@ -25,6 +25,8 @@ QString scriptString(const QString &text)
 constexpr int kStartTimeoutMs = 20000;
 constexpr int kInstallAttempts = 400;
 constexpr int kInstallIntervalMs = 50;
+constexpr int kAttachAttempts = 3;
+constexpr int kAttachRetryMs = 1000;
 
 } // namespace
 
@@ -43,15 +45,15 @@ void TDevToolsChannel::frontEndLoadStarted()
     // A new document: the bridge, the program's sessions and every answer still awaited are gone.
     ++m_generation;
     m_up = false;
-    if (!m_pageSession.isEmpty())
+    // The engine keeps the program's sessions across the front end's reload: closed once the
+    // bridge is back.
+    if (!m_pageSession.isEmpty() && !m_watched.contains(m_pageSession))
         m_staleSessions.append(m_pageSession);
+    m_staleSessions += m_watched.keys();
+    m_staleSessions += m_frameSessions.values();
     m_pageTarget.clear();
     m_pageSession.clear();
-    m_staleSessions += m_frameSessions.values();
     m_frameSessions.clear();
-    for (auto it = m_watched.cbegin(); it != m_watched.cend(); ++it)
-        if (it.key() != m_pageSession)
-            m_staleSessions.append(it.key());
     m_watched.clear();
     m_attaching.clear();
     m_postDataElements.clear();
@@ -74,7 +76,7 @@ void TDevToolsChannel::installBridge(int attemptsLeft)
             for (const QString &session : std::exchange(m_staleSessions, {}))
                 send(QStringLiteral("Target.detachFromTarget"), {{"sessionId", session}}, {},
                      [](bool, const QJsonObject &) {});
-            attachToPage();
+            attachToPage(kAttachAttempts);
         } else if (attemptsLeft > 1) {
             // The front end sets up its globals while it starts.
             QTimer::singleShot(kInstallIntervalMs, this, [this, attemptsLeft, generation] {
@@ -85,23 +87,41 @@ void TDevToolsChannel::installBridge(int attemptsLeft)
     });
 }
 
-void TDevToolsChannel::attachToPage()
+void TDevToolsChannel::attachToPage(int attemptsLeft)
 {
-    send(QStringLiteral("Target.getTargetInfo"), {}, {}, [this](bool ok, const QJsonObject &result) {
-        if (!ok)
+    // A step that fails or times out starts over, a few times, with whatever session it opened closed.
+    auto retry = [this, attemptsLeft, generation = m_generation] {
+        if (generation != m_generation || attemptsLeft <= 1)
             return;
+        if (!m_pageSession.isEmpty())
+            send(QStringLiteral("Target.detachFromTarget"), {{"sessionId", m_pageSession}}, {},
+                 [](bool, const QJsonObject &) {});
+        m_watched.remove(m_pageSession);
+        m_pageSession.clear();
+        QTimer::singleShot(kAttachRetryMs, this, [this, attemptsLeft, generation] {
+            if (generation == m_generation)
+                attachToPage(attemptsLeft - 1);
+        });
+    };
+    send(QStringLiteral("Target.getTargetInfo"), {}, {}, [this, retry](bool ok, const QJsonObject &result) {
+        if (!ok)
+            return retry();
         const QString target = result.value(QLatin1String("targetInfo")).toObject().value(QLatin1String("targetId")).toString();
         send(QStringLiteral("Target.attachToTarget"), {{"targetId", target}, {"flatten", true}}, {},
-             [this, target](bool ok, const QJsonObject &result) {
+             [this, target, retry](bool ok, const QJsonObject &result) {
                  if (!ok)
-                     return;
+                     return retry();
                  m_pageTarget = target;
                  m_pageSession = result.value(QLatin1String("sessionId")).toString();
                  watch(0, target, m_pageSession);
                  auto remaining = std::make_shared<int>(2);
-                 auto step = [this, remaining](bool ok, const QJsonObject &) {
-                     if (ok && --*remaining == 0)
+                 auto step = [this, remaining, retry](bool ok, const QJsonObject &) {
+                     if (!ok && *remaining > 0) {
+                         *remaining = 0;
+                         retry();
+                     } else if (ok && --*remaining == 0) {
                          goUp();
+                     }
                  };
                  send(QStringLiteral("Network.enable"), {}, m_pageSession, step);
                  send(QStringLiteral("Target.setAutoAttach"),

@@ -59,7 +59,7 @@ private:
 
     void frontEndLoadStarted();
     void installBridge(int attemptsLeft);
-    void attachToPage();
+    void attachToPage(int attemptsLeft);
     void goUp();
     void whenUp(std::function<void(bool ok)> ready);
     void send(const QString &method, const QJsonObject &params, const QString &sessionId, Reply reply,
