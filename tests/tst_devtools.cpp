@@ -561,6 +561,12 @@ void TestDevTools::inspectsTheClickedElement()
     QVERIFY(QTest::qWaitFor([&] {
         return PageDriver::evaluate(frontEnd, kSelectedNode, 2000).toString().contains("inspect-me");
     }, 30000));
+
+    // The program's own queries run in sessions of their own: the developer tools keep their state.
+    int calls = 0;
+    chromium()->GetFrameNames([&](bool ok, const QStringList &names) { calls += ok && names == QStringList{""}; });
+    QVERIFY(QTest::qWaitFor([&] { return calls == 1; }, 20000));
+    QVERIFY(PageDriver::evaluate(frontEnd, kSelectedNode, 2000).toString().contains("inspect-me"));
 }
 
 void TestDevTools::openingTwiceMakesNoSecondInstance()
