@@ -135,14 +135,24 @@ private:
 void TestDevTools::initTestCase()
 {
     SiteServer &site = TestEnvironment::site();
+    // The store host is another origin of the same site; with --site-per-process, the other site's
+    // frame runs in another process (a target of its own).
+    const QByteArray elsewhere = "http://" + TestEnvironment::otherSiteHost();
     Route frames;
     frames.host = TestEnvironment::homeHost();
     frames.body = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>frames</title></head><body>"
                   "<iframe name='named' src='/frames/named.html'></iframe>"
                   "<iframe src='/frames/leaf.html'></iframe>"
                   "<iframe name='store' src='" + QByteArray(StoreSiteUrl) + "/frames/remote.html'></iframe>"
+                  "<iframe name='elsewhere' src='" + elsewhere + "/frames/elsewhere'></iframe>"
                   "</body></html>";
     site.addRoute("/frames/", frames);
+    Route other;
+    other.body = "<!DOCTYPE html><html><body><p>another site</p><iframe src='/frames/deep'></iframe>"
+                 "<iframe name='deep' src='/frames/deep'></iframe></body></html>";
+    site.addRoute("/frames/elsewhere", other);
+    other.body = "<!DOCTYPE html><html><body><p>deep</p></body></html>";
+    site.addRoute("/frames/deep", other);
     Route image;
     image.headers = {{"Content-Type", "image/png"}};
     image.body = png(Qt::red);
@@ -240,6 +250,7 @@ void TestDevTools::framesOfEveryKind()
     showAndWaitForHome();
     load(homeUrl("/frames/"));
     QVERIFY(TestEnvironment::waitForRequest("/frames/leaf.html", TestEnvironment::storeHost()));
+    QVERIFY(QTest::qWaitFor([&] { return TestEnvironment::site().requestCount("/frames/deep") == 2; }, 20000));
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
 
     struct Ids { int calls = 0; bool ok = false; QList<qint64> ids; };
@@ -253,14 +264,14 @@ void TestDevTools::framesOfEveryKind()
     chromium()->GetFrameNames([&](bool ok, const QStringList &list) { ++nameCalls, namesOk = ok, names = list; });
     QVERIFY(QTest::qWaitFor([&] { return second.calls > 0 && nameCalls > 0; }, 30000));
 
-    // Main frame, the named frame and the frame nested in it, the unnamed one, the other site's frame
-    // (another process) and the frame nested in that.
+    // Main frame, the named frame and the frame nested in it, the unnamed one, the other origin's
+    // frame and the frame nested in that, the other site's frame (another process) and its two.
     QVERIFY(namesOk);
-    QCOMPARE(names, QStringList({"", "named", "", "", "store", "inner"}));
+    QCOMPARE(names, QStringList({"", "named", "", "", "store", "inner", "elsewhere", "", "deep"}));
     QVERIFY(first.ok);
     QVERIFY(second.ok);
-    QCOMPARE(first.ids.size(), 6);
-    QCOMPARE(QSet<qint64>(first.ids.begin(), first.ids.end()).size(), 6);
+    QCOMPARE(first.ids.size(), 9);
+    QCOMPARE(QSet<qint64>(first.ids.begin(), first.ids.end()).size(), 9);
     QVERIFY(!first.ids.contains(0));
     QCOMPARE(second.ids, first.ids);
     QCOMPARE(first.calls, 1);
