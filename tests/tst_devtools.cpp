@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -311,7 +312,15 @@ void TestDevTools::channelFailureReportsFailureUntilTheFrontEndLoadsAgain()
 
 void TestDevTools::startUpResponseFromLoadEvents()
 {
+    // The front end comes after the home page: start-up does not share the machine with it.
+    bool frontEndWhileLoading = false;
+    const auto watching = connect(chromium(), &TChromium::OnLoadingStateChange, this, [&](int, bool isLoading, bool, bool) {
+        frontEndWhileLoading |= isLoading && TChromiumProbe::devToolsPage(*chromium());
+    });
+    const auto stopWatching = qScopeGuard([&] { disconnect(watching); });
     showAndWaitForHome();
+    waitForChannel();
+    QVERIFY(!frontEndWhileLoading);
     QVERIFY(QTest::qWaitFor([&] { return !m_responses.isEmpty(); }, 10000));
     // The home page loads before the front end is up: its document, as the load events know it.
     const Response first = m_responses.first();
