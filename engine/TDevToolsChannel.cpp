@@ -66,8 +66,9 @@ void TDevToolsChannel::frontEndLoadStarted()
 void TDevToolsChannel::installBridge(int attemptsLeft)
 {
     static const QString script = bridgeScript();
-    const QString call = QStringLiteral("%1(%2, %3)").arg(script, scriptString(m_frontEnd->bridgePrefix()),
-                                                         QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(m_staleSessions)).toJson(QJsonDocument::Compact)));
+    const QByteArray stale = QJsonDocument(QJsonArray::fromStringList(m_staleSessions)).toJson(QJsonDocument::Compact);
+    const QString call = QStringLiteral("%1(%2, %3)")
+                             .arg(script, scriptString(m_frontEnd->bridgePrefix()), QString::fromUtf8(stale));
     m_frontEnd->runJavaScript(call, [this, attemptsLeft, generation = m_generation](const QVariant &result) {
         if (generation != m_generation)
             return;
@@ -106,7 +107,8 @@ void TDevToolsChannel::attachToPage(int attemptsLeft)
     send(QStringLiteral("Target.getTargetInfo"), {}, {}, [this, retry](bool ok, const QJsonObject &result) {
         if (!ok)
             return retry();
-        const QString target = result.value(QLatin1String("targetInfo")).toObject().value(QLatin1String("targetId")).toString();
+        const QJsonObject info = result.value(QLatin1String("targetInfo")).toObject();
+        const QString target = info.value(QLatin1String("targetId")).toString();
         send(QStringLiteral("Target.attachToTarget"), {{"targetId", target}, {"flatten", true}}, {},
              [this, target, retry](bool ok, const QJsonObject &result) {
                  if (!ok)

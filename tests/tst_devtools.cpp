@@ -314,9 +314,10 @@ void TestDevTools::startUpResponseFromLoadEvents()
 {
     // The front end comes after the home page: start-up does not share the machine with it.
     bool frontEndWhileLoading = false;
-    const auto watching = connect(chromium(), &TChromium::OnLoadingStateChange, this, [&](int, bool isLoading, bool, bool) {
-        frontEndWhileLoading |= isLoading && TChromiumProbe::devToolsPage(*chromium());
-    });
+    const auto watching = connect(chromium(), &TChromium::OnLoadingStateChange, this,
+                                  [&](int, bool isLoading, bool, bool) {
+                                      frontEndWhileLoading |= isLoading && TChromiumProbe::devToolsPage(*chromium());
+                                  });
     const auto stopWatching = qScopeGuard([&] { disconnect(watching); });
     showAndWaitForHome();
     waitForChannel();

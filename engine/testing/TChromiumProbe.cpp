@@ -32,7 +32,8 @@ bool TChromiumProbe::devToolsChannelUp(const TChromium &chromium)
 
 bool TChromiumProbe::devToolsChannelWatches(const TChromium &chromium, int browserId)
 {
-    return chromium.m_devTools && chromium.m_devTools->channel->watches(chromium.IsMainBrowser(browserId) ? 0 : browserId);
+    const int key = chromium.IsMainBrowser(browserId) ? 0 : browserId;
+    return chromium.m_devTools && chromium.m_devTools->channel->watches(key);
 }
 
 void TChromiumProbe::setDevToolsTimeout(const TChromium &chromium, int ms)
