@@ -94,6 +94,7 @@ TChromium::Browser *TChromium::addBrowser(QWidget *host)
     }
     m_browsers.append(browser);
     connectPage(browser);
+    connectKeys(browser);
     return browser;
 }
 
@@ -150,6 +151,7 @@ void TChromium::connectPage(Browser *browser)
                 m_fullScreenId = request.toggleOn() ? id : 0;
                 emit OnFullScreenModeChange(id, request.toggleOn());
             });
+    connectResponses(browser);
 }
 
 bool TChromium::eventFilter(QObject *watched, QEvent *event)
@@ -187,6 +189,7 @@ void TChromium::releaseBrowser(Browser *browser)
     if (browser->id == m_mainId) {
         m_mainId = 0;
         m_mainCreated = false;
+        releaseDevTools();
     }
     if (browser->view) {
         QWebEngineView *view = browser->view;

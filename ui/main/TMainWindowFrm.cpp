@@ -33,6 +33,7 @@ TMainWindowFrm::TMainWindowFrm(QWidget *parent)
     connectShortcuts();
     connectDownloads();
     connectFullScreen();
+    connectDevTools();
 }
 
 TMainWindowFrm::~TMainWindowFrm()
@@ -56,6 +57,12 @@ void TMainWindowFrm::customEvent(QEvent *event)
     switch (int(event->type())) {
     case MSG_BROWSER_CREATED:
         BrowserCreatedMsg();
+        break;
+    case MSG_SHOW_DEVTOOLS:
+        ShowDevToolsMsg(*static_cast<TCommandMessage *>(event));
+        break;
+    case MSG_HIDE_DEVTOOLS:
+        HideDevToolsMsg();
         break;
     default:
         QWidget::customEvent(event);

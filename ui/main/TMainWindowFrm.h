@@ -8,11 +8,13 @@
 //   Shortcuts.cpp        the page shortcuts, navigation controls, loading state and status texts
 //   Downloads.cpp        downloads into the Documents folder (DownloadTarget decides the path)
 //   FullScreen.cpp       full screen asked for by a page
+//   DevToolsPanel.cpp    the developer tools docked on the right, and the F12 key
 // Everything here runs on the UI thread; engine events reach it as signals of Chromium1, and what
 // must wait for the message queue is posted as a TCommandMessage.
 
 #include "ui/main/Messages.h"
 #include "engine/TDownloadItem.h"
+#include "engine/TKeyMessage.h"
 #include "ui/main/Wallpaper.h"
 #include "ui_uMainWindow.h"
 
@@ -20,6 +22,7 @@
 #include <QWidget>
 
 class QTimer;
+class TApplicationEvents;
 class TChromium;
 
 class TMainWindowFrm : public QWidget, private Ui::TMainWindowFrm
@@ -89,6 +92,20 @@ private:
     void connectFullScreen();
     void Chromium1FullScreenModeChange(int browserId, bool fullscreen);
     void setFramed(bool framed);
+
+    // DevToolsPanel.cpp
+    void connectDevTools();
+    void ShowDevToolsAt(const QPoint &point);
+    void ShowDevToolsPanel();
+    void HideDevToolsPanel();
+    void ShowDevToolsMsg(const TCommandMessage &msg);
+    void HideDevToolsMsg();
+    void DevTools1Click();
+    void Chromium1KeyEvent(int browserId, const TNativeKeyMessage &osEvent, bool &Result);
+    void ApplicationEvents1Message(QWidget *receiver, const TNativeKeyMessage &Msg, bool &Handled);
+    void HandleF12Down(const TNativeKeyMessage &msg, bool &handled);
+    void HandleF12Up(const TNativeKeyMessage &msg, bool &handled);
+    TApplicationEvents *ApplicationEvents1 = nullptr;
 
     TChromium *Chromium1;
     QTimer *Timer1;
