@@ -16,6 +16,8 @@
 class QContextMenuEvent;
 class QImage;
 class QWebEngineDownloadRequest;
+class TPrefValue;
+class TPreferencesFile;
 class QWebEnginePage;
 class QWidget;
 class TCEFWindowParent;
@@ -62,6 +64,11 @@ public:
     TCefState WebRTCMultipleRoutes() const { return m_webrtcMultipleRoutes; }
     TCefState WebRTCNonproxiedUDP() const { return m_webrtcNonproxiedUdp; }
 
+    // Preferences: writes every preference of the main browser's profile to fileName as text, one
+    // "path : value" line each. Nothing for an empty name or without a browser; otherwise
+    // OnPrefsAvailable follows, queued, in the order of the calls.
+    void SavePreferences(const QString &fileName);
+
     // Context menu, page script, page text, snapshots and printing
     // (TChromiumContextMenu.cpp, TChromiumPageCommands.cpp).
 public:
@@ -95,6 +102,8 @@ signals:
                           TBeforeDownloadCallback &callback);
     void OnDownloadUpdated(int browserId, const TDownloadItem &item);
     void OnFullScreenModeChange(int browserId, bool fullscreen);
+    // Preferences: the end of SavePreferences; ok false when nothing could be written.
+    void OnPrefsAvailable(bool ok);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -124,4 +133,8 @@ private:
     TCefWebRTCHandlingPolicy m_webrtcPolicy = hpDefault;
     TCefState m_webrtcMultipleRoutes = STATE_DEFAULT;
     TCefState m_webrtcNonproxiedUdp = STATE_DEFAULT;
+
+    // Preferences (TChromiumPreferences.cpp)
+    TPrefValue preferenceTree() const;
+    TPreferencesFile *m_prefsFile = nullptr;
 };
