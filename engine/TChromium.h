@@ -7,11 +7,16 @@
 
 #include "engine/TContextMenu.h"
 #include "engine/TDownloadItem.h"
+#include "engine/TKeyMessage.h"
 
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QContextMenuEvent;
 class QImage;
@@ -30,6 +35,14 @@ enum TCefWebRTCHandlingPolicy {
 };
 
 enum TCefState { STATE_DEFAULT, STATE_ENABLED, STATE_DISABLED };
+
+// One response the engine received.
+struct TResourceResponse {
+    QString url;               // the request's URL
+    int status = 0;            // HTTP status
+    QString mimeType;
+    int postDataElements = -1; // number of post data elements; -1 when the request had no post data
+};
 
 class TChromium : public QObject
 {
@@ -69,6 +82,19 @@ public:
     // OnPrefsAvailable follows, queued, in the order of the calls.
     void SavePreferences(const QString &fileName);
 
+    // Frames and developer tools (TChromiumDevTools.cpp).
+    // Frame data of the main browser's page, every frame (nested, named, unnamed, cross-origin), main
+    // frame first, then document order. done runs later on the UI thread exactly once; ok false (and
+    // an empty list) while there is no browser, on a channel failure or a timeout. Ids: the engine's
+    // frame token's first 64 bits read as a signed integer; names empty for unnamed frames.
+    void GetFrameIdentifiers(std::function<void(bool ok, const QList<qint64> &ids)> done);
+    void GetFrameNames(std::function<void(bool ok, const QStringList &names)> done);
+    // Opens the developer tools docked in host, inspecting the element at inspectAt (main view
+    // coordinates) unless a coordinate is INT_MIN; nothing if already open or no browser.
+    void ShowDevTools(const QPoint &inspectAt, TCEFWindowParent *host);
+    // Detaches the developer tools from host and closes them.
+    void CloseDevTools(TCEFWindowParent *host);
+
     // Context menu, page script, page text, snapshots and printing
     // (TChromiumContextMenu.cpp, TChromiumPageCommands.cpp).
 public:
@@ -92,7 +118,6 @@ private:
     void retrieveMainFrame(bool html);
     void printPage(int browserId);
 
-
 signals:
     void OnAfterCreated(int browserId);
     void OnLoadingStateChange(int browserId, bool isLoading, bool canGoBack, bool canGoForward);
@@ -104,6 +129,14 @@ signals:
     void OnFullScreenModeChange(int browserId, bool fullscreen);
     // Preferences: the end of SavePreferences; ok false when nothing could be written.
     void OnPrefsAvailable(bool ok);
+
+    // Responses and developer tools (TChromiumDevTools.cpp).
+    // Each response for a request of a browser's main frame (the document and every sub-resource it
+    // loads); responses of sub-frames are not raised. Until the engine's protocol channel is up, the
+    // main frame's document as the public load events report it (URL, HTTP status, MIME type).
+    void OnResourceResponse(int browserId, const TResourceResponse &response);
+    // A key the page of a browser (main or pop-up) did not consume; Result true swallows it.
+    void OnKeyEvent(int browserId, const TNativeKeyMessage &osEvent, bool &Result);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -124,6 +157,14 @@ private:
     void emitLoadingState(Browser *browser);
     void triggerOnMainBrowser(int webAction);
     void handleDownloadRequest(QWebEngineDownloadRequest *download);
+
+    // Frames, responses and developer tools (TChromiumDevTools.cpp).
+    struct DevTools;
+    void createDevTools(Browser *browser);
+    void releaseDevTools();
+    void connectResponses(Browser *browser);
+    void connectKeys(Browser *browser);
+    DevTools *m_devTools = nullptr;
 
     QList<Browser *> m_browsers;
     int m_mainId = 0;
