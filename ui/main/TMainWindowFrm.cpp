@@ -28,6 +28,8 @@ TMainWindowFrm::TMainWindowFrm(QWidget *parent)
     connect(Chromium1, &TChromium::OnFullScreenModeChange, this, &TMainWindowFrm::Chromium1FullScreenModeChange);
     connectShortcuts();
     connectDownloads();
+    connectContextMenu();
+    connectCommands();
 }
 
 TMainWindowFrm::~TMainWindowFrm()
@@ -48,6 +50,8 @@ void TMainWindowFrm::postMessage(TCommandMessageId id, quint32 wParam)
 
 void TMainWindowFrm::customEvent(QEvent *event)
 {
+    if (CommandMessage(event))
+        return;
     switch (int(event->type())) {
     case MSG_BROWSER_CREATED:
         BrowserCreatedMsg();
