@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -102,22 +103,32 @@ private:
     bool choose(QWebEngineView *target, const QPoint &at, int commandId);
     QPoint centreOf(QWebEngineView *target, const QString &id) { return PageDriver::centreOf(target, id); }
     bool roundTrip();
-    QFileDialog *saveDialog() const { return m_window->findChild<QFileDialog *>("SaveDialog1"); }
-    bool waitForSaveDialog();
-    // Types name (relative to the test's folder) and confirms, as the user would.
-    void answerSaveDialog(const QString &name);
-    // Reads the modal message box that is up, then closes it with its button.
-    std::optional<Box> takeMessageBox(int timeoutMs = 20000);
+    // A modal dialog runs its own event loop, out of the test's reach until it closes; a timer (which
+    // that loop runs too) answers each dialog as it comes up.
+    void answerDialogs();
+    // A plain file in the test's folder: nothing can be written below it.
+    bool makeBlocker();
     QString url(const QByteArray &path) const { return QString::fromLatin1(HomeSiteUrl) + path; }
 
     TMainWindowFrm *m_window = nullptr;
     QList<Posted> m_posted;
     bool m_swallow = false;
     std::unique_ptr<QTemporaryDir> m_dir;
+    QTemporaryDir m_config;
+    QTimer m_dialogs;
+    QList<Box> m_boxes;       // every message box shown, in order; each closed with its one button
+    QStringList m_saveNames;  // answers for SaveDialog1, in order: a name in m_dir, or "" to cancel
+    QList<QPair<QString, QString>> m_saveDialogs; // each SaveDialog1 shown: default suffix, filter
+    std::function<void(QPrintDialog *)> m_printAnswer;
+    int m_printDialogs = 0;
 };
 
 void TestContextMenu::initTestCase()
 {
+    // The file dialog keeps its history in the user's settings; the tests keep theirs apart.
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    m_dialogs.setInterval(20);
+    connect(&m_dialogs, &QTimer::timeout, this, &TestContextMenu::answerDialogs);
     SiteServer &site = TestEnvironment::site();
     auto page = [&](const QByteArray &path, const QByteArray &body, int status = 200) {
         Route route;
@@ -157,10 +168,17 @@ void TestContextMenu::init()
     TestEnvironment::site().clearRequests();
     m_window = new TMainWindowFrm;
     m_window->installEventFilter(this);
+    m_boxes.clear();
+    m_saveNames.clear();
+    m_saveDialogs.clear();
+    m_printAnswer = nullptr;
+    m_printDialogs = 0;
+    m_dialogs.start();
 }
 
 void TestContextMenu::cleanup()
 {
+    m_dialogs.stop();
     // Whatever a failed check left open.
     while (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
@@ -251,32 +269,38 @@ bool TestContextMenu::roundTrip()
     return QTest::qWaitFor([&] { return back; });
 }
 
-bool TestContextMenu::waitForSaveDialog()
+bool TestContextMenu::makeBlocker()
 {
-    return QTest::qWaitFor([&] { return saveDialog() && saveDialog()->isVisible(); }, 10000)
-        && QApplication::activeModalWidget() == saveDialog();
+    QFile blocker(m_dir->filePath("blocker"));
+    return blocker.open(QIODevice::WriteOnly) && blocker.write("not a folder") > 0;
 }
 
-void TestContextMenu::answerSaveDialog(const QString &name)
+void TestContextMenu::answerDialogs()
 {
-    saveDialog()->setDirectory(m_dir->path());
-    saveDialog()->selectFile(QDir(m_dir->path()).filePath(name));
-    QMetaObject::invokeMethod(saveDialog(), "accept");
-}
-
-std::optional<Box> TestContextMenu::takeMessageBox(int timeoutMs)
-{
-    QMessageBox *box = nullptr;
-    if (!QTest::qWaitFor([&] { return (box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())); },
-                         timeoutMs))
-        return std::nullopt;
-    Box seen{box->windowTitle(), box->text(), box->icon(), {}};
-    for (QAbstractButton *button : box->buttons())
-        seen.buttons << button->text().remove(QLatin1Char('&'));
-    box->buttons().first()->click();
-    if (!QTest::qWaitFor([&] { return QApplication::activeModalWidget() != box; }))
-        return std::nullopt;
-    return seen;
+    QWidget *modal = QApplication::activeModalWidget();
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        Box seen{box->windowTitle(), box->text(), box->icon(), {}};
+        for (QAbstractButton *button : box->buttons())
+            seen.buttons << button->text().remove(QLatin1Char('&'));
+        m_boxes << seen;
+        box->buttons().first()->click();
+    } else if (auto *dialog = qobject_cast<QFileDialog *>(modal); dialog && dialog->objectName() == "SaveDialog1") {
+        m_saveDialogs << qMakePair(dialog->defaultSuffix(), dialog->selectedNameFilter());
+        const QString name = m_saveNames.isEmpty() ? QString() : m_saveNames.takeFirst();
+        if (name.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(m_dir->path());
+        dialog->selectFile(QDir(m_dir->path()).filePath(name));
+        QMetaObject::invokeMethod(dialog, "accept"); // as the dialog's Save button does
+    } else if (auto *print = qobject_cast<QPrintDialog *>(modal)) {
+        ++m_printDialogs;
+        if (m_printAnswer)
+            m_printAnswer(print);
+        else
+            print->reject();
+    }
 }
 
 void TestContextMenu::windowItemsAfterTheEnginesOwn_data()
@@ -395,7 +419,7 @@ void TestContextMenu::otherIdsDoNothing()
     QVERIFY(m_posted.isEmpty());
     // A script would have run before this one: the page takes them in order.
     QCOMPARE(PageDriver::evaluate(view()->page(), "document.querySelectorAll('style').length").toInt(), 1);
-    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(m_printDialogs, 0);
 }
 
 void TestContextMenu::modifyDocumentInTheMenusBrowser_data()
@@ -426,15 +450,18 @@ void TestContextMenu::printUsingJavascript()
     loadPage("/cm/text");
     const QString refused = m_dir->filePath("refused.pdf");
     const QString printed = m_dir->filePath("printed.pdf");
-    for (const QString &file : {refused, printed}) {
-        QVERIFY(choose(view(), QPoint(300, 200), 26505));
-        QPrintDialog *dialog = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())); }, 20000));
-        // The file printer is set behind the dialog's back: accept() would take the dialog's own fields.
+    QString next = refused;
+    m_printAnswer = [&](QPrintDialog *dialog) {
+        // A file printer set behind the dialog's back: its own accept() would take its fields.
         dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-        dialog->printer()->setOutputFileName(file);
-        dialog->done(file == printed ? QDialog::Accepted : QDialog::Rejected);
-    }
+        dialog->printer()->setOutputFileName(next);
+        dialog->done(next == printed ? QDialog::Accepted : QDialog::Rejected);
+    };
+    QVERIFY(choose(view(), QPoint(300, 200), 26505));
+    QTRY_COMPARE_WITH_TIMEOUT(m_printDialogs, 1, 20000);
+    next = printed;
+    QVERIFY(choose(view(), QPoint(300, 200), 26505));
+    QTRY_COMPARE_WITH_TIMEOUT(m_printDialogs, 2, 20000);
     // The view writes the file once it has rendered every page.
     QByteArray content;
     QTRY_VERIFY_WITH_TIMEOUT([&] {
@@ -445,14 +472,20 @@ void TestContextMenu::printUsingJavascript()
     QVERIFY(QRegularExpression("/Type\\s*/Page[^s]").match(QString::fromLatin1(content)).hasMatch());
     // The refused dialog was the earlier one: anything it printed would be there by now.
     QVERIFY(!QFile::exists(refused));
+    QVERIFY(m_boxes.isEmpty());
 }
 
 void TestContextMenu::copyToClipboard_data()
 {
     QTest::addColumn<int>("commandId");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("HTML") << 26503 << QString();
-    QTest::newRow("displayed text") << 26510 << QString();
+    const QString persian = QString::fromUtf8("\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85 \xd8\xaf\xd9\x86\xdb\x8c\xd8\xa7");
+    QTest::newRow("HTML") << 26503
+                          << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\">"
+                             "<title>fixture</title><style>body{margin:0;background:#2080c0}.at{position:absolute;"
+                             "left:20px;margin:0}</style></head><body><h1>Tolvaren</h1><p>First line</p><p>"
+            + persian + "</p></body></html>";
+    QTest::newRow("displayed text") << 26510 << "Tolvaren\n\nFirst line\n\n" + persian;
 }
 
 void TestContextMenu::copyToClipboard()
@@ -463,7 +496,6 @@ void TestContextMenu::copyToClipboard()
     QGuiApplication::clipboard()->setText("before");
     QVERIFY(choose(view(), QPoint(300, 200), commandId));
     QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text() != "before", 10000);
-    qDebug() << QGuiApplication::clipboard()->text();
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 }
 
@@ -550,8 +582,8 @@ void TestContextMenu::lastServerResponse()
     QCOMPARE(responses.last(), last);
 
     QVERIFY(choose(view(), QPoint(300, 200), 26506));
-    const std::optional<Box> box = takeMessageBox();
-    QVERIFY(box);
+    QTRY_COMPARE(m_boxes.size(), 1);
+    const Box *box = &m_boxes.first();
     QCOMPARE(box->caption, QStringLiteral("Information"));
     QCOMPARE(box->icon, QMessageBox::Information);
     QCOMPARE(box->buttons, QStringList{"OK"});
@@ -566,7 +598,7 @@ void TestContextMenu::noResponseShowsNothing()
     QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_SHOW_RESPONSE));
     QVERIFY(roundTrip());
     QCOMPARE(m_posted.size(), 1);
-    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(m_boxes.isEmpty());
 }
 
 void TestContextMenu::snapshot_data()
@@ -576,9 +608,9 @@ void TestContextMenu::snapshot_data()
     QTest::addColumn<QString>("error"); // the error box's text, if any
     QTest::newRow("name without extension") << "shot" << "shot.bmp" << QString();
     QTest::newRow("name with extension") << "view.bmp" << "view.bmp" << QString();
-    QTest::newRow("cancelled") << QString() << QString() << QString();
-    QTest::newRow("file that cannot be written")
-        << "/proc/tolvaren-shot.bmp" << QString() << "Cannot create file \"/proc/tolvaren-shot.bmp\"";
+    QTest::newRow("cancelled") << QString() << "blocker" << QString();
+    // "blocker" is a file, so nothing can be created under it.
+    QTest::newRow("file that cannot be written") << "blocker/shot.bmp" << "blocker" << "Cannot create file \"%1\"";
 }
 
 void TestContextMenu::snapshot()
@@ -587,27 +619,25 @@ void TestContextMenu::snapshot()
     QFETCH(QString, saved);
     QFETCH(QString, error);
     loadPage("/cm/menu");
+    QVERIFY(makeBlocker());
+    m_saveNames << name;
     QVERIFY(choose(view(), QPoint(300, 200), 26511));
-    QVERIFY(waitForSaveDialog());
-    QCOMPARE(saveDialog()->defaultSuffix(), QStringLiteral("bmp"));
-    QCOMPARE(saveDialog()->selectedNameFilter(), QStringLiteral("Bitmap files (*.bmp) (*.BMP)"));
-    if (name.isEmpty()) {
-        saveDialog()->reject();
-    } else {
-        answerSaveDialog(name);
-    }
+    // Counted inside the command's handler: once seen here, the handler is done.
+    QTRY_COMPARE(m_saveDialogs.size(), 1);
+    QCOMPARE(m_saveDialogs.first(), qMakePair(QStringLiteral("bmp"), QStringLiteral("Bitmap files (*.bmp)")));
+    QCOMPARE(m_boxes.size(), error.isEmpty() ? 0 : 1);
     if (!error.isEmpty()) {
-        const std::optional<Box> box = takeMessageBox();
-        QVERIFY(box);
-        QCOMPARE(box->caption, ErrorDisplay::applicationTitle());
-        QCOMPARE(box->icon, QMessageBox::Critical);
-        QCOMPARE(box->text, error);
-        QCOMPARE(box->buttons, QStringList{"OK"});
+        const Box &box = m_boxes.first();
+        QCOMPARE(box.caption, ErrorDisplay::applicationTitle());
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.text, error.arg(QDir(m_dir->path()).filePath(name)));
+        QCOMPARE(box.buttons, QStringList{"OK"});
     }
-    QVERIFY(roundTrip()); // the handler is done
-    QVERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), saved.isEmpty() ? QStringList() : QStringList{saved});
-    if (saved.isEmpty())
+    QStringList files{"blocker"};
+    if (!saved.isEmpty() && saved != "blocker")
+        files.append(saved);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files, QDir::Name), files);
+    if (saved.isEmpty() || saved == "blocker")
         return;
     QFile file(QDir(m_dir->path()).filePath(saved));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -624,7 +654,7 @@ void TestContextMenu::savePreferences_data()
     QTest::addColumn<QString>("written"); // the file expected, if any
     QTest::addColumn<QString>("message");
     QTest::newRow("written") << "prefs" << "prefs.txt" << "The preferences file was generated successfully";
-    QTest::newRow("not writable") << "/proc/tolvaren-prefs.txt" << QString()
+    QTest::newRow("not writable") << "blocker/prefs.txt" << "blocker"
                                   << "There was a problem generating the preferences file.";
 }
 
@@ -634,42 +664,41 @@ void TestContextMenu::savePreferences()
     QFETCH(QString, written);
     QFETCH(QString, message);
     loadPage("/cm/menu");
+    QVERIFY(makeBlocker());
+    m_saveNames << name;
     QVERIFY(choose(view(), QPoint(300, 200), 26509));
-    QVERIFY(waitForSaveDialog());
-    QCOMPARE(saveDialog()->defaultSuffix(), QStringLiteral("txt"));
-    QCOMPARE(saveDialog()->selectedNameFilter(), QStringLiteral("Text files (*.txt) (*.TXT)"));
-    answerSaveDialog(name);
-
-    const std::optional<Box> box = takeMessageBox();
-    QVERIFY(box);
-    QCOMPARE(box->caption, ErrorDisplay::applicationTitle());
-    QCOMPARE(box->icon, QMessageBox::NoIcon);
-    QCOMPARE(box->text, message);
-    QCOMPARE(box->buttons, QStringList{"OK"});
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), written.isEmpty() ? QStringList() : QStringList{written});
-    if (written.isEmpty())
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, 20000);
+    QCOMPARE(m_saveDialogs, (QList<QPair<QString, QString>>{{"txt", "Text files (*.txt)"}}));
+    const Box &box = m_boxes.first();
+    QCOMPARE(box.caption, ErrorDisplay::applicationTitle());
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QCOMPARE(box.text, message);
+    QCOMPARE(box.buttons, QStringList{"OK"});
+    QStringList files{"blocker"};
+    if (written != "blocker")
+        files.append(written);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files, QDir::Name), files);
+    if (written == "blocker")
         return;
     QFile file(QDir(m_dir->path()).filePath(written));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
     QVERIFY(text.endsWith("\r\n"));
-    for (const QByteArray &line : text.chopped(2).split('\n'))
+    for (const QByteArray &line : text.chopped(1).split('\n'))
         QVERIFY2(line.endsWith('\r') && line.contains(" : "), line.constData());
 }
 
 void TestContextMenu::cancelledPreferencesDialogDoesNothing()
 {
     loadPage("/cm/menu");
+    m_saveNames << QString() << "after.txt";
     QVERIFY(choose(view(), QPoint(300, 200), 26509));
-    QVERIFY(waitForSaveDialog());
-    saveDialog()->reject();
-    // A save after it: its message is the first one, as the engine reports saves in order.
+    QTRY_COMPARE(m_saveDialogs.size(), 1);
+    // A save after it: its message comes first, as the engine reports saves in order.
     QVERIFY(choose(view(), QPoint(300, 200), 26509));
-    QVERIFY(waitForSaveDialog());
-    answerSaveDialog("after.txt");
-    const std::optional<Box> box = takeMessageBox();
-    QVERIFY(box);
-    QCOMPARE(box->text, QStringLiteral("The preferences file was generated successfully"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, 20000);
+    QCOMPARE(m_boxes.first().text, QStringLiteral("The preferences file was generated successfully"));
+    QCOMPARE(m_saveDialogs.size(), 2);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"after.txt"});
 }
 
