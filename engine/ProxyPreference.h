@@ -14,7 +14,8 @@ namespace ProxyPreference {
 TPrefValue fromEngine(const QStringList &engineSwitches, const QNetworkProxy &applicationProxy,
                       bool usesSystemConfiguration);
 
-// The switches the engine of this process started with (Chromium reads them from the environment).
+// The Chromium switches the engine of this process started with (Qt WebEngine takes them from
+// QTWEBENGINE_CHROMIUM_FLAGS, which start-up always sets).
 QStringList engineSwitches();
 
 } // namespace ProxyPreference

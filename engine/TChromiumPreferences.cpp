@@ -14,12 +14,16 @@
 
 namespace {
 
+// A setting and the preference path it is written under.
+template <typename Setting>
+struct Named {
+    Setting setting;
+    const char *path;
+};
+
 // Chromium's names for Qt's page settings where Chromium has the same preference; the others are
 // named after the setting. XSSAuditingEnabled is left out: it does nothing in this engine.
-const struct {
-    QWebEngineSettings::WebAttribute attribute;
-    const char *path;
-} settingPaths[] = {
+const Named<QWebEngineSettings::WebAttribute> settingPaths[] = {
     {QWebEngineSettings::AutoLoadImages, "webkit.webprefs.loads_images_automatically"},
     {QWebEngineSettings::JavascriptEnabled, "webkit.webprefs.javascript_enabled"},
     {QWebEngineSettings::JavascriptCanOpenWindows, "webkit.webprefs.javascript_can_open_windows_automatically"},
@@ -53,10 +57,7 @@ const struct {
     {QWebEngineSettings::NavigateOnDropEnabled, "webkit.webprefs.navigate_on_drag_drop"},
 };
 
-const struct {
-    QWebEngineSettings::FontFamily family;
-    const char *path;
-} fontPaths[] = {
+const Named<QWebEngineSettings::FontFamily> fontPaths[] = {
     {QWebEngineSettings::StandardFont, "webkit.webprefs.fonts.standard.Zyyy"},
     {QWebEngineSettings::FixedFont, "webkit.webprefs.fonts.fixed.Zyyy"},
     {QWebEngineSettings::SerifFont, "webkit.webprefs.fonts.serif.Zyyy"},
@@ -66,55 +67,21 @@ const struct {
     {QWebEngineSettings::PictographFont, "webkit.webprefs.fonts.pictograph.Zyyy"},
 };
 
-const struct {
-    QWebEngineSettings::FontSize size;
-    const char *path;
-} fontSizePaths[] = {
+const Named<QWebEngineSettings::FontSize> fontSizePaths[] = {
     {QWebEngineSettings::MinimumFontSize, "webkit.webprefs.minimum_font_size"},
     {QWebEngineSettings::MinimumLogicalFontSize, "webkit.webprefs.minimum_logical_font_size"},
     {QWebEngineSettings::DefaultFontSize, "webkit.webprefs.default_font_size"},
     {QWebEngineSettings::DefaultFixedFontSize, "webkit.webprefs.default_fixed_font_size"},
 };
 
-QString ipHandlingPolicyName(TCefWebRTCHandlingPolicy policy)
+// The engine's name for an enumerated setting.
+template <typename Enum>
+QString nameOf(Enum value, std::initializer_list<std::pair<Enum, const char *>> names)
 {
-    switch (policy) {
-    case hpDefaultPublicAndPrivateInterfaces:
-        return QStringLiteral("default_public_and_private_interfaces");
-    case hpDefaultPublicInterfaceOnly:
-        return QStringLiteral("default_public_interface_only");
-    case hpDisableNonProxiedUDP:
-        return QStringLiteral("disable_non_proxied_udp");
-    case hpDefault:
-        break;
-    }
-    return QStringLiteral("default");
-}
-
-QString cacheTypeName(QWebEngineProfile::HttpCacheType type)
-{
-    switch (type) {
-    case QWebEngineProfile::MemoryHttpCache:
-        return QStringLiteral("memory");
-    case QWebEngineProfile::DiskHttpCache:
-        return QStringLiteral("disk");
-    case QWebEngineProfile::NoCache:
-        break;
-    }
-    return QStringLiteral("none");
-}
-
-QString cookiesPolicyName(QWebEngineProfile::PersistentCookiesPolicy policy)
-{
-    switch (policy) {
-    case QWebEngineProfile::AllowPersistentCookies:
-        return QStringLiteral("allow_persistent_cookies");
-    case QWebEngineProfile::ForcePersistentCookies:
-        return QStringLiteral("force_persistent_cookies");
-    case QWebEngineProfile::NoPersistentCookies:
-        break;
-    }
-    return QStringLiteral("no_persistent_cookies");
+    for (const auto &[candidate, name] : names)
+        if (candidate == value)
+            return QLatin1String(name);
+    return QString();
 }
 
 } // namespace
@@ -125,20 +92,26 @@ TPrefValue TChromium::preferenceTree() const
     QWebEnginePage *page = mainBrowser()->page;
     const QWebEngineSettings *settings = page->settings();
     for (const auto &setting : settingPaths)
-        tree.setPath(QLatin1String(setting.path), settings->testAttribute(setting.attribute));
+        tree.setPath(QLatin1String(setting.path), settings->testAttribute(setting.setting));
     for (const auto &font : fontPaths)
-        tree.setPath(QLatin1String(font.path), settings->fontFamily(font.family));
+        tree.setPath(QLatin1String(font.path), settings->fontFamily(font.setting));
     for (const auto &size : fontSizePaths)
-        tree.setPath(QLatin1String(size.path), settings->fontSize(size.size));
+        tree.setPath(QLatin1String(size.path), settings->fontSize(size.setting));
     tree.setPath(QStringLiteral("intl.charset_default"), settings->defaultTextEncoding());
 
     const QWebEngineProfile *profile = page->profile();
     tree.setPath(QStringLiteral("intl.accept_languages"), profile->httpAcceptLanguage());
     tree.setPath(QStringLiteral("profile.http_user_agent"), profile->httpUserAgent());
-    tree.setPath(QStringLiteral("profile.http_cache_type"), cacheTypeName(profile->httpCacheType()));
+    tree.setPath(QStringLiteral("profile.http_cache_type"),
+                 nameOf(profile->httpCacheType(), {{QWebEngineProfile::MemoryHttpCache, "memory"},
+                                                   {QWebEngineProfile::DiskHttpCache, "disk"},
+                                                   {QWebEngineProfile::NoCache, "none"}}));
     tree.setPath(QStringLiteral("profile.http_cache_maximum_size"), profile->httpCacheMaximumSize());
     tree.setPath(QStringLiteral("profile.persistent_cookies_policy"),
-                 cookiesPolicyName(profile->persistentCookiesPolicy()));
+                 nameOf(profile->persistentCookiesPolicy(),
+                        {{QWebEngineProfile::NoPersistentCookies, "no_persistent_cookies"},
+                         {QWebEngineProfile::AllowPersistentCookies, "allow_persistent_cookies"},
+                         {QWebEngineProfile::ForcePersistentCookies, "force_persistent_cookies"}}));
     tree.setPath(QStringLiteral("browser.enable_spellchecking"), profile->isSpellCheckEnabled());
     TPrefValue dictionaries = TPrefValue::list();
     for (const QString &language : profile->spellCheckLanguages())
@@ -150,7 +123,11 @@ TPrefValue TChromium::preferenceTree() const
                                             QNetworkProxyFactory::usesSystemConfiguration()));
 
     // The component's values; Chromium's defaults allow multiple routes and non-proxied UDP.
-    tree.setPath(QStringLiteral("webrtc.ip_handling_policy"), ipHandlingPolicyName(m_webrtcPolicy));
+    tree.setPath(QStringLiteral("webrtc.ip_handling_policy"),
+                 nameOf(m_webrtcPolicy, {{hpDefault, "default"},
+                                         {hpDefaultPublicAndPrivateInterfaces, "default_public_and_private_interfaces"},
+                                         {hpDefaultPublicInterfaceOnly, "default_public_interface_only"},
+                                         {hpDisableNonProxiedUDP, "disable_non_proxied_udp"}}));
     tree.setPath(QStringLiteral("webrtc.multiple_routes_enabled"), m_webrtcMultipleRoutes != STATE_DISABLED);
     tree.setPath(QStringLiteral("webrtc.nonproxied_udp_enabled"), m_webrtcNonproxiedUdp != STATE_DISABLED);
 
