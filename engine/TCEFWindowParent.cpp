@@ -1,5 +1,7 @@
 #include "engine/TCEFWindowParent.h"
 
+#include <QKeyEvent>
+
 TCEFWindowParent::TCEFWindowParent(QWidget *parent) : QWidget(parent)
 {
     // The browser paints the whole area; nothing of the host shows through.
@@ -26,4 +28,14 @@ void TCEFWindowParent::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     UpdateSize();
+}
+
+void TCEFWindowParent::keyPressEvent(QKeyEvent *event)
+{
+    event->accept();
+}
+
+void TCEFWindowParent::keyReleaseEvent(QKeyEvent *event)
+{
+    event->accept();
 }

@@ -20,6 +20,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Keys the hosted window's page did not consume come back here; they stop at the host, so the
+    // window's own controls never take them for theirs.
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     QPointer<QWidget> m_hosted;

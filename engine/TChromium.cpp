@@ -94,6 +94,7 @@ TChromium::Browser *TChromium::addBrowser(QWidget *host)
     m_browsers.append(browser);
     connectPage(browser);
     setUpPageCommands(browser->id);
+    connectKeys(browser);
     return browser;
 }
 
@@ -149,6 +150,7 @@ void TChromium::connectPage(Browser *browser)
                 request.accept();
                 emit OnFullScreenModeChange(id, request.toggleOn());
             });
+    connectResponses(browser);
 }
 
 bool TChromium::eventFilter(QObject *watched, QEvent *event)
@@ -186,6 +188,7 @@ void TChromium::releaseBrowser(Browser *browser)
     if (browser->id == m_mainId) {
         m_mainId = 0;
         m_mainCreated = false;
+        releaseDevTools();
     }
     if (browser->view) {
         QWebEngineView *view = browser->view;

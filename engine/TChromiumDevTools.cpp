@@ -1,18 +1,188 @@
-// Frames, responses and the developer tools of the main browser.
+// Frames, responses, keys and the developer tools. The main browser's DevTools front end is the
+// page the developer tools panel shows and it carries the protocol channel. It is created once the
+// main browser's first page has loaded (or earlier, when something needs it), so the home page
+// never shares the machine with it; until its channel is up, responses come from the public load
+// events (the main frame's document only).
 #include "engine/TChromium.h"
+#include "engine/TChromiumBrowser.h"
+#include "engine/TChromiumDevToolsState.h"
+
+#include "engine/TCEFWindowParent.h"
+#include "engine/TCefApplication.h"
+#include "engine/TDevToolsChannel.h"
+#include "engine/TDevToolsFrontEnd.h"
 
 #include <QMetaObject>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
+#include <climits>
+
+namespace {
+
+// Hands a browser view's keys that its page did not consume to OnKeyEvent. Qt WebEngine sends them
+// to the view's parent widget: the host of the main browser, a hidden stand-in for a pop-up.
+class TKeyRelay : public QObject
+{
+public:
+    TKeyRelay(TChromium *owner, int browserId, QWidget *view)
+        : QObject(view), m_owner(owner), m_browserId(browserId), m_receiver(view->parentWidget())
+    {
+        m_receiver->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        TNativeKeyMessage message;
+        if (watched != m_receiver || !TNativeKeyMessage::fromEvent(event, message))
+            return false;
+        bool result = false;
+        emit m_owner->OnKeyEvent(m_browserId, message, result);
+        return result;
+    }
+
+private:
+    TChromium *m_owner;
+    int m_browserId;
+    QPointer<QWidget> m_receiver;
+};
+
+using FramesDone = std::function<void(bool ok, const QList<TDevToolsChannel::Frame> &frames)>;
+
+// The frames through the channel; without one, the failure comes later all the same.
+void queryFrames(QObject *context, TDevToolsChannel *channel, FramesDone done)
+{
+    if (channel)
+        channel->frames(std::move(done));
+    else
+        QMetaObject::invokeMethod(context, [done] { done(false, {}); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+void TChromium::createDevTools(Browser *browser)
+{
+    if (m_devTools || !browser || !EngineApp || !EngineApp->Profile())
+        return;
+    m_devTools = new DevTools;
+    m_devTools->frontEnd = new TDevToolsFrontEnd(EngineApp->Profile(), this);
+    m_devTools->channel = new TDevToolsChannel(m_devTools->frontEnd);
+    connect(m_devTools->channel, &TDevToolsChannel::mainFrameResponse, this,
+            [this, id = browser->id](const TResourceResponse &response) {
+                if (!m_devTools->loadFromEvents)
+                    emit OnResourceResponse(id, response);
+            });
+    browser->page->setDevToolsPage(m_devTools->frontEnd);
+}
+
+void TChromium::releaseDevTools()
+{
+    if (!m_devTools)
+        return;
+    DevTools *devTools = std::exchange(m_devTools, nullptr);
+    if (devTools->view) {
+        devTools->view->setPage(nullptr);
+        delete devTools->view;
+    }
+    delete devTools->frontEnd;
+    delete devTools;
+}
+
+void TChromium::connectResponses(Browser *browser)
+{
+    connect(browser->page, &QWebEnginePage::loadingChanged, this, [this, browser](const QWebEngineLoadingInfo &info) {
+        const bool main = browser->id == m_mainId;
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+            if (main && m_devTools)
+                m_devTools->loadFromEvents = !m_devTools->channel->isUp();
+            return;
+        }
+        const bool fromEvents = !main || !m_devTools || m_devTools->loadFromEvents;
+        if (main && m_devTools)
+            m_devTools->loadFromEvents = false;
+        // The first page: the browser's own blank start does not count.
+        if (main && !m_devTools && info.url() != QUrl(QStringLiteral("about:blank")))
+            QMetaObject::invokeMethod(this, [this] { createDevTools(mainBrowser()); }, Qt::QueuedConnection);
+        if (!fromEvents || info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain)
+            return;
+        // The load events carry no MIME type; the document knows it.
+        TResourceResponse response;
+        response.url = info.url().toString();
+        response.status = info.errorCode();
+        browser->page->runJavaScript(QStringLiteral("document.contentType"),
+                                     [this, id = browser->id, response](const QVariant &mimeType) mutable {
+                                         response.mimeType = mimeType.toString();
+                                         if (browserById(id))
+                                             emit OnResourceResponse(id, response);
+                                     });
+    });
+}
+
+void TChromium::connectKeys(Browser *browser)
+{
+    QWebEngineView *view = browser->view;
+    if (!view->parentWidget()) {
+        // A pop-up's window gets a parent that is never shown, only to receive its keys; the view
+        // stays a window of its own.
+        auto *standIn = new QWidget;
+        const QSize size = view->size();
+        view->setParent(standIn, Qt::Window);
+        view->resize(size);
+        connect(view, &QObject::destroyed, standIn, &QObject::deleteLater);
+    }
+    new TKeyRelay(this, browser->id, view);
+}
 
 void TChromium::GetFrameIdentifiers(std::function<void(bool ok, const QList<qint64> &ids)> done)
 {
-    QMetaObject::invokeMethod(this, [done] { done(false, {}); }, Qt::QueuedConnection);
+    if (Initialized())
+        createDevTools(mainBrowser());
+    queryFrames(this, Initialized() && m_devTools ? m_devTools->channel : nullptr,
+                [done](bool ok, const QList<TDevToolsChannel::Frame> &frames) {
+        QList<qint64> ids;
+        for (const TDevToolsChannel::Frame &frame : frames)
+            ids.append(TDevToolsChannel::frameIdentifier(frame.id));
+        done(ok, ids);
+    });
 }
 
 void TChromium::GetFrameNames(std::function<void(bool ok, const QStringList &names)> done)
 {
-    QMetaObject::invokeMethod(this, [done] { done(false, {}); }, Qt::QueuedConnection);
+    if (Initialized())
+        createDevTools(mainBrowser());
+    queryFrames(this, Initialized() && m_devTools ? m_devTools->channel : nullptr,
+                [done](bool ok, const QList<TDevToolsChannel::Frame> &frames) {
+        QStringList names;
+        for (const TDevToolsChannel::Frame &frame : frames)
+            names.append(frame.name);
+        done(ok, names);
+    });
 }
 
-void TChromium::ShowDevTools(const QPoint &, TCEFWindowParent *) {}
+void TChromium::ShowDevTools(const QPoint &inspectAt, TCEFWindowParent *host)
+{
+    if (!Initialized() || !host)
+        return;
+    createDevTools(mainBrowser());
+    if (!m_devTools || m_devTools->view)
+        return;
+    auto *view = new QWebEngineView;
+    view->setObjectName(QStringLiteral("DevTools"));
+    view->setPage(m_devTools->frontEnd);
+    m_devTools->view = view;
+    host->setHostedWindow(view);
+    if (inspectAt.x() != INT_MIN && inspectAt.y() != INT_MIN)
+        m_devTools->channel->inspectAt(inspectAt);
+}
 
-void TChromium::CloseDevTools(TCEFWindowParent *) {}
+void TChromium::CloseDevTools(TCEFWindowParent *host)
+{
+    if (!Initialized() || !m_devTools || !m_devTools->view)
+        return;
+    QWebEngineView *view = m_devTools->view;
+    if (host && host->hostedWindow() == view)
+        host->setHostedWindow(nullptr);
+    // The front end stays: it carries the channel, and opens again at once.
+    view->setPage(nullptr);
+    delete view;
+}

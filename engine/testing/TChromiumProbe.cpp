@@ -1,6 +1,9 @@
 #include "engine/testing/TChromiumProbe.h"
 
 #include "engine/TChromiumBrowser.h"
+#include "engine/TChromiumDevToolsState.h"
+#include "engine/TDevToolsChannel.h"
+#include "engine/TDevToolsFrontEnd.h"
 
 QWebEngineView *TChromiumProbe::mainView(const TChromium &chromium)
 {
@@ -15,4 +18,20 @@ QList<QWebEngineView *> TChromiumProbe::popupViews(const TChromium &chromium)
         if (browser->popup && browser->view)
             views << browser->view;
     return views;
+}
+
+QWebEnginePage *TChromiumProbe::devToolsPage(const TChromium &chromium)
+{
+    return chromium.m_devTools ? chromium.m_devTools->frontEnd : nullptr;
+}
+
+bool TChromiumProbe::devToolsChannelUp(const TChromium &chromium)
+{
+    return chromium.m_devTools && chromium.m_devTools->channel->isUp();
+}
+
+void TChromiumProbe::setDevToolsTimeout(const TChromium &chromium, int ms)
+{
+    if (chromium.m_devTools)
+        chromium.m_devTools->channel->setTimeout(ms);
 }

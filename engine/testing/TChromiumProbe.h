@@ -4,6 +4,7 @@
 
 #include <QList>
 
+class QWebEnginePage;
 class QWebEngineView;
 class TChromium;
 
@@ -14,4 +15,11 @@ public:
     static QWebEngineView *mainView(const TChromium &chromium);
     // The pop-ups' top-level views, oldest first.
     static QList<QWebEngineView *> popupViews(const TChromium &chromium);
+
+    // The main browser's DevTools front end (null without a main browser).
+    static QWebEnginePage *devToolsPage(const TChromium &chromium);
+    // True once the protocol channel through it is up.
+    static bool devToolsChannelUp(const TChromium &chromium);
+    // How long the channel's commands may take.
+    static void setDevToolsTimeout(const TChromium &chromium, int ms);
 };

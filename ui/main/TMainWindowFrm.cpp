@@ -30,6 +30,7 @@ TMainWindowFrm::TMainWindowFrm(QWidget *parent)
     connectDownloads();
     connectContextMenu();
     connectCommands();
+    connectDevTools();
 }
 
 TMainWindowFrm::~TMainWindowFrm()
@@ -55,6 +56,12 @@ void TMainWindowFrm::customEvent(QEvent *event)
     switch (int(event->type())) {
     case MSG_BROWSER_CREATED:
         BrowserCreatedMsg();
+        break;
+    case MSG_SHOW_DEVTOOLS:
+        ShowDevToolsMsg(*static_cast<TCommandMessage *>(event));
+        break;
+    case MSG_HIDE_DEVTOOLS:
+        HideDevToolsMsg();
         break;
     default:
         QWidget::customEvent(event);

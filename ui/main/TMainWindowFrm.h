@@ -10,12 +10,14 @@
 //   FullScreen.cpp       full screen asked for by a page
 //   ContextMenu.cpp      the window's items in the page context menu and what choosing them does
 //   Commands.cpp         the context menu's command messages, FResponse and the preferences file
+//   DevToolsPanel.cpp    the developer tools docked on the right, and the F12 key
 // Everything here runs on the UI thread; engine events reach it as signals of Chromium1, and what
 // must wait for the message queue is posted as a TCommandMessage.
 
 #include "ui/main/Messages.h"
 #include "engine/TContextMenu.h"
 #include "engine/TDownloadItem.h"
+#include "engine/TKeyMessage.h"
 #include "ui/main/Wallpaper.h"
 #include "ui_uMainWindow.h"
 
@@ -23,6 +25,7 @@
 #include <QWidget>
 
 class QTimer;
+class TApplicationEvents;
 class TChromium;
 class TSaveDialog;
 struct TResourceResponse;
@@ -109,6 +112,20 @@ private:
     void TakeSnapshotMsg();
     TSaveDialog *SaveDialog1 = nullptr; // shared with the tools menu: each use sets extension and filter first
     QString FResponse;                  // the last main-frame response; UI thread only
+
+    // DevToolsPanel.cpp
+    void connectDevTools();
+    void ShowDevToolsAt(const QPoint &point);
+    void ShowDevToolsPanel();
+    void HideDevToolsPanel();
+    void ShowDevToolsMsg(const TCommandMessage &msg);
+    void HideDevToolsMsg();
+    void DevTools1Click();
+    void Chromium1KeyEvent(int browserId, const TNativeKeyMessage &osEvent, bool &Result);
+    void ApplicationEvents1Message(QWidget *receiver, const TNativeKeyMessage &Msg, bool &Handled);
+    void HandleF12Down(const TNativeKeyMessage &msg, bool &handled);
+    void HandleF12Up(const TNativeKeyMessage &msg, bool &handled);
+    TApplicationEvents *ApplicationEvents1 = nullptr;
 
     TChromium *Chromium1;
     QTimer *Timer1;

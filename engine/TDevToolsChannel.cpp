@@ -1,0 +1,233 @@
+#include "engine/TDevToolsChannel.h"
+
+#include "engine/TDevToolsFrontEnd.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+
+namespace {
+
+QString bridgeScript()
+{
+    QFile file(QStringLiteral(":/engine/TDevToolsBridge.js"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A JavaScript string literal for text (JSON's string form is one).
+QString scriptString(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+constexpr int kStartTimeoutMs = 20000;
+constexpr int kInstallAttempts = 400;
+constexpr int kInstallIntervalMs = 50;
+
+} // namespace
+
+TDevToolsChannel::TDevToolsChannel(TDevToolsFrontEnd *frontEnd) : QObject(frontEnd), m_frontEnd(frontEnd)
+{
+    connect(frontEnd, &TDevToolsFrontEnd::bridgeMessage, this, &TDevToolsChannel::receive);
+    connect(frontEnd, &QWebEnginePage::loadStarted, this, &TDevToolsChannel::frontEndLoadStarted);
+    connect(frontEnd, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (ok)
+            installBridge(kInstallAttempts);
+    });
+}
+
+void TDevToolsChannel::frontEndLoadStarted()
+{
+    // A new document: the bridge, the program's sessions and every answer still awaited are gone.
+    ++m_generation;
+    m_up = false;
+    if (!m_pageSession.isEmpty())
+        m_staleSessions.append(m_pageSession);
+    m_pageTarget.clear();
+    m_pageSession.clear();
+    m_frameSessions.clear();
+    m_postDataElements.clear();
+    m_responded.clear();
+    const QList<qint64> ids = m_pending.keys();
+    for (qint64 id : ids)
+        fail(id);
+}
+
+void TDevToolsChannel::installBridge(int attemptsLeft)
+{
+    static const QString script = bridgeScript();
+    const QString call = QStringLiteral("%1(%2, %3)").arg(script, scriptString(m_frontEnd->bridgePrefix()),
+                                                         QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(m_staleSessions)).toJson(QJsonDocument::Compact)));
+    m_frontEnd->runJavaScript(call, [this, attemptsLeft, generation = m_generation](const QVariant &result) {
+        if (generation != m_generation)
+            return;
+        if (result.toString() == QLatin1String("installed")) {
+            // Sessions of the front end's previous document are closed; their frames go with them.
+            for (const QString &session : std::exchange(m_staleSessions, {}))
+                send(QStringLiteral("Target.detachFromTarget"), {{"sessionId", session}}, {},
+                     [](bool, const QJsonObject &) {});
+            attachToPage();
+        } else if (attemptsLeft > 1) {
+            // The front end sets up its globals while it starts.
+            QTimer::singleShot(kInstallIntervalMs, this, [this, attemptsLeft, generation] {
+                if (generation == m_generation)
+                    installBridge(attemptsLeft - 1);
+            });
+        }
+    });
+}
+
+void TDevToolsChannel::attachToPage()
+{
+    send(QStringLiteral("Target.getTargetInfo"), {}, {}, [this](bool ok, const QJsonObject &result) {
+        if (!ok)
+            return;
+        const QString target = result.value(QLatin1String("targetInfo")).toObject().value(QLatin1String("targetId")).toString();
+        send(QStringLiteral("Target.attachToTarget"), {{"targetId", target}, {"flatten", true}}, {},
+             [this, target](bool ok, const QJsonObject &result) {
+                 if (!ok)
+                     return;
+                 m_pageTarget = target;
+                 m_pageSession = result.value(QLatin1String("sessionId")).toString();
+                 auto remaining = std::make_shared<int>(2);
+                 auto step = [this, remaining](bool ok, const QJsonObject &) {
+                     if (ok && --*remaining == 0)
+                         goUp();
+                 };
+                 send(QStringLiteral("Network.enable"), {}, m_pageSession, step);
+                 send(QStringLiteral("Target.setAutoAttach"),
+                      {{"autoAttach", true}, {"waitForDebuggerOnStart", false}, {"flatten", true}}, m_pageSession,
+                      step);
+             },
+             target);
+    });
+}
+
+void TDevToolsChannel::goUp()
+{
+    m_up = true;
+    const auto waiting = std::exchange(m_waiting, {});
+    for (const auto &ready : waiting)
+        ready(true);
+    emit up();
+}
+
+void TDevToolsChannel::whenUp(std::function<void(bool ok)> ready)
+{
+    if (m_up) {
+        ready(true);
+        return;
+    }
+    // The front end takes a while to start on a busy machine; this wait is not a command's.
+    auto once = std::make_shared<std::function<void(bool)>>(std::move(ready));
+    m_waiting.append([once](bool ok) {
+        if (auto ready = std::exchange(*once, nullptr))
+            ready(ok);
+    });
+    QTimer::singleShot(std::max(m_timeoutMs, kStartTimeoutMs), this, [once] {
+        if (auto ready = std::exchange(*once, nullptr))
+            ready(false);
+    });
+}
+
+void TDevToolsChannel::send(const QString &method, const QJsonObject &params, const QString &sessionId, Reply reply,
+                            const QString &attachTo)
+{
+    const qint64 id = m_nextId++;
+    QJsonObject message{{"id", id}, {"method", method}, {"params", params}};
+    if (!sessionId.isEmpty())
+        message.insert(QLatin1String("sessionId"), sessionId);
+    m_pending.insert(id, std::move(reply));
+    const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    m_frontEnd->runJavaScript(QStringLiteral("window.__tolvarenSend && __tolvarenSend(%1, %2)")
+                                  .arg(scriptString(text), scriptString(attachTo)));
+    QTimer::singleShot(m_timeoutMs, this, [this, id] { fail(id); });
+}
+
+void TDevToolsChannel::fail(qint64 id)
+{
+    if (Reply reply = m_pending.take(id))
+        reply(false, {});
+}
+
+void TDevToolsChannel::receive(const QByteArray &json)
+{
+    const QJsonObject message = QJsonDocument::fromJson(json).object();
+    const QJsonValue id = message.value(QLatin1String("id"));
+    if (!id.isUndefined()) {
+        if (Reply reply = m_pending.take(id.toVariant().toLongLong())) {
+            const bool ok = !message.contains(QLatin1String("error"));
+            reply(ok, message.value(QLatin1String("result")).toObject());
+        }
+        return;
+    }
+    handleEvent(message.value(QLatin1String("method")).toString(), message.value(QLatin1String("sessionId")).toString(),
+                message.value(QLatin1String("params")).toObject());
+}
+
+void TDevToolsChannel::handleEvent(const QString &method, const QString &sessionId, const QJsonObject &params)
+{
+    if (method == QLatin1String("Target.attachedToTarget")) {
+        frameTargetAttached(sessionId, params);
+        return;
+    }
+    if (method == QLatin1String("Target.detachedFromTarget")) {
+        const QString session = params.value(QLatin1String("sessionId")).toString();
+        for (auto it = m_frameSessions.begin(); it != m_frameSessions.end(); ++it) {
+            if (it.value() == session) {
+                m_frameSessions.erase(it);
+                break;
+            }
+        }
+        return;
+    }
+    if (sessionId != m_pageSession || sessionId.isEmpty())
+        return;
+    if (method == QLatin1String("Network.requestWillBeSent")) {
+        if (params.value(QLatin1String("frameId")).toString() != m_pageTarget)
+            return;
+        const QJsonObject request = params.value(QLatin1String("request")).toObject();
+        const QJsonValue entries = request.value(QLatin1String("postDataEntries"));
+        int elements = -1;
+        if (entries.isArray())
+            elements = int(entries.toArray().size());
+        else if (request.value(QLatin1String("hasPostData")).toBool())
+            elements = 1;
+        const QString requestId = params.value(QLatin1String("requestId")).toString();
+        if (elements >= 0)
+            m_postDataElements.insert(requestId, elements);
+        else
+            m_postDataElements.remove(requestId); // a redirect may turn a POST into a GET
+    } else if (method == QLatin1String("Network.responseReceived")) {
+        if (params.value(QLatin1String("frameId")).toString() != m_pageTarget)
+            return;
+        const QString requestId = params.value(QLatin1String("requestId")).toString();
+        if (m_responded.contains(requestId))
+            return;
+        if (m_responded.size() > 10000)
+            m_responded.clear();
+        m_responded.insert(requestId);
+        const QJsonObject response = params.value(QLatin1String("response")).toObject();
+        TResourceResponse value;
+        value.url = response.value(QLatin1String("url")).toString();
+        value.status = response.value(QLatin1String("status")).toInt();
+        value.mimeType = response.value(QLatin1String("mimeType")).toString();
+        value.postDataElements = m_postDataElements.contains(requestId) ? m_postDataElements.take(requestId) : -1;
+        emit mainFrameResponse(value);
+    }
+}
+
+void TDevToolsChannel::frameTargetAttached(const QString &parentSession, const QJsonObject &params)
+{
+    const QJsonObject info = params.value(QLatin1String("targetInfo")).toObject();
+    if (parentSession.isEmpty() || info.value(QLatin1String("type")).toString() != QLatin1String("iframe"))
+        return;
+    const QString session = params.value(QLatin1String("sessionId")).toString();
+    m_frameSessions.insert(info.value(QLatin1String("targetId")).toString(), session);
+    // Frames of other processes nested in this one attach to its session.
+    send(QStringLiteral("Target.setAutoAttach"),
+         {{"autoAttach", true}, {"waitForDebuggerOnStart", false}, {"flatten", true}}, session,
+         [](bool, const QJsonObject &) {});
+}

@@ -1,0 +1,79 @@
+#pragma once
+// Inside the engine layer only: the engine's DevTools protocol, carried through the main browser's
+// DevTools front end (no debugging port). The program's commands run in sessions of their own
+// (attached to the inspected page and to its frames in other processes), never in the front end's,
+// so the developer tools the user sees are not disturbed. JSON stays in here: callers get plain
+// values. Every command has a timeout; a command that fails or times out fails its operation.
+// The bridge is installed again whenever the front end loads again. UI thread only.
+
+#include "engine/TChromium.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TDevToolsFrontEnd;
+
+class TDevToolsChannel : public QObject
+{
+    Q_OBJECT
+public:
+    struct Frame {
+        QString id;   // the engine's frame token, 32 hex digits
+        QString name; // empty for an unnamed frame
+    };
+
+    explicit TDevToolsChannel(TDevToolsFrontEnd *frontEnd);
+
+    bool isUp() const { return m_up; }
+    // How long a command (and an operation waiting for the channel to come up) may take.
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+
+    // Every frame of the inspected page: main frame first, then document order.
+    void frames(std::function<void(bool ok, const QList<Frame> &frames)> done);
+    // Shows the element at point (inspected view coordinates) in the front end's Elements panel.
+    void inspectAt(const QPoint &point);
+
+    // The first 64 bits of a frame token read as a signed integer.
+    static qint64 frameIdentifier(const QString &token);
+
+signals:
+    void up();
+    // A response for a request of the inspected page's main frame.
+    void mainFrameResponse(const TResourceResponse &response);
+
+private:
+    using Reply = std::function<void(bool ok, const QJsonObject &result)>;
+
+    void frontEndLoadStarted();
+    void installBridge(int attemptsLeft);
+    void attachToPage();
+    void goUp();
+    void whenUp(std::function<void(bool ok)> ready);
+    void send(const QString &method, const QJsonObject &params, const QString &sessionId, Reply reply,
+              const QString &attachTo = {});
+    void fail(qint64 id);
+    void receive(const QByteArray &json);
+    void handleEvent(const QString &method, const QString &sessionId, const QJsonObject &params);
+    void frameTargetAttached(const QString &parentSession, const QJsonObject &params);
+
+    TDevToolsFrontEnd *m_frontEnd;
+    int m_timeoutMs = 5000;
+    bool m_up = false;
+    int m_generation = 0;               // bumped whenever the front end loads again
+    qint64 m_nextId = 1000000000;       // the bridge keeps answers to ids from here for the program
+    QHash<qint64, Reply> m_pending;
+    QList<std::function<void(bool)>> m_waiting;
+    QString m_pageTarget;               // the inspected page's target id, also its main frame's id
+    QString m_pageSession;
+    QStringList m_staleSessions;               // of the front end's previous document
+    QHash<QString, QString> m_frameSessions;   // frame target id -> session, frames of other processes
+    QHash<QString, int> m_postDataElements;    // request id -> post data elements, main-frame requests
+    QSet<QString> m_responded;                 // request ids reported (documents come twice)
+};

@@ -1,0 +1,136 @@
+// The channel's operations on the inspected page: its frames, and inspecting an element.
+#include "engine/TDevToolsChannel.h"
+
+#include "engine/TDevToolsFrontEnd.h"
+
+#include <QJsonArray>
+#include <memory>
+
+namespace {
+
+// What the frame query gathers from each session: its frame tree and its whole document.
+struct FrameQuery {
+    int remaining = 0;
+    bool failed = false;
+    QHash<QString, QString> names;          // frame id -> name, every session's frames
+    QHash<QString, QJsonObject> documents;  // a session's root frame id -> its document
+    QString mainFrame;
+    std::function<void(bool, const QList<TDevToolsChannel::Frame> &)> done;
+};
+
+void collectNames(const QJsonObject &tree, QHash<QString, QString> &names)
+{
+    const QJsonObject frame = tree.value(QLatin1String("frame")).toObject();
+    names.insert(frame.value(QLatin1String("id")).toString(), frame.value(QLatin1String("name")).toString());
+    for (const QJsonValue child : tree.value(QLatin1String("childFrames")).toArray())
+        collectNames(child.toObject(), names);
+}
+
+// Frame owners in document order; a frame's own document (in this process or another) is walked
+// where its owner stands, so nested frames follow their parent.
+void walk(const QJsonObject &node, const FrameQuery &query, QStringList &order, int depth = 0)
+{
+    if (depth > 1000)
+        return;
+    const QString frameId = node.value(QLatin1String("frameId")).toString();
+    if (node.value(QLatin1String("nodeType")).toInt() == 1 && !frameId.isEmpty() && !order.contains(frameId)) {
+        order.append(frameId);
+        if (node.contains(QLatin1String("contentDocument")))
+            walk(node.value(QLatin1String("contentDocument")).toObject(), query, order, depth + 1);
+        else if (query.documents.contains(frameId))
+            walk(query.documents.value(frameId), query, order, depth + 1);
+    }
+    for (const char *key : {"shadowRoots", "children"})
+        for (const QJsonValue child : node.value(QLatin1String(key)).toArray())
+            walk(child.toObject(), query, order, depth + 1);
+}
+
+void finish(FrameQuery &query)
+{
+    auto done = std::exchange(query.done, nullptr);
+    if (!done)
+        return;
+    if (query.failed || query.mainFrame.isEmpty()) {
+        done(false, {});
+        return;
+    }
+    QStringList order{query.mainFrame};
+    walk(query.documents.value(query.mainFrame), query, order);
+    QList<TDevToolsChannel::Frame> frames;
+    for (const QString &id : std::as_const(order))
+        frames.append({id, query.names.value(id)});
+    done(true, frames);
+}
+
+} // namespace
+
+qint64 TDevToolsChannel::frameIdentifier(const QString &token)
+{
+    return qint64(token.left(16).toULongLong(nullptr, 16));
+}
+
+void TDevToolsChannel::frames(std::function<void(bool ok, const QList<Frame> &frames)> done)
+{
+    whenUp([this, done = std::move(done)](bool ok) mutable {
+        if (!ok) {
+            done(false, {});
+            return;
+        }
+        auto query = std::make_shared<FrameQuery>();
+        query->done = std::move(done);
+        QStringList sessions{m_pageSession};
+        sessions += m_frameSessions.values();
+        query->remaining = int(sessions.size()) * 2;
+        auto step = [query] {
+            if (--query->remaining == 0 || query->failed)
+                finish(*query);
+        };
+        for (const QString &session : std::as_const(sessions)) {
+            const bool main = session == m_pageSession;
+            // Both answers of a session are needed to place its document.
+            auto rootFrame = std::make_shared<QString>();
+            auto document = std::make_shared<QJsonObject>();
+            auto place = [query, rootFrame, document] {
+                if (!rootFrame->isEmpty() && !document->isEmpty())
+                    query->documents.insert(*rootFrame, *document);
+            };
+            send(QStringLiteral("Page.getFrameTree"), {}, session,
+                 [query, step, place, rootFrame, main](bool ok, const QJsonObject &result) {
+                     const QJsonObject tree = result.value(QLatin1String("frameTree")).toObject();
+                     *rootFrame = tree.value(QLatin1String("frame")).toObject().value(QLatin1String("id")).toString();
+                     if (main)
+                         query->mainFrame = *rootFrame;
+                     // A frame of another process that went away meanwhile only loses its part.
+                     query->failed |= !ok && main;
+                     collectNames(tree, query->names);
+                     place();
+                     step();
+                 });
+            send(QStringLiteral("DOM.getDocument"), {{"depth", -1}, {"pierce", true}}, session,
+                 [this, session, query, step, place, document, main](bool ok, const QJsonObject &result) {
+                     *document = result.value(QLatin1String("root")).toObject();
+                     query->failed |= !ok && main;
+                     // The session needs no DOM events afterwards.
+                     send(QStringLiteral("DOM.disable"), {}, session, [](bool, const QJsonObject &) {});
+                     place();
+                     step();
+                 });
+        }
+    });
+}
+
+void TDevToolsChannel::inspectAt(const QPoint &point)
+{
+    whenUp([this, point](bool ok) {
+        if (!ok)
+            return;
+        send(QStringLiteral("DOM.getNodeForLocation"), {{"x", point.x()}, {"y", point.y()}}, m_pageSession,
+             [this](bool ok, const QJsonObject &result) {
+                 if (!ok)
+                     return;
+                 const int node = result.value(QLatin1String("backendNodeId")).toInt();
+                 m_frontEnd->runJavaScript(
+                     QStringLiteral("window.__tolvarenInspect && __tolvarenInspect(%1)").arg(node));
+             });
+    });
+}

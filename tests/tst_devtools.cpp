@@ -1,0 +1,569 @@
+// The engine's protocol channel as the window meets it: frame identifiers and names, the responses
+// of the main frame, and the developer tools panel with the F12 key, on the real engine and the
+// local site.
+#include "PageDriver.h"
+#include "TestEnvironment.h"
+#include "engine/TCefApplication.h"
+#include "engine/TCEFWindowParent.h"
+#include "engine/TChromium.h"
+#include "engine/TDevToolsChannel.h"
+#include "engine/testing/TChromiumProbe.h"
+#include "ui/main/Messages.h"
+#include "ui/main/SiteUrls.h"
+#include "ui/main/TMainWindowFrm.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+struct Response {
+    int browserId;
+    TResourceResponse value;
+};
+
+// The keys a widget receives.
+class KeyLog : public QObject
+{
+public:
+    QList<QPair<int, int>> keys; // event type, key
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            keys.append({int(event->type()), static_cast<QKeyEvent *>(event)->key()});
+        return false;
+    }
+};
+
+// The command messages the window receives, in order.
+class MessageLog : public QObject
+{
+public:
+    QList<QPair<int, quint32>> messages;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Type(MSG_SHOW_DEVTOOLS) || event->type() == QEvent::Type(MSG_HIDE_DEVTOOLS))
+            messages.append({int(event->type()), static_cast<TCommandMessage *>(event)->wParam()});
+        return false;
+    }
+};
+
+QByteArray png(const QColor &colour)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString homeUrl(const char *path)
+{
+    return QString::fromLatin1(HomeSiteUrl) + QLatin1String(path);
+}
+
+// The text of the node the front end's Elements panel has selected (its panels live in shadow trees).
+const char *kSelectedNode = R"JS(
+(function () {
+    function find(root) {
+        const hit = root.querySelector('.elements-tree-outline li.selected');
+        if (hit) return hit.textContent;
+        for (const element of root.querySelectorAll('*'))
+            if (element.shadowRoot) { const text = find(element.shadowRoot); if (text) return text; }
+        return '';
+    }
+    return find(document);
+})()
+)JS";
+
+} // namespace
+
+class TestDevTools : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void frameIdentifierIsTheTokensFirstHalf_data();
+    void frameIdentifierIsTheTokensFirstHalf();
+    void framesOfEveryKind();
+    void channelFailureReportsFailureUntilTheFrontEndLoadsAgain();
+    void startUpResponseFromLoadEvents();
+    void responses_data();
+    void responses();
+    void subFrameResponsesNotRaised();
+    void lastResponseAnImage();
+    void f12TogglesOncePerRelease_data();
+    void f12TogglesOncePerRelease();
+    void f12InsideTheDevToolsIsTheirs();
+    void inspectsTheClickedElement();
+    void openingTwiceMakesNoSecondInstance();
+    void panelKeepsItsWidthOnResize();
+
+private:
+    TChromium *chromium() const { return m_window->browser(); }
+    QWebEngineView *view() const { return TChromiumProbe::mainView(*chromium()); }
+    TCEFWindowParent *devToolsHost() const { return m_window->findChild<TCEFWindowParent *>("DevTools"); }
+    void showAndWaitForHome();
+    void waitForChannel();
+    void load(const QString &url);
+    // Waits for a response whose URL ends with path; its index in m_responses.
+    int waitForResponse(const QString &path);
+    void showDevToolsAt(int x, int y);
+    // Keys the page did not consume, as the engine handed them to the window.
+    QList<TNativeKeyMessage> m_keys;
+
+    TMainWindowFrm *m_window = nullptr;
+    MessageLog m_log;
+    QList<Response> m_responses;
+};
+
+void TestDevTools::initTestCase()
+{
+    SiteServer &site = TestEnvironment::site();
+    Route frames;
+    frames.host = TestEnvironment::homeHost();
+    frames.body = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>frames</title></head><body>"
+                  "<iframe name='named' src='/frames/named.html'></iframe>"
+                  "<iframe src='/frames/leaf.html'></iframe>"
+                  "<iframe name='store' src='" + QByteArray(StoreSiteUrl) + "/frames/remote.html'></iframe>"
+                  "</body></html>";
+    site.addRoute("/frames/", frames);
+    Route image;
+    image.headers = {{"Content-Type", "image/png"}};
+    image.body = png(Qt::red);
+    site.addRoute("/responses/dot.png", image);
+    image.body = png(Qt::blue);
+    site.addRoute("/responses/late.png", image);
+    Route posted;
+    posted.body = "<!DOCTYPE html><html><body><p>booked</p></body></html>";
+    site.addRoute("/responses/posted", posted);
+    Route text;
+    text.headers = {{"Content-Type", "text/plain"}};
+    text.body = "after";
+    site.addRoute("/responses/after.txt", text);
+}
+
+void TestDevTools::init()
+{
+    TestEnvironment::site().clearRequests();
+    m_responses.clear();
+    m_keys.clear();
+    m_log.messages.clear();
+    m_window = new TMainWindowFrm;
+    m_window->installEventFilter(&m_log);
+    connect(chromium(), &TChromium::OnResourceResponse, this,
+            [this](int id, const TResourceResponse &response) { m_responses.append({id, response}); });
+    connect(chromium(), &TChromium::OnKeyEvent, this,
+            [this](int, const TNativeKeyMessage &message, bool &) { m_keys.append(message); });
+}
+
+void TestDevTools::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    EngineApp->setGlobalContextInitialized(true);
+}
+
+void TestDevTools::showAndWaitForHome()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
+    QTRY_VERIFY_WITH_TIMEOUT(view() && view()->page()->url().host().toLatin1() == TestEnvironment::homeHost(), 20000);
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+}
+
+void TestDevTools::waitForChannel()
+{
+    QVERIFY(QTest::qWaitFor([&] { return TChromiumProbe::devToolsChannelUp(*chromium()); }, 30000));
+}
+
+void TestDevTools::load(const QString &url)
+{
+    chromium()->LoadURL(url);
+    QVERIFY(QTest::qWaitFor([&] { return view()->page()->url() == QUrl(url); }, 20000));
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+}
+
+int TestDevTools::waitForResponse(const QString &path)
+{
+    int found = -1;
+    const bool seen = QTest::qWaitFor([&] {
+        for (int i = 0; i < m_responses.size(); ++i)
+            if (QUrl(m_responses[i].value.url).path() == path)
+                found = i;
+        return found >= 0;
+    }, 20000);
+    return seen ? found : -1;
+}
+
+void TestDevTools::showDevToolsAt(int x, int y)
+{
+    QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_SHOW_DEVTOOLS, quint32(x) << 16 | quint32(y)));
+    QVERIFY(QTest::qWaitFor([&] { return devToolsHost()->isVisible() && devToolsHost()->hostedWindow(); }, 10000));
+}
+
+void TestDevTools::frameIdentifierIsTheTokensFirstHalf_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<qint64>("id");
+    QTest::newRow("small") << "0000000000000001FFFFFFFFFFFFFFFF" << qint64(1);
+    QTest::newRow("high bit set") << "8000000000000000000000000000002A" << std::numeric_limits<qint64>::min();
+    QTest::newRow("all ones") << "FFFFFFFFFFFFFFFF0000000000000000" << qint64(-1);
+    QTest::newRow("lower case") << "7fffffffffffffffabcdefabcdefabcd" << std::numeric_limits<qint64>::max();
+}
+
+void TestDevTools::frameIdentifierIsTheTokensFirstHalf()
+{
+    QFETCH(QString, token);
+    QFETCH(qint64, id);
+    QCOMPARE(TDevToolsChannel::frameIdentifier(token), id);
+}
+
+void TestDevTools::framesOfEveryKind()
+{
+    showAndWaitForHome();
+    load(homeUrl("/frames/"));
+    QVERIFY(TestEnvironment::waitForRequest("/frames/leaf.html", TestEnvironment::storeHost()));
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+
+    struct Ids { int calls = 0; bool ok = false; QList<qint64> ids; };
+    Ids first, second;
+    chromium()->GetFrameIdentifiers([&](bool ok, const QList<qint64> &ids) { first = {first.calls + 1, ok, ids}; });
+    QVERIFY(QTest::qWaitFor([&] { return first.calls > 0; }, 30000));
+    chromium()->GetFrameIdentifiers([&](bool ok, const QList<qint64> &ids) { second = {second.calls + 1, ok, ids}; });
+    int nameCalls = 0;
+    bool namesOk = false;
+    QStringList names;
+    chromium()->GetFrameNames([&](bool ok, const QStringList &list) { ++nameCalls, namesOk = ok, names = list; });
+    QVERIFY(QTest::qWaitFor([&] { return second.calls > 0 && nameCalls > 0; }, 30000));
+
+    // Main frame, the named frame and the frame nested in it, the unnamed one, the other site's frame
+    // (another process) and the frame nested in that.
+    QVERIFY(namesOk);
+    QCOMPARE(names, QStringList({"", "named", "", "", "store", "inner"}));
+    QVERIFY(first.ok);
+    QVERIFY(second.ok);
+    QCOMPARE(first.ids.size(), 6);
+    QCOMPARE(QSet<qint64>(first.ids.begin(), first.ids.end()).size(), 6);
+    QVERIFY(!first.ids.contains(0));
+    QCOMPARE(second.ids, first.ids);
+    QCOMPARE(first.calls, 1);
+    QCOMPARE(second.calls, 1);
+    QCOMPARE(nameCalls, 1);
+}
+
+void TestDevTools::channelFailureReportsFailureUntilTheFrontEndLoadsAgain()
+{
+    showAndWaitForHome();
+    waitForChannel();
+    QWebEnginePage *frontEnd = TChromiumProbe::devToolsPage(*chromium());
+    TChromiumProbe::setDevToolsTimeout(*chromium(), 1500);
+    // Commands leave the front end but no answer comes back.
+    QVERIFY(PageDriver::evaluate(frontEnd, "DevToolsHost.sendMessageToEmbedder = function () {}; 1").toInt() == 1);
+
+    int calls = 0;
+    bool ok = true;
+    QList<qint64> ids{42};
+    chromium()->GetFrameIdentifiers([&](bool result, const QList<qint64> &list) { ++calls, ok = result, ids = list; });
+    QVERIFY(QTest::qWaitFor([&] { return calls > 0; }, 20000));
+    QVERIFY(!ok);
+    QVERIFY(ids.isEmpty());
+
+    // A new front-end document gets the bridge again.
+    frontEnd->triggerAction(QWebEnginePage::Reload);
+    QVERIFY(QTest::qWaitFor([&] { return !TChromiumProbe::devToolsChannelUp(*chromium()); }, 10000));
+    waitForChannel();
+    TChromiumProbe::setDevToolsTimeout(*chromium(), 10000);
+    int again = 0;
+    chromium()->GetFrameIdentifiers([&](bool result, const QList<qint64> &list) { ++again, ok = result, ids = list; });
+    QVERIFY(QTest::qWaitFor([&] { return again > 0; }, 20000));
+    QVERIFY(ok);
+    QCOMPARE(ids.size(), 1);
+    QCOMPARE(calls, 1);
+}
+
+void TestDevTools::startUpResponseFromLoadEvents()
+{
+    showAndWaitForHome();
+    QVERIFY(QTest::qWaitFor([&] { return !m_responses.isEmpty(); }, 10000));
+    // The home page loads before the front end is up: its document, as the load events know it.
+    const Response first = m_responses.first();
+    QVERIFY(chromium()->IsMainBrowser(first.browserId));
+    QCOMPARE(first.value.url, QString::fromLatin1(HomeSiteUrl) + "/");
+    QCOMPARE(first.value.status, 200);
+    QCOMPARE(first.value.mimeType, QStringLiteral("text/html"));
+    QCOMPARE(first.value.postDataElements, -1);
+}
+
+void TestDevTools::responses_data()
+{
+    QTest::addColumn<QString>("script");      // run in the test page; empty: load path itself
+    QTest::addColumn<QString>("path");        // the document that answers
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("mimeType");
+    QTest::addColumn<int>("postDataElements");
+    QTest::addColumn<QStringList>("subResources"); // path and MIME type, each
+    QTest::newRow("GET") << "" << "/responses/page.html" << 200 << "text/html" << -1
+                         << QStringList{"/style.css", "text/css", "/responses/dot.png", "image/png"};
+    QTest::newRow("POST") << "document.forms[0].submit()" << "/responses/posted" << 200 << "text/html" << 1
+                          << QStringList{};
+    QTest::newRow("404") << "" << "/responses/missing.html" << 404 << "text/html" << -1 << QStringList{};
+}
+
+void TestDevTools::responses()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QString, mimeType);
+    QFETCH(int, postDataElements);
+    QFETCH(QStringList, subResources);
+    showAndWaitForHome();
+    waitForChannel();
+    if (!script.isEmpty()) {
+        load(homeUrl("/responses/page.html"));
+        // The engine asks for the page's icon last.
+        QVERIFY(waitForResponse("/favicon.ico") >= 0);
+        m_responses.clear();
+        view()->page()->runJavaScript(script);
+    } else {
+        m_responses.clear();
+        chromium()->LoadURL(homeUrl(path.toLatin1()));
+    }
+    const int document = waitForResponse(path);
+    QCOMPARE(document, 0);
+    for (int i = 0; i < subResources.size(); i += 2)
+        QVERIFY2(waitForResponse(subResources[i]) > 0, qPrintable(subResources[i]));
+    // A later request of the page shows the engine has reported everything before it.
+    view()->page()->runJavaScript("fetch('/responses/after.txt')");
+    QVERIFY(waitForResponse("/responses/after.txt") > 0);
+
+    QStringList seen;
+    for (const Response &response : std::as_const(m_responses)) {
+        QVERIFY(chromium()->IsMainBrowser(response.browserId));
+        seen << QUrl(response.value.url).path();
+    }
+    QCOMPARE(m_responses[document].value.url, homeUrl(path.toLatin1()));
+    QCOMPARE(m_responses[document].value.status, status);
+    QCOMPARE(m_responses[document].value.mimeType, mimeType);
+    QCOMPARE(m_responses[document].value.postDataElements, postDataElements);
+    QCOMPARE(seen.count(path), 1); // a document is reported once
+    for (int i = 0; i < subResources.size(); i += 2) {
+        const Response &response = m_responses[seen.indexOf(subResources[i])];
+        QCOMPARE(response.value.status, 200);
+        QCOMPARE(response.value.mimeType, subResources[i + 1]);
+        QCOMPARE(response.value.postDataElements, -1);
+    }
+    for (const RecordedRequest &request : TestEnvironment::site().requests())
+        if (request.path == path.toLatin1())
+            QCOMPARE(request.method, QByteArray(postDataElements > 0 ? "POST" : "GET"));
+}
+
+void TestDevTools::subFrameResponsesNotRaised()
+{
+    showAndWaitForHome();
+    waitForChannel();
+    m_responses.clear();
+    load(homeUrl("/frames/"));
+    QVERIFY(TestEnvironment::waitForRequest("/frames/leaf.html", TestEnvironment::storeHost()));
+    view()->page()->runJavaScript("fetch('/responses/after.txt')");
+    QVERIFY(waitForResponse("/responses/after.txt") > 0);
+    QStringList seen;
+    for (const Response &response : std::as_const(m_responses))
+        seen << QUrl(response.value.url).path();
+    QCOMPARE(seen.first(), QStringLiteral("/frames/"));
+    for (const QString &path : seen)
+        QVERIFY2(!path.endsWith(".html"), qPrintable(seen.join(' ')));
+}
+
+void TestDevTools::lastResponseAnImage()
+{
+    showAndWaitForHome();
+    waitForChannel();
+    load(homeUrl("/responses/page.html"));
+    QVERIFY(waitForResponse("/responses/dot.png") >= 0);
+    view()->page()->runJavaScript("var image = new Image(); image.src = '/responses/late.png'; "
+                                  "document.body.appendChild(image);");
+    const int late = waitForResponse("/responses/late.png");
+    QCOMPARE(late, m_responses.size() - 1);
+    QCOMPARE(m_responses[late].value.url, homeUrl("/responses/late.png"));
+    QCOMPARE(m_responses[late].value.status, 200);
+    QCOMPARE(m_responses[late].value.mimeType, QStringLiteral("image/png"));
+    QCOMPARE(m_responses[late].value.postDataElements, -1);
+}
+
+void TestDevTools::f12TogglesOncePerRelease_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("page") << "page";
+    QTest::newRow("top-bar button") << "button";
+    QTest::newRow("pop-up") << "popup";
+}
+
+void TestDevTools::f12TogglesOncePerRelease()
+{
+    QFETCH(QString, where);
+    showAndWaitForHome();
+    QWidget *target = nullptr;
+    if (where == "page") {
+        target = view()->focusProxy();
+    } else if (where == "button") {
+        auto *button = m_window->findChild<QPushButton *>("Button1");
+        QTRY_VERIFY(button->isEnabled());
+        target = button;
+    } else {
+        view()->page()->runJavaScript("window.open('/popup.html', 'popup', 'width=500,height=400');");
+        QVERIFY(QTest::qWaitFor([&] { return TChromiumProbe::popupViews(*chromium()).size() == 1; }, 20000));
+        QWebEngineView *popup = TChromiumProbe::popupViews(*chromium()).first();
+        QVERIFY(PageDriver::waitForLoaded(popup->page()));
+        target = popup->focusProxy();
+    }
+    QVERIFY(target);
+    target->activateWindow();
+    target->setFocus();
+    const bool throughEngine = where != "button";
+
+    auto send = [&](QEvent::Type type, Qt::Key key, bool autoRepeat) {
+        QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_A ? QStringLiteral("a") : QString(), autoRepeat);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    // Proves every key before it was handled: the engine hands keys back in order.
+    auto roundTrip = [&] {
+        if (throughEngine) {
+            const int before = int(m_keys.size());
+            send(QEvent::KeyPress, Qt::Key_A, false);
+            send(QEvent::KeyRelease, Qt::Key_A, false);
+            QVERIFY(QTest::qWaitFor([&] {
+                return m_keys.size() > before && m_keys.last().message == TNativeKeyMessage::KeyUp
+                    && m_keys.last().wParam == 'A';
+            }, 10000));
+        }
+        QCoreApplication::sendPostedEvents(m_window);
+    };
+
+    for (int round = 0; round < 2; ++round) {
+        const bool opening = round == 0;
+        send(QEvent::KeyPress, Qt::Key_F12, false);
+        send(QEvent::KeyRelease, Qt::Key_F12, true);
+        send(QEvent::KeyPress, Qt::Key_F12, true);
+        send(QEvent::KeyRelease, Qt::Key_F12, true);
+        send(QEvent::KeyPress, Qt::Key_F12, true);
+        roundTrip();
+        QVERIFY(m_log.messages.size() == round);
+        QCOMPARE(devToolsHost()->isVisible(), !opening);
+        send(QEvent::KeyRelease, Qt::Key_F12, false);
+        QVERIFY(QTest::qWaitFor([&] { return m_log.messages.size() == round + 1; }, 10000));
+        QCOMPARE(m_log.messages.last(),
+                 qMakePair(int(opening ? MSG_SHOW_DEVTOOLS : MSG_HIDE_DEVTOOLS), quint32(0)));
+        QVERIFY(QTest::qWaitFor([&] { return devToolsHost()->isVisible() == opening; }, 10000));
+        roundTrip();
+        QCOMPARE(m_log.messages.size(), round + 1);
+    }
+    if (throughEngine) {
+        // The page's keys as the window saw them: F12 downs (repeats included) and one up per round.
+        QList<QPair<quint32, quint32>> f12;
+        for (const TNativeKeyMessage &key : std::as_const(m_keys))
+            if (key.wParam == TNativeKeyMessage::VK_F12)
+                f12 << qMakePair(key.message, key.lParam >> 30);
+        const QPair<quint32, quint32> down{TNativeKeyMessage::KeyDown, 0}, repeat{TNativeKeyMessage::KeyDown, 1},
+            up{TNativeKeyMessage::KeyUp, 3};
+        QCOMPARE(f12, (QList<QPair<quint32, quint32>>{down, repeat, repeat, up, down, repeat, repeat, up}));
+    }
+}
+
+void TestDevTools::f12InsideTheDevToolsIsTheirs()
+{
+    showAndWaitForHome();
+    showDevToolsAt(0, 0);
+    m_log.messages.clear();
+    auto *tools = qobject_cast<QWebEngineView *>(devToolsHost()->hostedWindow());
+    QVERIFY(tools);
+    QVERIFY(PageDriver::waitForLoaded(tools->page()));
+    QVERIFY(QTest::qWaitFor([&] { return tools->focusProxy(); }, 10000));
+    KeyLog hostKeys;
+    devToolsHost()->installEventFilter(&hostKeys);
+    QWidget *target = tools->focusProxy();
+    target->setFocus();
+    for (auto [type, key] : {qMakePair(QEvent::KeyPress, Qt::Key_F12), qMakePair(QEvent::KeyRelease, Qt::Key_F12),
+                             qMakePair(QEvent::KeyPress, Qt::Key_A), qMakePair(QEvent::KeyRelease, Qt::Key_A)}) {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    }
+    // The developer tools hand back what they leave, in order: the last key proves the rest passed.
+    QVERIFY(QTest::qWaitFor([&] { return hostKeys.keys.contains(qMakePair(int(QEvent::KeyRelease), int(Qt::Key_A))); },
+                            10000));
+    QCoreApplication::sendPostedEvents(m_window);
+    QVERIFY(m_log.messages.isEmpty());
+    QVERIFY(m_keys.isEmpty());
+    QVERIFY(devToolsHost()->isVisible());
+}
+
+void TestDevTools::inspectsTheClickedElement()
+{
+    showAndWaitForHome();
+    load(homeUrl("/devtools/inspect.html"));
+    showDevToolsAt(300, 200);
+    QCOMPARE(m_window->findChild<TCEFWindowParent *>("DevTools")->width(), m_window->frameGeometry().width() / 4);
+    QWebEnginePage *frontEnd = TChromiumProbe::devToolsPage(*chromium());
+    QVERIFY(QTest::qWaitFor([&] {
+        return PageDriver::evaluate(frontEnd, kSelectedNode, 2000).toString().contains("inspect-me");
+    }, 30000));
+}
+
+void TestDevTools::openingTwiceMakesNoSecondInstance()
+{
+    showAndWaitForHome();
+    showDevToolsAt(0, 0);
+    QWidget *first = devToolsHost()->hostedWindow();
+    QWebEnginePage *frontEnd = TChromiumProbe::devToolsPage(*chromium());
+    QCOMPARE(static_cast<QWebEngineView *>(first)->page(), frontEnd);
+    showDevToolsAt(300, 200);
+    QCoreApplication::sendPostedEvents(m_window);
+    QCOMPARE(devToolsHost()->hostedWindow(), first);
+    QCOMPARE(devToolsHost()->findChildren<QWebEngineView *>().size(), 1);
+    QCOMPARE(TChromiumProbe::devToolsPage(*chromium()), frontEnd);
+
+    // Closing detaches them; opening again shows the same front end.
+    QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_HIDE_DEVTOOLS));
+    QVERIFY(QTest::qWaitFor([&] { return !devToolsHost()->isVisible(); }, 10000));
+    QCOMPARE(devToolsHost()->width(), 0);
+    QVERIFY(devToolsHost()->findChildren<QWebEngineView *>().isEmpty());
+    showDevToolsAt(0, 0);
+    QCOMPARE(devToolsHost()->findChildren<QWebEngineView *>().size(), 1);
+    QCOMPARE(static_cast<QWebEngineView *>(devToolsHost()->hostedWindow())->page(), frontEnd);
+}
+
+void TestDevTools::panelKeepsItsWidthOnResize()
+{
+    m_window->showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    const QSize frame = m_window->frameGeometry().size() - m_window->geometry().size();
+    m_window->resize(1200 - frame.width(), 700 - frame.height());
+    QTRY_COMPARE(m_window->frameGeometry().width(), 1200);
+    QVERIFY(QTest::qWaitFor([&] { return chromium()->Initialized(); }, 20000));
+    showDevToolsAt(0, 0);
+    QCOMPARE(devToolsHost()->width(), 300);
+    QCOMPARE(devToolsHost()->hostedWindow()->size(), devToolsHost()->size());
+    m_window->resize(1400 - frame.width(), 760 - frame.height());
+    QTRY_COMPARE(m_window->frameGeometry().width(), 1400);
+    QTRY_COMPARE(devToolsHost()->height(), m_window->findChild<QWidget *>("CEFWindowParent1")->height());
+    QCOMPARE(devToolsHost()->width(), 300);
+}
+
+TOLVAREN_TEST_MAIN(TestDevTools)
+#include "tst_devtools.moc"
