@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -291,8 +292,14 @@ void TestContextMenu::answerDialogs()
             dialog->reject();
             return;
         }
+        // Typed into the name field: selectFile() leaves a focused field as it is.
+        auto *field = dialog->findChild<QLineEdit *>("fileNameEdit");
+        if (!field) {
+            dialog->reject();
+            return;
+        }
         dialog->setDirectory(m_dir->path());
-        dialog->selectFile(QDir(m_dir->path()).filePath(name));
+        field->setText(QDir(m_dir->path()).filePath(name));
         QMetaObject::invokeMethod(dialog, "accept"); // as the dialog's Save button does
     } else if (auto *print = qobject_cast<QPrintDialog *>(modal)) {
         ++m_printDialogs;
@@ -572,6 +579,8 @@ void TestContextMenu::lastServerResponse()
             [&](int, const TResourceResponse &response) { responses << response.url; });
     const QString last = expected.section("\r\n", 0, 0).mid(6);
     loadPage(path);
+    // Until the engine's protocol channel is up, responses carry no post data.
+    QVERIFY(QTest::qWaitFor([&] { return TChromiumProbe::devToolsChannelUp(*m_window->browser()); }, 30000));
     if (!submitForm.isEmpty()) {
         view()->page()->runJavaScript(submitForm);
         QTRY_COMPARE_WITH_TIMEOUT(view()->page()->url().toString(), last, 20000);
