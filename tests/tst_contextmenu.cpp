@@ -1,5 +1,6 @@
 // The page context menu with the real engine and the local site: the window's items after the
 // engine's own in every context, and what each command does (clipboard, files, dialogs, scripts).
+#include "MainWindowDriver.h"
 #include "PageDriver.h"
 #include "TestEnvironment.h"
 #include "engine/TCefApplication.h"
@@ -82,6 +83,7 @@ private slots:
     void printUsingJavascript();
     void copyToClipboard_data();
     void copyToClipboard();
+    void closedBrowserLeavesClipboard();
     void frameDataToClipboard_data();
     void frameDataToClipboard();
     void frameDataWithoutBrowserLeavesClipboard();
@@ -96,7 +98,6 @@ private slots:
 
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showAndWaitForBrowser();
     void loadPage(const QByteArray &path);
     QWebEngineView *view() const { return TChromiumProbe::mainView(*m_window->browser()); }
     QWebEngineView *openPopup(const QByteArray &path);
@@ -115,7 +116,6 @@ private:
     QList<Posted> m_posted;
     bool m_swallow = false;
     std::unique_ptr<QTemporaryDir> m_dir;
-    QTemporaryDir m_config;
     QTimer m_dialogs;
     QList<Box> m_boxes;       // every message box shown, in order; each closed with its one button
     QStringList m_saveNames;  // answers for SaveDialog1, in order: a name in m_dir, or "" to cancel
@@ -126,8 +126,6 @@ private:
 
 void TestContextMenu::initTestCase()
 {
-    // The file dialog keeps its history in the user's settings; the tests keep theirs apart.
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
     m_dialogs.setInterval(20);
     connect(&m_dialogs, &QTimer::timeout, this, &TestContextMenu::answerDialogs);
     SiteServer &site = TestEnvironment::site();
@@ -199,18 +197,9 @@ bool TestContextMenu::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void TestContextMenu::showAndWaitForBrowser()
-{
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
-    QTRY_VERIFY_WITH_TIMEOUT(view() && view()->page()->url().host().toLatin1() == TestEnvironment::homeHost(), 20000);
-    QVERIFY(PageDriver::waitForLoaded(view()->page()));
-}
-
 void TestContextMenu::loadPage(const QByteArray &path)
 {
-    showAndWaitForBrowser();
+    QVERIFY(MainWindowDriver::showAndWaitForHome(m_window));
     m_window->browser()->LoadURL(url(path));
     QTRY_COMPARE_WITH_TIMEOUT(view()->page()->url().path().toLatin1(), path, 20000);
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
@@ -504,6 +493,22 @@ void TestContextMenu::copyToClipboard()
     QVERIFY(choose(view(), QPoint(300, 200), commandId));
     QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text() != "before", 10000);
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+}
+
+void TestContextMenu::closedBrowserLeavesClipboard()
+{
+    loadPage("/cm/text");
+    QGuiApplication::clipboard()->setText("kept");
+    int results = 0;
+    connect(m_window->browser(), &TChromium::OnTextResultAvailable, this, [&] { ++results; });
+    // Asked for, then the browser goes before the page can answer: a page that goes away answers
+    // with empty text, which is no text of the page.
+    m_window->browser()->RetrieveText();
+    m_window->browser()->RetrieveHTML();
+    m_window->browser()->CloseBrowser();
+    QVERIFY(roundTrip());
+    QCOMPARE(results, 0);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
 }
 
 void TestContextMenu::frameDataToClipboard_data()

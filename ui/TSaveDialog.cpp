@@ -1,6 +1,32 @@
 #include "ui/TSaveDialog.h"
 
-TSaveDialog::TSaveDialog(QWidget *parent) : QFileDialog(parent)
+#include <QCoreApplication>
+#include <QSettings>
+
+namespace {
+
+// The program keeps no settings between runs, but Qt's file dialog writes its history to the
+// user's settings whenever one is destroyed. Those settings files go to a folder that cannot
+// exist: one below the executable, which is a file. (Windows keeps them in the registry, which
+// cannot be moved this way.) Returns parent, for the constructor's initializer.
+QWidget *keepNoSettings(QWidget *parent)
+{
+    static const bool done = [] {
+        const QString nowhere = QCoreApplication::applicationFilePath() + QStringLiteral("/settings");
+        for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+            QSettings::setPath(QSettings::NativeFormat, scope, nowhere);
+            QSettings::setPath(QSettings::IniFormat, scope, nowhere);
+        }
+        return true;
+    }();
+    Q_UNUSED(done);
+    return parent;
+}
+
+} // namespace
+
+// Before the dialog reads its settings in the base's constructor.
+TSaveDialog::TSaveDialog(QWidget *parent) : QFileDialog(keepNoSettings(parent))
 {
     // The program's own dialog, the same everywhere, so that it can be driven the same way.
     setOption(QFileDialog::DontUseNativeDialog);
