@@ -3,8 +3,6 @@
 #include "engine/TChromium.h"
 #include "engine/TChromiumBrowser.h"
 
-#include "engine/TBrowserView.h"
-
 #include <QImage>
 #include <QPointer>
 #include <QPrintDialog>
