@@ -147,7 +147,8 @@ void TestContextMenu::initTestCase()
          "fill='red'/></svg>\">"
          "<p class='at' id='words' style='top:150px'>some words to select</p>"
          "<input class='at' id='field' style='top:200px' value='typed'>");
-    page("/cm/text", "<h1>Tolvaren</h1><p>First line</p><p>\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85 \xd8\xaf\xd9\x86\xdb\x8c\xd8\xa7</p>");
+    page("/cm/text",
+         "<h1>Tolvaren</h1><p>First line</p><p>\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85 \xd8\xaf\xd9\x86\xdb\x8c\xd8\xa7</p>");
     page("/cm/frames",
          "<iframe name='first' src='/cm/child'></iframe><iframe src='/cm/child'></iframe>");
     page("/cm/child", "<iframe name='inner' src='/cm/leaf'></iframe>");

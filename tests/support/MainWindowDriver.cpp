@@ -15,10 +15,10 @@ bool showAndWaitForHome(TMainWindowFrm *window, int timeoutMs)
 {
     window->show();
     auto view = [window] { return TChromiumProbe::mainView(*window->browser()); };
+    auto showsHome = [&] { return view() && view()->page()->url().host().toLatin1() == TestEnvironment::homeHost(); };
     return QTest::qWaitForWindowExposed(window)
         && TestEnvironment::waitForRequest("/", TestEnvironment::homeHost(), timeoutMs)
-        && QTest::qWaitFor([&] { return view() && view()->page()->url().host().toLatin1() == TestEnvironment::homeHost(); },
-                           timeoutMs)
+        && QTest::qWaitFor(showsHome, timeoutMs)
         && PageDriver::waitForLoaded(view()->page(), timeoutMs);
 }
 

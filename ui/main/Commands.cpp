@@ -121,6 +121,7 @@ void TMainWindowFrm::TakeSnapshotMsg()
     if (!Chromium1->TakeSnapshot(bitmap))
         return;
     // A file that cannot be written is an error like any other: the default error display shows it.
-    if (!bitmap.save(SaveDialog1->FileName(), "BMP"))
-        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\"").arg(SaveDialog1->FileName()).toStdString());
+    const QString fileName = SaveDialog1->FileName();
+    if (!bitmap.save(fileName, "BMP"))
+        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\"").arg(fileName).toStdString());
 }
