@@ -67,11 +67,18 @@ void TChromium::createDevTools(Browser *browser)
     m_devTools = new DevTools;
     m_devTools->frontEnd = new TDevToolsFrontEnd(EngineApp->Profile(), this);
     m_devTools->channel = new TDevToolsChannel(m_devTools->frontEnd);
-    connect(m_devTools->channel, &TDevToolsChannel::mainFrameResponse, this,
-            [this, id = browser->id](const TResourceResponse &response) {
-                if (!m_devTools->loadFromEvents)
+    connect(m_devTools->channel, &TDevToolsChannel::responseReceived, this,
+            [this](int key, const TResourceResponse &response) {
+                const int id = key == 0 ? m_mainId : key;
+                if (browserById(id) && !m_devTools->loadsFromEvents.contains(id))
                     emit OnResourceResponse(id, response);
             });
+    // Pop-ups are reached through the main browser's front end (they have none of their own).
+    connect(m_devTools->channel, &TDevToolsChannel::up, this, [this] {
+        for (Browser *popup : std::as_const(m_browsers))
+            if (popup->popup)
+                m_devTools->channel->attachPopup(popup->id, popup->page->url());
+    });
     browser->page->setDevToolsPage(m_devTools->frontEnd);
 }
 
@@ -92,17 +99,21 @@ void TChromium::connectResponses(Browser *browser)
 {
     connect(browser->page, &QWebEnginePage::loadingChanged, this, [this, browser](const QWebEngineLoadingInfo &info) {
         const bool main = browser->id == m_mainId;
+        const int key = main ? 0 : browser->id;
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-            if (main && m_devTools)
-                m_devTools->loadFromEvents = !m_devTools->channel->isUp();
+            if (m_devTools && !m_devTools->channel->watches(key))
+                m_devTools->loadsFromEvents.insert(browser->id);
+            else if (m_devTools)
+                m_devTools->loadsFromEvents.remove(browser->id);
             return;
         }
-        const bool fromEvents = !main || !m_devTools || m_devTools->loadFromEvents;
-        if (main && m_devTools)
-            m_devTools->loadFromEvents = false;
+        const bool fromEvents = !m_devTools || m_devTools->loadsFromEvents.remove(browser->id)
+            || !m_devTools->channel->watches(key);
         // The first page: the browser's own blank start does not count.
         if (main && !m_devTools && info.url() != QUrl(QStringLiteral("about:blank")))
             QMetaObject::invokeMethod(this, [this] { createDevTools(mainBrowser()); }, Qt::QueuedConnection);
+        if (!main && m_devTools && info.url() != QUrl(QStringLiteral("about:blank")))
+            m_devTools->channel->attachPopup(browser->id, info.url());
         if (!fromEvents || info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain)
             return;
         // The load events carry no MIME type; the document knows it.

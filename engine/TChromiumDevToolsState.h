@@ -4,6 +4,7 @@
 #include "engine/TChromium.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWebEngineView>
 
 class TDevToolsChannel;
@@ -13,6 +14,7 @@ struct TChromium::DevTools {
     TDevToolsFrontEnd *frontEnd = nullptr;
     TDevToolsChannel *channel = nullptr;
     QPointer<QWebEngineView> view; // while the developer tools are open
-    // A load of the main frame that began before the channel was up is reported from its events.
-    bool loadFromEvents = true;
+    // Browsers whose current load began before the channel reported them: that load is reported
+    // from its events.
+    QSet<int> loadsFromEvents;
 };

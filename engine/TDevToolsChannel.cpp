@@ -25,6 +25,8 @@ QString scriptString(const QString &text)
 constexpr int kStartTimeoutMs = 20000;
 constexpr int kInstallAttempts = 400;
 constexpr int kInstallIntervalMs = 50;
+constexpr int kAttachAttempts = 3;
+constexpr int kAttachRetryMs = 1000;
 
 } // namespace
 
@@ -43,11 +45,17 @@ void TDevToolsChannel::frontEndLoadStarted()
     // A new document: the bridge, the program's sessions and every answer still awaited are gone.
     ++m_generation;
     m_up = false;
-    if (!m_pageSession.isEmpty())
+    // The engine keeps the program's sessions across the front end's reload: closed once the
+    // bridge is back.
+    if (!m_pageSession.isEmpty() && !m_watched.contains(m_pageSession))
         m_staleSessions.append(m_pageSession);
+    m_staleSessions += m_watched.keys();
+    m_staleSessions += m_frameSessions.values();
     m_pageTarget.clear();
     m_pageSession.clear();
     m_frameSessions.clear();
+    m_watched.clear();
+    m_attaching.clear();
     m_postDataElements.clear();
     m_responded.clear();
     const QList<qint64> ids = m_pending.keys();
@@ -58,8 +66,9 @@ void TDevToolsChannel::frontEndLoadStarted()
 void TDevToolsChannel::installBridge(int attemptsLeft)
 {
     static const QString script = bridgeScript();
-    const QString call = QStringLiteral("%1(%2, %3)").arg(script, scriptString(m_frontEnd->bridgePrefix()),
-                                                         QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(m_staleSessions)).toJson(QJsonDocument::Compact)));
+    const QByteArray stale = QJsonDocument(QJsonArray::fromStringList(m_staleSessions)).toJson(QJsonDocument::Compact);
+    const QString call = QStringLiteral("%1(%2, %3)")
+                             .arg(script, scriptString(m_frontEnd->bridgePrefix()), QString::fromUtf8(stale));
     m_frontEnd->runJavaScript(call, [this, attemptsLeft, generation = m_generation](const QVariant &result) {
         if (generation != m_generation)
             return;
@@ -68,7 +77,7 @@ void TDevToolsChannel::installBridge(int attemptsLeft)
             for (const QString &session : std::exchange(m_staleSessions, {}))
                 send(QStringLiteral("Target.detachFromTarget"), {{"sessionId", session}}, {},
                      [](bool, const QJsonObject &) {});
-            attachToPage();
+            attachToPage(kAttachAttempts);
         } else if (attemptsLeft > 1) {
             // The front end sets up its globals while it starts.
             QTimer::singleShot(kInstallIntervalMs, this, [this, attemptsLeft, generation] {
@@ -79,22 +88,42 @@ void TDevToolsChannel::installBridge(int attemptsLeft)
     });
 }
 
-void TDevToolsChannel::attachToPage()
+void TDevToolsChannel::attachToPage(int attemptsLeft)
 {
-    send(QStringLiteral("Target.getTargetInfo"), {}, {}, [this](bool ok, const QJsonObject &result) {
-        if (!ok)
+    // A step that fails or times out starts over, a few times, with whatever session it opened closed.
+    auto retry = [this, attemptsLeft, generation = m_generation] {
+        if (generation != m_generation || attemptsLeft <= 1)
             return;
-        const QString target = result.value(QLatin1String("targetInfo")).toObject().value(QLatin1String("targetId")).toString();
+        if (!m_pageSession.isEmpty())
+            send(QStringLiteral("Target.detachFromTarget"), {{"sessionId", m_pageSession}}, {},
+                 [](bool, const QJsonObject &) {});
+        m_watched.remove(m_pageSession);
+        m_pageSession.clear();
+        QTimer::singleShot(kAttachRetryMs, this, [this, attemptsLeft, generation] {
+            if (generation == m_generation)
+                attachToPage(attemptsLeft - 1);
+        });
+    };
+    send(QStringLiteral("Target.getTargetInfo"), {}, {}, [this, retry](bool ok, const QJsonObject &result) {
+        if (!ok)
+            return retry();
+        const QJsonObject info = result.value(QLatin1String("targetInfo")).toObject();
+        const QString target = info.value(QLatin1String("targetId")).toString();
         send(QStringLiteral("Target.attachToTarget"), {{"targetId", target}, {"flatten", true}}, {},
-             [this, target](bool ok, const QJsonObject &result) {
+             [this, target, retry](bool ok, const QJsonObject &result) {
                  if (!ok)
-                     return;
+                     return retry();
                  m_pageTarget = target;
                  m_pageSession = result.value(QLatin1String("sessionId")).toString();
+                 watch(0, target, m_pageSession);
                  auto remaining = std::make_shared<int>(2);
-                 auto step = [this, remaining](bool ok, const QJsonObject &) {
-                     if (ok && --*remaining == 0)
+                 auto step = [this, remaining, retry](bool ok, const QJsonObject &) {
+                     if (!ok && *remaining > 0) {
+                         *remaining = 0;
+                         retry();
+                     } else if (ok && --*remaining == 0) {
                          goUp();
+                     }
                  };
                  send(QStringLiteral("Network.enable"), {}, m_pageSession, step);
                  send(QStringLiteral("Target.setAutoAttach"),
@@ -175,6 +204,7 @@ void TDevToolsChannel::handleEvent(const QString &method, const QString &session
     }
     if (method == QLatin1String("Target.detachedFromTarget")) {
         const QString session = params.value(QLatin1String("sessionId")).toString();
+        m_watched.remove(session);
         for (auto it = m_frameSessions.begin(); it != m_frameSessions.end(); ++it) {
             if (it.value() == session) {
                 m_frameSessions.erase(it);
@@ -183,11 +213,17 @@ void TDevToolsChannel::handleEvent(const QString &method, const QString &session
         }
         return;
     }
-    if (sessionId != m_pageSession || sessionId.isEmpty())
+    if (m_watched.contains(sessionId))
+        networkEvent(method, sessionId, params);
+}
+
+void TDevToolsChannel::networkEvent(const QString &method, const QString &sessionId, const QJsonObject &params)
+{
+    const Watched watched = m_watched.value(sessionId);
+    if (params.value(QLatin1String("frameId")).toString() != watched.frame)
         return;
+    const QString requestId = sessionId + QLatin1Char('/') + params.value(QLatin1String("requestId")).toString();
     if (method == QLatin1String("Network.requestWillBeSent")) {
-        if (params.value(QLatin1String("frameId")).toString() != m_pageTarget)
-            return;
         const QJsonObject request = params.value(QLatin1String("request")).toObject();
         const QJsonValue entries = request.value(QLatin1String("postDataEntries"));
         int elements = -1;
@@ -195,15 +231,11 @@ void TDevToolsChannel::handleEvent(const QString &method, const QString &session
             elements = int(entries.toArray().size());
         else if (request.value(QLatin1String("hasPostData")).toBool())
             elements = 1;
-        const QString requestId = params.value(QLatin1String("requestId")).toString();
         if (elements >= 0)
             m_postDataElements.insert(requestId, elements);
         else
             m_postDataElements.remove(requestId); // a redirect may turn a POST into a GET
     } else if (method == QLatin1String("Network.responseReceived")) {
-        if (params.value(QLatin1String("frameId")).toString() != m_pageTarget)
-            return;
-        const QString requestId = params.value(QLatin1String("requestId")).toString();
         if (m_responded.contains(requestId))
             return;
         if (m_responded.size() > 10000)
@@ -215,7 +247,7 @@ void TDevToolsChannel::handleEvent(const QString &method, const QString &session
         value.status = response.value(QLatin1String("status")).toInt();
         value.mimeType = response.value(QLatin1String("mimeType")).toString();
         value.postDataElements = m_postDataElements.contains(requestId) ? m_postDataElements.take(requestId) : -1;
-        emit mainFrameResponse(value);
+        emit responseReceived(watched.key, value);
     }
 }
 

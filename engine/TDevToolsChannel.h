@@ -15,6 +15,7 @@
 #include <QPoint>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QStringList>
 #include <functional>
 
@@ -39,21 +40,26 @@ public:
     void frames(std::function<void(bool ok, const QList<Frame> &frames)> done);
     // Shows the element at point (inspected view coordinates) in the front end's Elements panel.
     void inspectAt(const QPoint &point);
+    // Attaches to the pop-up (a page with no front end of its own) showing url; its main frame's
+    // responses follow under the key, which is not 0. An ambiguous url attaches to nothing.
+    void attachPopup(int key, const QUrl &url);
+    // True while the responses of the inspected page (key 0) or of the pop-up come through here.
+    bool watches(int key) const;
 
     // The first 64 bits of a frame token read as a signed integer.
     static qint64 frameIdentifier(const QString &token);
 
 signals:
     void up();
-    // A response for a request of the inspected page's main frame.
-    void mainFrameResponse(const TResourceResponse &response);
+    // A response for a request of the main frame of the inspected page (key 0) or of a pop-up.
+    void responseReceived(int key, const TResourceResponse &response);
 
 private:
     using Reply = std::function<void(bool ok, const QJsonObject &result)>;
 
     void frontEndLoadStarted();
     void installBridge(int attemptsLeft);
-    void attachToPage();
+    void attachToPage(int attemptsLeft);
     void goUp();
     void whenUp(std::function<void(bool ok)> ready);
     void send(const QString &method, const QJsonObject &params, const QString &sessionId, Reply reply,
@@ -62,6 +68,14 @@ private:
     void receive(const QByteArray &json);
     void handleEvent(const QString &method, const QString &sessionId, const QJsonObject &params);
     void frameTargetAttached(const QString &parentSession, const QJsonObject &params);
+    void watch(int key, const QString &target, const QString &session);
+    void networkEvent(const QString &method, const QString &sessionId, const QJsonObject &params);
+
+    // A page whose main frame's responses are reported: the inspected one (key 0) or a pop-up.
+    struct Watched {
+        int key = 0;
+        QString frame; // its main frame's id, also its target id
+    };
 
     TDevToolsFrontEnd *m_frontEnd;
     int m_timeoutMs = 5000;
@@ -74,6 +88,8 @@ private:
     QString m_pageSession;
     QStringList m_staleSessions;               // of the front end's previous document
     QHash<QString, QString> m_frameSessions;   // frame target id -> session, frames of other processes
-    QHash<QString, int> m_postDataElements;    // request id -> post data elements, main-frame requests
-    QSet<QString> m_responded;                 // request ids reported (documents come twice)
+    QHash<QString, Watched> m_watched;         // session -> the page it reports
+    QSet<int> m_attaching;                     // pop-ups being attached
+    QHash<QString, int> m_postDataElements;    // session + request id -> post data elements
+    QSet<QString> m_responded;                 // session + request id reported (documents come twice)
 };

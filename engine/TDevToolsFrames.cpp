@@ -1,9 +1,10 @@
-// The channel's operations on the inspected page: its frames, and inspecting an element.
+// The channel's operations: the inspected page's frames, inspecting an element, reaching pop-ups.
 #include "engine/TDevToolsChannel.h"
 
 #include "engine/TDevToolsFrontEnd.h"
 
 #include <QJsonArray>
+#include <QSet>
 #include <memory>
 
 namespace {
@@ -133,4 +134,64 @@ void TDevToolsChannel::inspectAt(const QPoint &point)
                      QStringLiteral("window.__tolvarenInspect && __tolvarenInspect(%1)").arg(node));
              });
     });
+}
+
+void TDevToolsChannel::attachPopup(int key, const QUrl &url)
+{
+    if (key == 0 || watches(key) || m_attaching.contains(key))
+        return;
+    m_attaching.insert(key);
+    whenUp([this, key, url, generation = m_generation](bool ok) {
+        if (!ok || generation != m_generation) {
+            m_attaching.remove(key);
+            return;
+        }
+        send(QStringLiteral("Target.getTargets"), {}, {}, [this, key, url](bool ok, const QJsonObject &result) {
+            QSet<QString> taken;
+            for (const Watched &watched : std::as_const(m_watched))
+                taken.insert(watched.frame);
+            QStringList candidates;
+            for (const QJsonValue info : result.value(QLatin1String("targetInfos")).toArray()) {
+                const QJsonObject target = info.toObject();
+                const QString id = target.value(QLatin1String("targetId")).toString();
+                if (target.value(QLatin1String("type")).toString() == QLatin1String("page") && !taken.contains(id)
+                    && QUrl(target.value(QLatin1String("url")).toString()) == url)
+                    candidates.append(id);
+            }
+            // Two pop-ups showing the same address cannot be told apart; theirs come from load events.
+            if (!ok || candidates.size() != 1) {
+                m_attaching.remove(key);
+                return;
+            }
+            const QString target = candidates.first();
+            send(QStringLiteral("Target.attachToTarget"), {{"targetId", target}, {"flatten", true}}, {},
+                 [this, key, target](bool ok, const QJsonObject &result) {
+                     m_attaching.remove(key);
+                     if (ok)
+                         watch(key, target, result.value(QLatin1String("sessionId")).toString());
+                 },
+                 target);
+        });
+    });
+}
+
+void TDevToolsChannel::watch(int key, const QString &target, const QString &session)
+{
+    if (key == 0) { // the inspected page's session has its network events enabled before the channel is up
+        m_watched.insert(session, {key, target});
+        return;
+    }
+    // Watched once its events are on: a pop-up's load that began before is reported from its events.
+    send(QStringLiteral("Network.enable"), {}, session, [this, key, target, session](bool ok, const QJsonObject &) {
+        if (ok)
+            m_watched.insert(session, {key, target});
+    });
+}
+
+bool TDevToolsChannel::watches(int key) const
+{
+    for (const Watched &watched : m_watched)
+        if (watched.key == key)
+            return key != 0 || m_up;
+    return false;
 }

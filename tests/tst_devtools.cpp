@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -106,6 +107,7 @@ private slots:
     void responses();
     void subFrameResponsesNotRaised();
     void lastResponseAnImage();
+    void popupResponses();
     void f12TogglesOncePerRelease_data();
     void f12TogglesOncePerRelease();
     void f12InsideTheDevToolsIsTheirs();
@@ -134,14 +136,24 @@ private:
 void TestDevTools::initTestCase()
 {
     SiteServer &site = TestEnvironment::site();
+    // The store host is another origin of the same site; with --site-per-process, the other site's
+    // frame runs in another process (a target of its own).
+    const QByteArray elsewhere = "http://" + TestEnvironment::otherSiteHost();
     Route frames;
     frames.host = TestEnvironment::homeHost();
     frames.body = "<!DOCTYPE html><html><head><meta charset='utf-8'><title>frames</title></head><body>"
                   "<iframe name='named' src='/frames/named.html'></iframe>"
                   "<iframe src='/frames/leaf.html'></iframe>"
                   "<iframe name='store' src='" + QByteArray(StoreSiteUrl) + "/frames/remote.html'></iframe>"
+                  "<iframe name='elsewhere' src='" + elsewhere + "/frames/elsewhere'></iframe>"
                   "</body></html>";
     site.addRoute("/frames/", frames);
+    Route other;
+    other.body = "<!DOCTYPE html><html><body><p>another site</p><iframe src='/frames/deep'></iframe>"
+                 "<iframe name='deep' src='/frames/deep'></iframe></body></html>";
+    site.addRoute("/frames/elsewhere", other);
+    other.body = "<!DOCTYPE html><html><body><p>deep</p></body></html>";
+    site.addRoute("/frames/deep", other);
     Route image;
     image.headers = {{"Content-Type", "image/png"}};
     image.body = png(Qt::red);
@@ -239,6 +251,7 @@ void TestDevTools::framesOfEveryKind()
     showAndWaitForHome();
     load(homeUrl("/frames/"));
     QVERIFY(TestEnvironment::waitForRequest("/frames/leaf.html", TestEnvironment::storeHost()));
+    QVERIFY(QTest::qWaitFor([&] { return TestEnvironment::site().requestCount("/frames/deep") == 2; }, 20000));
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
 
     struct Ids { int calls = 0; bool ok = false; QList<qint64> ids; };
@@ -252,14 +265,14 @@ void TestDevTools::framesOfEveryKind()
     chromium()->GetFrameNames([&](bool ok, const QStringList &list) { ++nameCalls, namesOk = ok, names = list; });
     QVERIFY(QTest::qWaitFor([&] { return second.calls > 0 && nameCalls > 0; }, 30000));
 
-    // Main frame, the named frame and the frame nested in it, the unnamed one, the other site's frame
-    // (another process) and the frame nested in that.
+    // Main frame, the named frame and the frame nested in it, the unnamed one, the other origin's
+    // frame and the frame nested in that, the other site's frame (another process) and its two.
     QVERIFY(namesOk);
-    QCOMPARE(names, QStringList({"", "named", "", "", "store", "inner"}));
+    QCOMPARE(names, QStringList({"", "named", "", "", "store", "inner", "elsewhere", "", "deep"}));
     QVERIFY(first.ok);
     QVERIFY(second.ok);
-    QCOMPARE(first.ids.size(), 6);
-    QCOMPARE(QSet<qint64>(first.ids.begin(), first.ids.end()).size(), 6);
+    QCOMPARE(first.ids.size(), 9);
+    QCOMPARE(QSet<qint64>(first.ids.begin(), first.ids.end()).size(), 9);
     QVERIFY(!first.ids.contains(0));
     QCOMPARE(second.ids, first.ids);
     QCOMPARE(first.calls, 1);
@@ -299,7 +312,16 @@ void TestDevTools::channelFailureReportsFailureUntilTheFrontEndLoadsAgain()
 
 void TestDevTools::startUpResponseFromLoadEvents()
 {
+    // The front end comes after the home page: start-up does not share the machine with it.
+    bool frontEndWhileLoading = false;
+    const auto watching = connect(chromium(), &TChromium::OnLoadingStateChange, this,
+                                  [&](int, bool isLoading, bool, bool) {
+                                      frontEndWhileLoading |= isLoading && TChromiumProbe::devToolsPage(*chromium());
+                                  });
+    const auto stopWatching = qScopeGuard([&] { disconnect(watching); });
     showAndWaitForHome();
+    waitForChannel();
+    QVERIFY(!frontEndWhileLoading);
     QVERIFY(QTest::qWaitFor([&] { return !m_responses.isEmpty(); }, 10000));
     // The home page loads before the front end is up: its document, as the load events know it.
     const Response first = m_responses.first();
@@ -345,6 +367,8 @@ void TestDevTools::responses()
         m_responses.clear();
         chromium()->LoadURL(homeUrl(path.toLatin1()));
     }
+    QVERIFY(QTest::qWaitFor([&] { return view()->page()->url().path() == path; }, 20000));
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
     const int document = waitForResponse(path);
     QCOMPARE(document, 0);
     for (int i = 0; i < subResources.size(); i += 2)
@@ -405,6 +429,41 @@ void TestDevTools::lastResponseAnImage()
     QCOMPARE(m_responses[late].value.status, 200);
     QCOMPARE(m_responses[late].value.mimeType, QStringLiteral("image/png"));
     QCOMPARE(m_responses[late].value.postDataElements, -1);
+}
+
+void TestDevTools::popupResponses()
+{
+    showAndWaitForHome();
+    waitForChannel();
+    m_responses.clear();
+    view()->page()->runJavaScript("window.open('/popup.html', 'popup', 'width=500,height=400');");
+    QVERIFY(QTest::qWaitFor([&] { return TChromiumProbe::popupViews(*chromium()).size() == 1; }, 20000));
+    QWebEngineView *popup = TChromiumProbe::popupViews(*chromium()).first();
+    QVERIFY(PageDriver::waitForLoaded(popup->page()));
+    const int document = waitForResponse("/popup.html");
+    QVERIFY(document >= 0);
+    const int popupId = m_responses[document].browserId;
+    QVERIFY(!chromium()->IsMainBrowser(popupId));
+    QCOMPARE(m_responses[document].value.url, homeUrl("/popup.html"));
+    QCOMPARE(m_responses[document].value.status, 200);
+    QCOMPARE(m_responses[document].value.mimeType, QStringLiteral("text/html"));
+    QCOMPARE(m_responses[document].value.postDataElements, -1);
+
+    // Once the channel reaches the pop-up, its sub-resources come too, under its own id.
+    QVERIFY(QTest::qWaitFor([&] { return TChromiumProbe::devToolsChannelWatches(*chromium(), popupId); }, 20000));
+    popup->page()->runJavaScript("fetch('/responses/after.txt', {method: 'POST', body: 'seat=12A'})");
+    const int after = waitForResponse("/responses/after.txt");
+    QVERIFY(after > document);
+    QCOMPARE(m_responses[after].browserId, popupId);
+    QCOMPARE(m_responses[after].value.url, homeUrl("/responses/after.txt"));
+    QCOMPARE(m_responses[after].value.status, 200);
+    QCOMPARE(m_responses[after].value.mimeType, QStringLiteral("text/plain"));
+    QCOMPARE(m_responses[after].value.postDataElements, 1);
+    // The pop-up's responses are never the main browser's.
+    for (const Response &response : std::as_const(m_responses)) {
+        const bool popupsOwn = response.value.url.contains("popup") || response.value.url.contains("after");
+        QVERIFY2(!popupsOwn || response.browserId == popupId, qPrintable(response.value.url));
+    }
 }
 
 void TestDevTools::f12TogglesOncePerRelease_data()
@@ -523,6 +582,12 @@ void TestDevTools::inspectsTheClickedElement()
     QVERIFY(QTest::qWaitFor([&] {
         return PageDriver::evaluate(frontEnd, kSelectedNode, 2000).toString().contains("inspect-me");
     }, 30000));
+
+    // The program's own queries run in sessions of their own: the developer tools keep their state.
+    int calls = 0;
+    chromium()->GetFrameNames([&](bool ok, const QStringList &names) { calls += ok && names == QStringList{""}; });
+    QVERIFY(QTest::qWaitFor([&] { return calls == 1; }, 20000));
+    QVERIFY(PageDriver::evaluate(frontEnd, kSelectedNode, 2000).toString().contains("inspect-me"));
 }
 
 void TestDevTools::openingTwiceMakesNoSecondInstance()

@@ -30,6 +30,12 @@ bool TChromiumProbe::devToolsChannelUp(const TChromium &chromium)
     return chromium.m_devTools && chromium.m_devTools->channel->isUp();
 }
 
+bool TChromiumProbe::devToolsChannelWatches(const TChromium &chromium, int browserId)
+{
+    const int key = chromium.IsMainBrowser(browserId) ? 0 : browserId;
+    return chromium.m_devTools && chromium.m_devTools->channel->watches(key);
+}
+
 void TChromiumProbe::setDevToolsTimeout(const TChromium &chromium, int ms)
 {
     if (chromium.m_devTools)

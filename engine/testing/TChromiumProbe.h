@@ -20,6 +20,8 @@ public:
     static QWebEnginePage *devToolsPage(const TChromium &chromium);
     // True once the protocol channel through it is up.
     static bool devToolsChannelUp(const TChromium &chromium);
+    // True while the channel reports the responses of the browser (main or pop-up).
+    static bool devToolsChannelWatches(const TChromium &chromium, int browserId);
     // How long the channel's commands may take.
     static void setDevToolsTimeout(const TChromium &chromium, int ms);
 };

@@ -24,6 +24,7 @@ QString siteDir()
 QByteArray homeHost() { return hostOf(HomeSiteUrl); }
 QByteArray storeHost() { return hostOf(StoreSiteUrl); }
 QByteArray accountHost() { return hostOf(AccountSiteUrl); }
+QByteArray otherSiteHost() { return "elsewhere.test"; }
 
 SiteServer &site()
 {
@@ -35,7 +36,8 @@ QByteArray hostRules(quint16 port)
 {
     const QByteArray target = "127.0.0.1:" + QByteArray::number(port);
     return "--host-resolver-rules=\"MAP " + homeHost() + ' ' + target + ", MAP " + storeHost() + ' ' + target
-        + ", MAP " + accountHost() + ' ' + target + ", MAP * ~NOTFOUND\"";
+        + ", MAP " + accountHost() + ' ' + target + ", MAP " + otherSiteHost() + ' ' + target
+        + ", MAP * ~NOTFOUND\"";
 }
 
 void startSite()

@@ -15,6 +15,9 @@ QString siteDir();
 QByteArray homeHost();
 QByteArray storeHost();
 QByteArray accountHost();
+// A host of another site than the agency's (so its frames run in a process of their own), sent to
+// the same server; it has no folder, only the routes a test adds.
+QByteArray otherSiteHost();
 
 // The running site server of this test process (started by TOLVAREN_TEST_MAIN).
 SiteServer &site();
