@@ -5,6 +5,7 @@
 // main browser or a pop-up). Every signal is emitted on the UI thread; handlers connected with
 // direct connections run inside the engine's callback, so they must not open dialogs (post instead).
 
+#include "engine/TContextMenu.h"
 #include "engine/TDownloadItem.h"
 #include "engine/TKeyMessage.h"
 
@@ -17,6 +18,8 @@
 
 #include <functional>
 
+class QContextMenuEvent;
+class QImage;
 class QWebEngineDownloadRequest;
 class TPrefValue;
 class TPreferencesFile;
@@ -82,6 +85,7 @@ public:
     // "path : value" line each. Nothing for an empty name or without a browser; otherwise
     // OnPrefsAvailable follows, queued, in the order of the calls.
     void SavePreferences(const QString &fileName);
+
     // Frames and developer tools (TChromiumDevTools.cpp).
     // Frame data of the main browser's page, every frame (nested, named, unnamed, cross-origin), main
     // frame first, then document order. done runs later on the UI thread exactly once; ok false (and
@@ -94,6 +98,29 @@ public:
     void ShowDevTools(const QPoint &inspectAt, TCEFWindowParent *host);
     // Detaches the developer tools from host and closes them.
     void CloseDevTools(TCEFWindowParent *host);
+
+    // Context menu, page script, page text, snapshots and printing
+    // (TChromiumContextMenu.cpp, TChromiumPageCommands.cpp).
+public:
+    // Runs code in the main frame of that browser (main or pop-up); nothing without it. Qt runs
+    // scripts without a source address, so scriptUrl and startLine only label the call.
+    void ExecuteJavaScript(int browserId, const QString &code, const QString &scriptUrl, int startLine);
+    // The main browser's HTML source, or its displayed text, raised later as OnTextResultAvailable.
+    void RetrieveHTML();
+    void RetrieveText();
+    // What the main browser's view shows; false without a browser or when nothing could be taken.
+    bool TakeSnapshot(QImage &bitmap);
+signals:
+    // A right-click: the engine's own menu is in model; the handler may append to it.
+    void OnBeforeContextMenu(int browserId, const TContextMenuParams &params, TMenuModel &model);
+    // An item the handler appended was chosen; the engine's own items never come here.
+    void OnContextMenuCommand(int browserId, const TContextMenuParams &params, int commandId);
+    void OnTextResultAvailable(const QString &aText);
+private:
+    void setUpPageCommands(int browserId);
+    void showContextMenu(int browserId, QContextMenuEvent *event);
+    void retrieveMainFrame(bool html);
+    void printPage(int browserId);
 
 signals:
     void OnAfterCreated(int browserId);

@@ -5,12 +5,16 @@
 #include "ui/main/TMainWindowFrm.h"
 #include "TestEnvironment.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <QScopeGuard>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -53,6 +57,14 @@ void TestPreferences::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_window = new TMainWindowFrm;
+    // The window tells the user each outcome in a modal message (tested with the context menu);
+    // closed from inside its loop, as it comes up.
+    auto *boxes = new QTimer(m_window);
+    connect(boxes, &QTimer::timeout, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->buttons().first()->click();
+    });
+    boxes->start(20);
 }
 
 void TestPreferences::cleanup()

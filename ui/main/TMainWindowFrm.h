@@ -8,11 +8,14 @@
 //   Shortcuts.cpp        the page shortcuts, navigation controls, loading state and status texts
 //   Downloads.cpp        downloads into the Documents folder (DownloadTarget decides the path)
 //   FullScreen.cpp       full screen asked for by a page
+//   ContextMenu.cpp      the window's items in the page context menu and what choosing them does
+//   Commands.cpp         the context menu's command messages, FResponse and the preferences file
 //   DevToolsPanel.cpp    the developer tools docked on the right, and the F12 key
 // Everything here runs on the UI thread; engine events reach it as signals of Chromium1, and what
 // must wait for the message queue is posted as a TCommandMessage.
 
 #include "ui/main/Messages.h"
+#include "engine/TContextMenu.h"
 #include "engine/TDownloadItem.h"
 #include "engine/TKeyMessage.h"
 #include "ui/main/Wallpaper.h"
@@ -24,6 +27,8 @@
 class QTimer;
 class TApplicationEvents;
 class TChromium;
+class TSaveDialog;
+struct TResourceResponse;
 
 class TMainWindowFrm : public QWidget, private Ui::TMainWindowFrm
 {
@@ -92,6 +97,23 @@ private:
     void connectFullScreen();
     void Chromium1FullScreenModeChange(int browserId, bool fullscreen);
     void setFramed(bool framed);
+
+    // ContextMenu.cpp, Commands.cpp: the page context menu and its command messages
+    void connectContextMenu();
+    void Chromium1BeforeContextMenu(int browserId, const TContextMenuParams &params, TMenuModel &model);
+    void Chromium1ContextMenuCommand(int browserId, const TContextMenuParams &params, int commandId);
+    void connectCommands();
+    bool CommandMessage(QEvent *event); // false when the message is not one of these
+    void Chromium1TextResultAvailable(const QString &aText);
+    void Chromium1ResourceResponse(int browserId, const TResourceResponse &response);
+    void Chromium1PrefsAvailable(bool aResultOK);
+    void ShowResponseMsg();
+    void CopyFrameIdsMsg();
+    void CopyFrameNamesMsg();
+    void SavePreferencesMsg();
+    void TakeSnapshotMsg();
+    TSaveDialog *SaveDialog1 = nullptr; // shared with the tools menu: each use sets extension and filter first
+    QString FResponse;                  // the last main-frame response; UI thread only
 
     // DevToolsPanel.cpp
     void connectDevTools();

@@ -1,0 +1,721 @@
+// The page context menu with the real engine and the local site: the window's items after the
+// engine's own in every context, and what each command does (clipboard, files, dialogs, scripts).
+#include "MainWindowDriver.h"
+#include "PageDriver.h"
+#include "TestEnvironment.h"
+#include "engine/TCefApplication.h"
+#include "engine/TChromium.h"
+#include "engine/testing/TChromiumProbe.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/main/Messages.h"
+#include "ui/main/SiteUrls.h"
+#include "ui/main/TMainWindowFrm.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+const QByteArray kPageColour = "#2080c0";
+
+// The window's items as the menu must end: {id, caption}; id 0 is a separator.
+using MenuItems = QList<QPair<int, QString>>;
+MenuItems windowItems(bool devToolsShown)
+{
+    return {{0, {}},
+            {26511, "Take snapshot..."},
+            {0, {}},
+            {26510, "Copy displayed text to clipboard"},
+            {26503, "Copy HTML to clipboard"},
+            {26507, "Copy HTML frame identifiers to clipboard"},
+            {26508, "Copy HTML frame names to clipboard"},
+            {0, {}},
+            {26509, "Save preferences as..."},
+            {0, {}},
+            {26504, "Modify HTML document"},
+            {26505, "Print using Javascript"},
+            {26506, "Show last server response"},
+            devToolsShown ? QPair<int, QString>{26502, "Hide DevTools"} : QPair<int, QString>{26501, "Show DevTools"}};
+}
+
+struct Posted {
+    int type;
+    quint32 wParam;
+    quint32 lParam;
+};
+
+struct Box {
+    QString caption, text;
+    QMessageBox::Icon icon;
+    QStringList buttons;
+};
+
+} // namespace
+
+class TestContextMenu : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowItemsAfterTheEnginesOwn_data();
+    void windowItemsAfterTheEnginesOwn();
+    void commandsPostTheirMessages_data();
+    void commandsPostTheirMessages();
+    void otherIdsDoNothing();
+    void modifyDocumentInTheMenusBrowser_data();
+    void modifyDocumentInTheMenusBrowser();
+    void printUsingJavascript();
+    void copyToClipboard_data();
+    void copyToClipboard();
+    void closedBrowserLeavesClipboard();
+    void frameDataToClipboard_data();
+    void frameDataToClipboard();
+    void frameDataWithoutBrowserLeavesClipboard();
+    void lastServerResponse_data();
+    void lastServerResponse();
+    void noResponseShowsNothing();
+    void snapshot_data();
+    void snapshot();
+    void savePreferences_data();
+    void savePreferences();
+    void cancelledPreferencesDialogDoesNothing();
+
+private:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void loadPage(const QByteArray &path);
+    QWebEngineView *view() const { return TChromiumProbe::mainView(*m_window->browser()); }
+    QWebEngineView *openPopup(const QByteArray &path);
+    QMenu *rightClick(QWebEngineView *target, const QPoint &at);
+    bool choose(QWebEngineView *target, const QPoint &at, int commandId);
+    QPoint centreOf(QWebEngineView *target, const QString &id) { return PageDriver::centreOf(target, id); }
+    bool roundTrip();
+    // A modal dialog runs its own event loop, out of the test's reach until it closes; a timer (which
+    // that loop runs too) answers each dialog as it comes up.
+    void answerDialogs();
+    // A plain file in the test's folder: nothing can be written below it.
+    bool makeBlocker();
+    QString url(const QByteArray &path) const { return QString::fromLatin1(HomeSiteUrl) + path; }
+
+    TMainWindowFrm *m_window = nullptr;
+    QList<Posted> m_posted;
+    bool m_swallow = false;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QTimer m_dialogs;
+    QList<Box> m_boxes;       // every message box shown, in order; each closed with its one button
+    QStringList m_saveNames;  // answers for SaveDialog1, in order: a name in m_dir, or "" to cancel
+    QList<QPair<QString, QString>> m_saveDialogs; // each SaveDialog1 shown: default suffix, filter
+    std::function<void(QPrintDialog *)> m_printAnswer;
+    int m_printDialogs = 0;
+};
+
+void TestContextMenu::initTestCase()
+{
+    m_dialogs.setInterval(20);
+    connect(&m_dialogs, &QTimer::timeout, this, &TestContextMenu::answerDialogs);
+    SiteServer &site = TestEnvironment::site();
+    auto page = [&](const QByteArray &path, const QByteArray &body, int status = 200) {
+        Route route;
+        route.host = TestEnvironment::homeHost();
+        route.status = status;
+        route.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+        // An icon of its own: the engine asks for no /favicon.ico after the page.
+        route.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\">"
+                     "<title>fixture</title><style>body{margin:0;background:" + kPageColour + "}"
+                     ".at{position:absolute;left:20px;margin:0}</style></head><body>" + body + "</body></html>";
+        site.addRoute(path, route);
+    };
+    page("/cm/menu",
+         "<a class='at' id='link' style='top:20px' href='/cm/target'>a link</a>"
+         "<img class='at' id='image' style='top:60px' width='80' height='60' src=\"data:image/svg+xml,"
+         "<svg xmlns='http://www.w3.org/2000/svg' width='80' height='60'><rect width='80' height='60' "
+         "fill='red'/></svg>\">"
+         "<p class='at' id='words' style='top:150px'>some words to select</p>"
+         "<input class='at' id='field' style='top:200px' value='typed'>");
+    page("/cm/text",
+         "<h1>Tolvaren</h1><p>First line</p><p>\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85 \xd8\xaf\xd9\x86\xdb\x8c\xd8\xa7</p>");
+    page("/cm/frames",
+         "<iframe name='first' src='/cm/child'></iframe><iframe src='/cm/child'></iframe>");
+    page("/cm/child", "<iframe name='inner' src='/cm/leaf'></iframe>");
+    page("/cm/leaf", "<p>leaf</p>");
+    page("/cm/form",
+         "<form id='form' method='post' action='/cm/posted'><input name='a' value='1'>"
+         "<input name='b' value='two'></form>");
+    page("/cm/posted", "<p>posted</p>");
+    page("/cm/missing", "<p>not here</p>", 404);
+}
+
+void TestContextMenu::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_posted.clear();
+    m_swallow = false;
+    TestEnvironment::site().clearRequests();
+    m_window = new TMainWindowFrm;
+    m_window->installEventFilter(this);
+    m_boxes.clear();
+    m_saveNames.clear();
+    m_saveDialogs.clear();
+    m_printAnswer = nullptr;
+    m_printDialogs = 0;
+    m_dialogs.start();
+}
+
+void TestContextMenu::cleanup()
+{
+    m_dialogs.stop();
+    // Whatever a failed check left open.
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    delete m_window;
+    m_window = nullptr;
+    EngineApp->setGlobalContextInitialized(true);
+}
+
+bool TestContextMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    const int type = int(event->type());
+    if (watched == m_window && type >= MSG_SHOW_DEVTOOLS && type <= MSG_TAKE_SNAPSHOT) {
+        auto *message = static_cast<TCommandMessage *>(event);
+        m_posted.append({type, message->wParam(), message->lParam()});
+        return m_swallow;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TestContextMenu::loadPage(const QByteArray &path)
+{
+    QVERIFY(MainWindowDriver::showAndWaitForHome(m_window));
+    m_window->browser()->LoadURL(url(path));
+    QTRY_COMPARE_WITH_TIMEOUT(view()->page()->url().path().toLatin1(), path, 20000);
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+}
+
+QWebEngineView *TestContextMenu::openPopup(const QByteArray &path)
+{
+    view()->page()->runJavaScript(QStringLiteral("window.open('%1', 'popup', 'width=600,height=500');")
+                                      .arg(QString::fromLatin1(path)));
+    if (!QTest::qWaitFor([&] { return TChromiumProbe::popupViews(*m_window->browser()).size() == 1; }, 20000))
+        return nullptr;
+    QWebEngineView *popup = TChromiumProbe::popupViews(*m_window->browser()).first();
+    // The pop-up starts with an empty document of its own; wait for the page's.
+    const QString loaded = QStringLiteral("location.pathname + ' ' + document.readyState");
+    if (!QTest::qWaitFor([&] { return PageDriver::evaluate(popup->page(), loaded).toString() == path + " complete"; },
+                         20000)
+        || !QTest::qWaitForWindowExposed(popup))
+        return nullptr;
+    popup->activateWindow();
+    return popup;
+}
+
+QMenu *TestContextMenu::rightClick(QWebEngineView *target, const QPoint &at)
+{
+    QWidget *input = target->focusProxy();
+    if (!input)
+        return nullptr;
+    QTest::mouseMove(input, at);
+    QTest::mousePress(input, Qt::RightButton, {}, at);
+    QTest::mouseRelease(input, Qt::RightButton, {}, at);
+    QMenu *menu = nullptr;
+    if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 10000))
+        return nullptr;
+    return menu;
+}
+
+bool TestContextMenu::choose(QWebEngineView *target, const QPoint &at, int commandId)
+{
+    QMenu *menu = rightClick(target, at);
+    if (!menu)
+        return false;
+    for (QAction *action : menu->actions()) {
+        if (action->data().toInt() == commandId) {
+            // Clicked as a user does: the menu closes, then the command runs.
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            return QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; });
+        }
+    }
+    menu->close();
+    return false;
+}
+
+bool TestContextMenu::roundTrip()
+{
+    bool back = false;
+    QMetaObject::invokeMethod(this, [&back] { back = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&] { return back; });
+}
+
+bool TestContextMenu::makeBlocker()
+{
+    QFile blocker(m_dir->filePath("blocker"));
+    return blocker.open(QIODevice::WriteOnly) && blocker.write("not a folder") > 0;
+}
+
+void TestContextMenu::answerDialogs()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        Box seen{box->windowTitle(), box->text(), box->icon(), {}};
+        for (QAbstractButton *button : box->buttons())
+            seen.buttons << button->text().remove(QLatin1Char('&'));
+        m_boxes << seen;
+        box->buttons().first()->click();
+    } else if (auto *dialog = qobject_cast<QFileDialog *>(modal); dialog && dialog->objectName() == "SaveDialog1") {
+        m_saveDialogs << qMakePair(dialog->defaultSuffix(), dialog->selectedNameFilter());
+        const QString name = m_saveNames.isEmpty() ? QString() : m_saveNames.takeFirst();
+        if (name.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        // Typed into the name field: selectFile() leaves a focused field as it is.
+        auto *field = dialog->findChild<QLineEdit *>("fileNameEdit");
+        if (!field) {
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(m_dir->path());
+        field->setText(QDir(m_dir->path()).filePath(name));
+        QMetaObject::invokeMethod(dialog, "accept"); // as the dialog's Save button does
+    } else if (auto *print = qobject_cast<QPrintDialog *>(modal)) {
+        ++m_printDialogs;
+        if (m_printAnswer)
+            m_printAnswer(print);
+        else
+            print->reject();
+    }
+}
+
+void TestContextMenu::windowItemsAfterTheEnginesOwn_data()
+{
+    QTest::addColumn<QString>("element"); // empty: the page itself
+    QTest::addColumn<bool>("inPopup");
+    QTest::addColumn<bool>("devToolsShown");
+    QTest::newRow("page") << QString() << false << false;
+    QTest::newRow("link") << "link" << false << false;
+    QTest::newRow("image") << "image" << false << false;
+    QTest::newRow("selection") << "words" << false << false;
+    QTest::newRow("editable field") << "field" << false << false;
+    QTest::newRow("pop-up") << QString() << true << false;
+    QTest::newRow("pop-up link") << "link" << true << false;
+    QTest::newRow("developer tools shown") << QString() << false << true;
+    QTest::newRow("developer tools shown, pop-up") << "words" << true << true;
+}
+
+void TestContextMenu::windowItemsAfterTheEnginesOwn()
+{
+    QFETCH(QString, element);
+    QFETCH(bool, inPopup);
+    QFETCH(bool, devToolsShown);
+    loadPage("/cm/menu");
+    QWebEngineView *target = inPopup ? openPopup("/cm/menu") : view();
+    QVERIFY(target);
+    if (devToolsShown)
+        m_window->findChild<QWidget *>("DevTools")->show();
+    if (element == "words")
+        PageDriver::evaluate(target->page(), "getSelection().selectAllChildren(document.getElementById('words'))");
+    const QPoint at = element.isEmpty() ? QPoint(400, 300) : centreOf(target, element);
+    QVERIFY(!at.isNull());
+
+    QList<TContextMenuParams> raised;
+    connect(m_window->browser(), &TChromium::OnBeforeContextMenu, this,
+            [&](int, const TContextMenuParams &params, TMenuModel &) { raised << params; });
+    QMenu *menu = rightClick(target, at);
+    QVERIFY(menu);
+    QCOMPARE(raised.size(), 1);
+    const TContextMenuParams params = raised.first();
+    QCOMPARE(QPoint(params.GetXCoord(), params.GetYCoord()), at);
+    QCOMPARE(params.GetLinkUrl(), element == "link" ? url("/cm/target") : QString());
+    QCOMPARE(params.GetMediaType(), element == "image" ? CM_MEDIATYPE_IMAGE : CM_MEDIATYPE_NONE);
+    QCOMPARE(params.GetSelectionText(), element == "words" ? QStringLiteral("some words to select") : QString());
+    QCOMPARE(params.IsEditable(), element == "field");
+
+    const QList<QAction *> actions = menu->actions();
+    const MenuItems expected = windowItems(devToolsShown);
+    QVERIFY(actions.size() > expected.size());
+    const int engineItems = int(actions.size() - expected.size());
+    for (int i = 0; i < engineItems; ++i) {
+        const int data = actions[i]->data().toInt();
+        QVERIFY2(data < 26501 || data > 26511, qPrintable(actions[i]->text()));
+    }
+    QVERIFY(std::any_of(actions.begin(), actions.begin() + engineItems,
+                        [](QAction *action) { return !action->isSeparator(); }));
+    for (int i = 0; i < expected.size(); ++i) {
+        QAction *action = actions[engineItems + i];
+        QCOMPARE(action->isSeparator(), expected[i].first == 0);
+        if (expected[i].first != 0) {
+            QCOMPARE(action->data().toInt(), expected[i].first);
+            QCOMPARE(action->text(), expected[i].second);
+        }
+    }
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+}
+
+void TestContextMenu::commandsPostTheirMessages_data()
+{
+    QTest::addColumn<int>("commandId");
+    QTest::addColumn<bool>("devToolsShown");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<quint32>("wParam");
+    // Clicked at (300, 200): the point travels as x in the high 16 bits, y in the low ones.
+    QTest::newRow("Show DevTools") << 26501 << false << int(MSG_SHOW_DEVTOOLS) << quint32(300 << 16 | 200);
+    QTest::newRow("Hide DevTools") << 26502 << true << int(MSG_HIDE_DEVTOOLS) << 0u;
+    QTest::newRow("Copy HTML") << 26503 << false << int(MSG_COPY_HTML) << 0u;
+    QTest::newRow("Show last server response") << 26506 << false << int(MSG_SHOW_RESPONSE) << 0u;
+    QTest::newRow("Copy frame identifiers") << 26507 << false << int(MSG_COPY_FRAME_IDS) << 0u;
+    QTest::newRow("Copy frame names") << 26508 << false << int(MSG_COPY_FRAME_NAMES) << 0u;
+    QTest::newRow("Save preferences") << 26509 << false << int(MSG_SAVE_PREFERENCES) << 0u;
+    QTest::newRow("Copy displayed text") << 26510 << false << int(MSG_COPY_ALL_TEXT) << 0u;
+    QTest::newRow("Take snapshot") << 26511 << false << int(MSG_TAKE_SNAPSHOT) << 0u;
+}
+
+void TestContextMenu::commandsPostTheirMessages()
+{
+    QFETCH(int, commandId);
+    QFETCH(bool, devToolsShown);
+    QFETCH(int, message);
+    QFETCH(quint32, wParam);
+    loadPage("/cm/menu");
+    if (devToolsShown)
+        m_window->findChild<QWidget *>("DevTools")->show();
+    m_swallow = true; // what the messages do is tested below
+    QVERIFY(choose(view(), QPoint(300, 200), commandId));
+    QVERIFY(roundTrip());
+    QCOMPARE(m_posted.size(), 1);
+    QCOMPARE(m_posted.first().type, message);
+    QCOMPARE(m_posted.first().wParam, wParam);
+    QCOMPARE(m_posted.first().lParam, 0u);
+}
+
+void TestContextMenu::otherIdsDoNothing()
+{
+    loadPage("/cm/menu");
+    m_swallow = true;
+    TChromium *chromium = m_window->browser();
+    int mainId = 1;
+    while (!chromium->IsMainBrowser(mainId))
+        ++mainId;
+    for (int commandId : {0, -1, 26500, 26512, 26599, 220})
+        emit chromium->OnContextMenuCommand(mainId, TContextMenuParams(), commandId);
+    QVERIFY(roundTrip());
+    QVERIFY(m_posted.isEmpty());
+    // A script would have run before this one: the page takes them in order.
+    QCOMPARE(PageDriver::evaluate(view()->page(), "document.querySelectorAll('style').length").toInt(), 1);
+    QCOMPARE(m_printDialogs, 0);
+}
+
+void TestContextMenu::modifyDocumentInTheMenusBrowser_data()
+{
+    QTest::addColumn<bool>("inPopup");
+    QTest::newRow("main browser") << false;
+    QTest::newRow("pop-up") << true;
+}
+
+void TestContextMenu::modifyDocumentInTheMenusBrowser()
+{
+    QFETCH(bool, inPopup);
+    loadPage("/cm/menu");
+    QWebEngineView *target = inPopup ? openPopup("/cm/menu") : view();
+    QVERIFY(target);
+    const QString a4Styles = QStringLiteral(
+        "Array.from(document.head.querySelectorAll('style')).filter(function (s) { return s.type == 'text/css' && "
+        "s.textContent == '@page {size: A4; margin: 0;} @media print {html, body {width: 210mm; height: 297mm;}}'; "
+        "}).length");
+    QVERIFY(choose(target, QPoint(300, 200), 26504));
+    QTRY_COMPARE(PageDriver::evaluate(target->page(), a4Styles).toInt(), 1);
+    if (inPopup)
+        QCOMPARE(PageDriver::evaluate(view()->page(), a4Styles).toInt(), 0);
+}
+
+void TestContextMenu::printUsingJavascript()
+{
+    loadPage("/cm/text");
+    const QString refused = m_dir->filePath("refused.pdf");
+    const QString printed = m_dir->filePath("printed.pdf");
+    QString next = refused;
+    m_printAnswer = [&](QPrintDialog *dialog) {
+        // A file printer set behind the dialog's back: its own accept() would take its fields.
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(next);
+        dialog->done(next == printed ? QDialog::Accepted : QDialog::Rejected);
+    };
+    QVERIFY(choose(view(), QPoint(300, 200), 26505));
+    QTRY_COMPARE_WITH_TIMEOUT(m_printDialogs, 1, 20000);
+    next = printed;
+    QVERIFY(choose(view(), QPoint(300, 200), 26505));
+    QTRY_COMPARE_WITH_TIMEOUT(m_printDialogs, 2, 20000);
+    // The view writes the file once it has rendered every page.
+    QByteArray content;
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        QFile pdf(printed);
+        return pdf.open(QIODevice::ReadOnly) && (content = pdf.readAll()).trimmed().endsWith("%%EOF");
+    }(), 30000);
+    QVERIFY(content.startsWith("%PDF-"));
+    QVERIFY(QRegularExpression("/Type\\s*/Page[^s]").match(QString::fromLatin1(content)).hasMatch());
+    // The refused dialog was the earlier one: anything it printed would be there by now.
+    QVERIFY(!QFile::exists(refused));
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TestContextMenu::copyToClipboard_data()
+{
+    QTest::addColumn<int>("commandId");
+    QTest::addColumn<QString>("expected");
+    const QString persian = QString::fromUtf8("\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85 \xd8\xaf\xd9\x86\xdb\x8c\xd8\xa7");
+    QTest::newRow("HTML") << 26503
+                          << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\">"
+                             "<title>fixture</title><style>body{margin:0;background:#2080c0}.at{position:absolute;"
+                             "left:20px;margin:0}</style></head><body><h1>Tolvaren</h1><p>First line</p><p>"
+            + persian + "</p></body></html>";
+    QTest::newRow("displayed text") << 26510 << "Tolvaren\n\nFirst line\n\n" + persian;
+}
+
+void TestContextMenu::copyToClipboard()
+{
+    QFETCH(int, commandId);
+    QFETCH(QString, expected);
+    loadPage("/cm/text");
+    QGuiApplication::clipboard()->setText("before");
+    QVERIFY(choose(view(), QPoint(300, 200), commandId));
+    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text() != "before", 10000);
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+}
+
+void TestContextMenu::closedBrowserLeavesClipboard()
+{
+    loadPage("/cm/text");
+    QGuiApplication::clipboard()->setText("kept");
+    int results = 0;
+    connect(m_window->browser(), &TChromium::OnTextResultAvailable, this, [&] { ++results; });
+    // Asked for, then the browser goes before the page can answer: a page that goes away answers
+    // with empty text, which is no text of the page.
+    m_window->browser()->RetrieveText();
+    m_window->browser()->RetrieveHTML();
+    m_window->browser()->CloseBrowser();
+    QVERIFY(roundTrip());
+    QCOMPARE(results, 0);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+void TestContextMenu::frameDataToClipboard_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<int>("commandId");
+    QTest::addColumn<QString>("pattern"); // the whole clipboard text
+    const QString id = QStringLiteral("-?[0-9]+\\r\\n");
+    QTest::newRow("identifiers, one frame") << QByteArray("/cm/text") << 26507 << id;
+    QTest::newRow("identifiers, nested frames") << QByteArray("/cm/frames") << 26507 << id.repeated(5);
+    QTest::newRow("names, one frame") << QByteArray("/cm/text") << 26508 << QStringLiteral("\\r\\n");
+    QTest::newRow("names, nested frames")
+        << QByteArray("/cm/frames") << 26508 << QStringLiteral("\\r\\nfirst\\r\\ninner\\r\\n\\r\\ninner\\r\\n");
+}
+
+void TestContextMenu::frameDataToClipboard()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(int, commandId);
+    QFETCH(QString, pattern);
+    loadPage(path);
+    if (path == "/cm/frames")
+        QVERIFY(TestEnvironment::waitForRequest("/cm/leaf"));
+    QGuiApplication::clipboard()->setText("before");
+    QVERIFY(choose(view(), QPoint(600, 400), commandId));
+    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text() != "before", 20000);
+    const QString text = QGuiApplication::clipboard()->text();
+    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text).hasMatch(),
+             qPrintable(text));
+    if (commandId == 26507) {
+        QStringList ids = text.split("\r\n", Qt::SkipEmptyParts);
+        ids.removeDuplicates();
+        QCOMPARE(ids.size(), text.count("\r\n")); // one line per frame, each its own
+    }
+}
+
+void TestContextMenu::frameDataWithoutBrowserLeavesClipboard()
+{
+    EngineApp->setGlobalContextInitialized(false); // no browser: the engine answers ok false
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QGuiApplication::clipboard()->setText("kept");
+    QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_COPY_FRAME_IDS));
+    QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_COPY_FRAME_NAMES));
+    // The answers come later than the messages, but before a second trip through the queue.
+    QVERIFY(roundTrip());
+    QVERIFY(roundTrip());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+void TestContextMenu::lastServerResponse_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("submitForm"); // script that sends the page's form, or empty
+    QTest::addColumn<QString>("expected");
+    const QString url = QString::fromLatin1(HomeSiteUrl);
+    QTest::newRow("GET") << QByteArray("/cm/text") << QString()
+                         << "URL : " + url + "/cm/text\r\nStatus : 200\r\nMimeType : text/html";
+    QTest::newRow("not found") << QByteArray("/cm/missing") << QString()
+                               << "URL : " + url + "/cm/missing\r\nStatus : 404\r\nMimeType : text/html";
+    QTest::newRow("POST") << QByteArray("/cm/form") << QStringLiteral("document.getElementById('form').submit()")
+                          << "URL : " + url
+            + "/cm/posted\r\nStatus : 200\r\nMimeType : text/html\r\nPost data elements : 1";
+}
+
+void TestContextMenu::lastServerResponse()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QString, submitForm);
+    QFETCH(QString, expected);
+    QStringList responses;
+    connect(m_window->browser(), &TChromium::OnResourceResponse, this,
+            [&](int, const TResourceResponse &response) { responses << response.url; });
+    const QString last = expected.section("\r\n", 0, 0).mid(6);
+    loadPage(path);
+    // Until the engine's protocol channel is up, responses carry no post data.
+    QVERIFY(QTest::qWaitFor([&] { return TChromiumProbe::devToolsChannelUp(*m_window->browser()); }, 30000));
+    if (!submitForm.isEmpty()) {
+        view()->page()->runJavaScript(submitForm);
+        QTRY_COMPARE_WITH_TIMEOUT(view()->page()->url().toString(), last, 20000);
+        QVERIFY(PageDriver::waitForLoaded(view()->page()));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(responses.contains(last), 20000);
+    QVERIFY(roundTrip());
+    QCOMPARE(responses.last(), last);
+
+    QVERIFY(choose(view(), QPoint(300, 200), 26506));
+    QTRY_COMPARE(m_boxes.size(), 1);
+    const Box *box = &m_boxes.first();
+    QCOMPARE(box->caption, QStringLiteral("Information"));
+    QCOMPARE(box->icon, QMessageBox::Information);
+    QCOMPARE(box->buttons, QStringList{"OK"});
+    QCOMPARE(box->text, expected);
+}
+
+void TestContextMenu::noResponseShowsNothing()
+{
+    EngineApp->setGlobalContextInitialized(false); // nothing loads, so nothing responds
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_SHOW_RESPONSE));
+    QVERIFY(roundTrip());
+    QCOMPARE(m_posted.size(), 1);
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TestContextMenu::snapshot_data()
+{
+    QTest::addColumn<QString>("name");  // typed into the dialog; empty: cancelled
+    QTest::addColumn<QString>("saved"); // the file written in the folder, if any
+    QTest::addColumn<QString>("error"); // the error box's text, if any
+    QTest::newRow("name without extension") << "shot" << "shot.bmp" << QString();
+    QTest::newRow("name with extension") << "view.bmp" << "view.bmp" << QString();
+    QTest::newRow("cancelled") << QString() << "blocker" << QString();
+    // "blocker" is a file, so nothing can be created under it.
+    QTest::newRow("file that cannot be written") << "blocker/shot.bmp" << "blocker" << "Cannot create file \"%1\"";
+}
+
+void TestContextMenu::snapshot()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, saved);
+    QFETCH(QString, error);
+    loadPage("/cm/menu");
+    QVERIFY(makeBlocker());
+    m_saveNames << name;
+    QVERIFY(choose(view(), QPoint(300, 200), 26511));
+    // Counted inside the command's handler: once seen here, the handler is done.
+    QTRY_COMPARE(m_saveDialogs.size(), 1);
+    QCOMPARE(m_saveDialogs.first(), qMakePair(QStringLiteral("bmp"), QStringLiteral("Bitmap files (*.bmp)")));
+    QCOMPARE(m_boxes.size(), error.isEmpty() ? 0 : 1);
+    if (!error.isEmpty()) {
+        const Box &box = m_boxes.first();
+        QCOMPARE(box.caption, ErrorDisplay::applicationTitle());
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.text, error.arg(QDir(m_dir->path()).filePath(name)));
+        QCOMPARE(box.buttons, QStringList{"OK"});
+    }
+    QStringList files{"blocker"};
+    if (!saved.isEmpty() && saved != "blocker")
+        files.append(saved);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files, QDir::Name), files);
+    if (saved.isEmpty() || saved == "blocker")
+        return;
+    QFile file(QDir(m_dir->path()).filePath(saved));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(2), QByteArray("BM"));
+    QImage image(file.fileName(), "BMP");
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.size(), view()->size());
+    QCOMPARE(image.pixelColor(600, 400), QColor(QString::fromLatin1(kPageColour)));
+}
+
+void TestContextMenu::savePreferences_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written"); // the file expected, if any
+    QTest::addColumn<QString>("message");
+    QTest::newRow("written") << "prefs" << "prefs.txt" << "The preferences file was generated successfully";
+    QTest::newRow("not writable") << "blocker/prefs.txt" << "blocker"
+                                  << "There was a problem generating the preferences file.";
+}
+
+void TestContextMenu::savePreferences()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QFETCH(QString, message);
+    loadPage("/cm/menu");
+    QVERIFY(makeBlocker());
+    m_saveNames << name;
+    QVERIFY(choose(view(), QPoint(300, 200), 26509));
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, 20000);
+    QCOMPARE(m_saveDialogs, (QList<QPair<QString, QString>>{{"txt", "Text files (*.txt)"}}));
+    const Box &box = m_boxes.first();
+    QCOMPARE(box.caption, ErrorDisplay::applicationTitle());
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QCOMPARE(box.text, message);
+    QCOMPARE(box.buttons, QStringList{"OK"});
+    QStringList files{"blocker"};
+    if (written != "blocker")
+        files.append(written);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files, QDir::Name), files);
+    if (written == "blocker")
+        return;
+    QFile file(QDir(m_dir->path()).filePath(written));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.endsWith("\r\n"));
+    for (const QByteArray &line : text.chopped(1).split('\n'))
+        QVERIFY2(line.endsWith('\r') && line.contains(" : "), line.constData());
+}
+
+void TestContextMenu::cancelledPreferencesDialogDoesNothing()
+{
+    loadPage("/cm/menu");
+    m_saveNames << QString() << "after.txt";
+    QVERIFY(choose(view(), QPoint(300, 200), 26509));
+    QTRY_COMPARE(m_saveDialogs.size(), 1);
+    // A save after it: its message comes first, as the engine reports saves in order.
+    QVERIFY(choose(view(), QPoint(300, 200), 26509));
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, 20000);
+    QCOMPARE(m_boxes.first().text, QStringLiteral("The preferences file was generated successfully"));
+    QCOMPARE(m_saveDialogs.size(), 2);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"after.txt"});
+}
+
+TOLVAREN_TEST_MAIN(TestContextMenu)
+#include "tst_contextmenu.moc"
