@@ -213,7 +213,7 @@ TChromium::Browser *TChromium::mainBrowser() const
 void TChromium::LoadURL(const QString &url)
 {
     if (Initialized())
-        mainBrowser()->page->load(QUrl::fromUserInput(url));
+        mainBrowser()->page->load(QUrl(url)); // as given: "file:///" + a path stays what it is
 }
 
 void TChromium::GoBack() { triggerOnMainBrowser(QWebEnginePage::Back); }

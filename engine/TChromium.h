@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class QWebEngineDownloadRequest;
 class QWebEnginePage;
@@ -55,6 +56,20 @@ public:
     // browser); OnFullScreenModeChange follows. Nothing while no page is in full screen.
     void ExitFullScreen();
 
+    // Tools (TChromiumTools.cpp), on the main browser; nothing until it exists.
+    // The main frame's address; empty without a browser.
+    QString DocumentURL() const;
+    // A PDF of the page (A4, portrait, no backgrounds, no header or footer); OnPdfPrintFinished follows.
+    void PrintToPDF(const QString &aFilePath, const QString &aTitle, const QString &aURL);
+    // Along the zoom steps, 25 to 500 per cent; the browser starts at 100.
+    void IncZoomStep();
+    void DecZoomStep();
+    void ResetZoomStep();
+    double ZoomPercent() const;
+    // Resolves url's host with the system's resolver; OnResolvedHostAvailable follows (0 or the
+    // engine's negative error number, and the addresses).
+    void ResolveHost(const QString &url);
+
     // Recorded now, applied to every browser when it is created.
     void setWebRTCIPHandlingPolicy(TCefWebRTCHandlingPolicy policy) { m_webrtcPolicy = policy; }
     void setWebRTCMultipleRoutes(TCefState state) { m_webrtcMultipleRoutes = state; }
@@ -72,6 +87,8 @@ signals:
                           TBeforeDownloadCallback &callback);
     void OnDownloadUpdated(int browserId, const TDownloadItem &item);
     void OnFullScreenModeChange(int browserId, bool fullscreen);
+    void OnPdfPrintFinished(bool aResultOK);
+    void OnResolvedHostAvailable(int result, const QStringList &resolvedIps);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -92,6 +109,7 @@ private:
     void emitLoadingState(Browser *browser);
     void triggerOnMainBrowser(int webAction);
     void handleDownloadRequest(QWebEngineDownloadRequest *download);
+    void setZoomStep(int step);
 
     QList<Browser *> m_browsers;
     int m_mainId = 0;
@@ -99,6 +117,7 @@ private:
     bool m_mainCreated = false;
     bool m_creating = false;
     int m_fullScreenId = 0; // the browser whose page is in full screen
+    int m_zoomStep = 6;     // 100 %
     TCefWebRTCHandlingPolicy m_webrtcPolicy = hpDefault;
     TCefState m_webrtcMultipleRoutes = STATE_DEFAULT;
     TCefState m_webrtcNonproxiedUdp = STATE_DEFAULT;
