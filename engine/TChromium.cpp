@@ -1,6 +1,7 @@
 #include "engine/TChromium.h"
 #include "engine/TChromiumBrowser.h"
 
+#include "engine/TBrowserView.h"
 #include "engine/TCEFWindowParent.h"
 #include "engine/TCefApplication.h"
 
@@ -80,7 +81,8 @@ TChromium::Browser *TChromium::addBrowser(QWidget *host)
     browser->id = m_nextId++;
     browser->page = new TBrowserPage(EngineApp->Profile(), this);
     applyPreferences(browser->page);
-    browser->view = new QWebEngineView;
+    browser->view = new TBrowserView(
+        [this, id = browser->id](QContextMenuEvent *event) { showContextMenu(id, event); });
     browser->view->setPage(browser->page);
     if (auto *parent = qobject_cast<TCEFWindowParent *>(host)) {
         parent->setHostedWindow(browser->view);
@@ -91,6 +93,7 @@ TChromium::Browser *TChromium::addBrowser(QWidget *host)
     }
     m_browsers.append(browser);
     connectPage(browser);
+    setUpPageCommands(browser->id);
     return browser;
 }
 

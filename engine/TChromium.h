@@ -5,15 +5,24 @@
 // main browser or a pop-up). Every signal is emitted on the UI thread; handlers connected with
 // direct connections run inside the engine's callback, so they must not open dialogs (post instead).
 
+#include "engine/TContextMenu.h"
 #include "engine/TDownloadItem.h"
+#include "engine/TKeyMessage.h"
 
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QContextMenuEvent;
+class QImage;
 class QWebEngineDownloadRequest;
+class TPrefValue;
+class TPreferencesFile;
 class QWebEnginePage;
 class QWidget;
 class TCEFWindowParent;
@@ -26,6 +35,14 @@ enum TCefWebRTCHandlingPolicy {
 };
 
 enum TCefState { STATE_DEFAULT, STATE_ENABLED, STATE_DISABLED };
+
+// One response the engine received.
+struct TResourceResponse {
+    QString url;               // the request's URL
+    int status = 0;            // HTTP status
+    QString mimeType;
+    int postDataElements = -1; // number of post data elements; -1 when the request had no post data
+};
 
 class TChromium : public QObject
 {
@@ -78,6 +95,47 @@ public:
     TCefState WebRTCMultipleRoutes() const { return m_webrtcMultipleRoutes; }
     TCefState WebRTCNonproxiedUDP() const { return m_webrtcNonproxiedUdp; }
 
+    // Preferences: writes every preference of the main browser's profile to fileName as text, one
+    // "path : value" line each. Nothing for an empty name or without a browser; otherwise
+    // OnPrefsAvailable follows, queued, in the order of the calls.
+    void SavePreferences(const QString &fileName);
+
+    // Frames and developer tools (TChromiumDevTools.cpp).
+    // Frame data of the main browser's page, every frame (nested, named, unnamed, cross-origin), main
+    // frame first, then document order. done runs later on the UI thread exactly once; ok false (and
+    // an empty list) while there is no browser, on a channel failure or a timeout. Ids: the engine's
+    // frame token's first 64 bits read as a signed integer; names empty for unnamed frames.
+    void GetFrameIdentifiers(std::function<void(bool ok, const QList<qint64> &ids)> done);
+    void GetFrameNames(std::function<void(bool ok, const QStringList &names)> done);
+    // Opens the developer tools docked in host, inspecting the element at inspectAt (main view
+    // coordinates) unless a coordinate is INT_MIN; nothing if already open or no browser.
+    void ShowDevTools(const QPoint &inspectAt, TCEFWindowParent *host);
+    // Detaches the developer tools from host and closes them.
+    void CloseDevTools(TCEFWindowParent *host);
+
+    // Context menu, page script, page text, snapshots and printing
+    // (TChromiumContextMenu.cpp, TChromiumPageCommands.cpp).
+public:
+    // Runs code in the main frame of that browser (main or pop-up); nothing without it. Qt runs
+    // scripts without a source address, so scriptUrl and startLine only label the call.
+    void ExecuteJavaScript(int browserId, const QString &code, const QString &scriptUrl, int startLine);
+    // The main browser's HTML source, or its displayed text, raised later as OnTextResultAvailable.
+    void RetrieveHTML();
+    void RetrieveText();
+    // What the main browser's view shows; false without a browser or when nothing could be taken.
+    bool TakeSnapshot(QImage &bitmap);
+signals:
+    // A right-click: the engine's own menu is in model; the handler may append to it.
+    void OnBeforeContextMenu(int browserId, const TContextMenuParams &params, TMenuModel &model);
+    // An item the handler appended was chosen; the engine's own items never come here.
+    void OnContextMenuCommand(int browserId, const TContextMenuParams &params, int commandId);
+    void OnTextResultAvailable(const QString &aText);
+private:
+    void setUpPageCommands(int browserId);
+    void showContextMenu(int browserId, QContextMenuEvent *event);
+    void retrieveMainFrame(bool html);
+    void printPage(int browserId);
+
 signals:
     void OnAfterCreated(int browserId);
     void OnLoadingStateChange(int browserId, bool isLoading, bool canGoBack, bool canGoForward);
@@ -89,6 +147,16 @@ signals:
     void OnFullScreenModeChange(int browserId, bool fullscreen);
     void OnPdfPrintFinished(bool aResultOK);
     void OnResolvedHostAvailable(int result, const QStringList &resolvedIps);
+    // Preferences: the end of SavePreferences; ok false when nothing could be written.
+    void OnPrefsAvailable(bool ok);
+
+    // Responses and developer tools (TChromiumDevTools.cpp).
+    // Each response for a request of a browser's main frame (the document and every sub-resource it
+    // loads); responses of sub-frames are not raised. Until the engine's protocol channel is up, the
+    // main frame's document as the public load events report it (URL, HTTP status, MIME type).
+    void OnResourceResponse(int browserId, const TResourceResponse &response);
+    // A key the page of a browser (main or pop-up) did not consume; Result true swallows it.
+    void OnKeyEvent(int browserId, const TNativeKeyMessage &osEvent, bool &Result);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -111,6 +179,14 @@ private:
     void handleDownloadRequest(QWebEngineDownloadRequest *download);
     void setZoomStep(int step);
 
+    // Frames, responses and developer tools (TChromiumDevTools.cpp).
+    struct DevTools;
+    void createDevTools(Browser *browser);
+    void releaseDevTools();
+    void connectResponses(Browser *browser);
+    void connectKeys(Browser *browser);
+    DevTools *m_devTools = nullptr;
+
     QList<Browser *> m_browsers;
     int m_mainId = 0;
     int m_nextId = 1;
@@ -121,4 +197,8 @@ private:
     TCefWebRTCHandlingPolicy m_webrtcPolicy = hpDefault;
     TCefState m_webrtcMultipleRoutes = STATE_DEFAULT;
     TCefState m_webrtcNonproxiedUdp = STATE_DEFAULT;
+
+    // Preferences (TChromiumPreferences.cpp)
+    TPrefValue preferenceTree() const;
+    TPreferencesFile *m_prefsFile = nullptr;
 };

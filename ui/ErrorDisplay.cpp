@@ -30,6 +30,12 @@ void showError(const QString &message)
     box.exec();
 }
 
+void showMessage(const QString &message)
+{
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), message, QMessageBox::Ok);
+    box.exec();
+}
+
 } // namespace ErrorDisplay
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

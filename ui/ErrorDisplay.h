@@ -1,6 +1,6 @@
 #pragma once
 // The program's last line of defence: an error that escapes a handler is shown in one message box
-// and the window goes on. UI thread only.
+// and the window goes on. Also the plain message boxes the commands use. UI thread only.
 
 #include <QApplication>
 #include <QString>
@@ -15,6 +15,9 @@ QString errorText(const QString &message);
 
 // A modal error box captioned with the application's title, centred on the screen.
 void showError(const QString &message);
+
+// A plain modal message: the application's title, no icon, one "OK" button.
+void showMessage(const QString &message);
 
 } // namespace ErrorDisplay
 

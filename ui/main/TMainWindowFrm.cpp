@@ -28,6 +28,8 @@ TMainWindowFrm::TMainWindowFrm(QWidget *parent)
     connectShortcuts();
     connectDownloads();
     connectFullScreen();
+    connectContextMenu();
+    connectCommands();
 }
 
 TMainWindowFrm::~TMainWindowFrm()
@@ -48,6 +50,8 @@ void TMainWindowFrm::postMessage(TCommandMessageId id, quint32 wParam)
 
 void TMainWindowFrm::customEvent(QEvent *event)
 {
+    if (CommandMessage(event))
+        return;
     switch (int(event->type())) {
     case MSG_BROWSER_CREATED:
         BrowserCreatedMsg();

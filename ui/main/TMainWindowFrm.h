@@ -8,10 +8,13 @@
 //   Shortcuts.cpp        the page shortcuts, navigation controls, loading state and status texts
 //   Downloads.cpp        downloads into the Documents folder (DownloadTarget decides the path)
 //   FullScreen.cpp       full screen asked for by a page
+//   ContextMenu.cpp      the window's items in the page context menu and what choosing them does
+//   Commands.cpp         the context menu's command messages, FResponse and the preferences file
 // Everything here runs on the UI thread; engine events reach it as signals of Chromium1, and what
 // must wait for the message queue is posted as a TCommandMessage.
 
 #include "ui/main/Messages.h"
+#include "engine/TContextMenu.h"
 #include "engine/TDownloadItem.h"
 #include "ui/main/Wallpaper.h"
 #include "ui_uMainWindow.h"
@@ -21,6 +24,8 @@
 
 class QTimer;
 class TChromium;
+class TSaveDialog;
+struct TResourceResponse;
 
 class TMainWindowFrm : public QWidget, private Ui::TMainWindowFrm
 {
@@ -88,6 +93,23 @@ private:
     void connectFullScreen();
     void Chromium1FullScreenModeChange(int browserId, bool fullscreen);
     void setFramed(bool framed);
+
+    // ContextMenu.cpp, Commands.cpp: the page context menu and its command messages
+    void connectContextMenu();
+    void Chromium1BeforeContextMenu(int browserId, const TContextMenuParams &params, TMenuModel &model);
+    void Chromium1ContextMenuCommand(int browserId, const TContextMenuParams &params, int commandId);
+    void connectCommands();
+    bool CommandMessage(QEvent *event); // false when the message is not one of these
+    void Chromium1TextResultAvailable(const QString &aText);
+    void Chromium1ResourceResponse(int browserId, const TResourceResponse &response);
+    void Chromium1PrefsAvailable(bool aResultOK);
+    void ShowResponseMsg();
+    void CopyFrameIdsMsg();
+    void CopyFrameNamesMsg();
+    void SavePreferencesMsg();
+    void TakeSnapshotMsg();
+    TSaveDialog *SaveDialog1 = nullptr; // shared with the tools menu: each use sets extension and filter first
+    QString FResponse;                  // the last main-frame response; UI thread only
 
     TChromium *Chromium1;
     QTimer *Timer1;

@@ -1,0 +1,20 @@
+#pragma once
+// The engine's "proxy" preference, in Chromium's shape: a dictionary with "mode" ("direct",
+// "auto_detect", "system", "fixed_servers" with "server" and "bypass_list", "pac_script" with
+// "pac_url"), as the engine decides it: proxy switches it started with come first, then Qt's
+// application proxy.
+
+#include "engine/TPreferenceTree.h"
+
+#include <QNetworkProxy>
+#include <QStringList>
+
+namespace ProxyPreference {
+
+TPrefValue fromEngine(const QStringList &engineSwitches, const QNetworkProxy &applicationProxy,
+                      bool usesSystemConfiguration);
+
+// The switches the engine of this process started with (Chromium reads them from the environment).
+QStringList engineSwitches();
+
+} // namespace ProxyPreference

@@ -1,0 +1,171 @@
+// SavePreferences: the preferences the program and the engine use, each read from where it lives
+// (the main page's settings, the profile, the proxy, the component's WebRTC properties) at the
+// moment of the call, written as text off the UI thread.
+#include "engine/TChromium.h"
+#include "engine/TChromiumBrowser.h"
+
+#include "engine/ProxyPreference.h"
+#include "engine/TPreferenceTree.h"
+#include "engine/TPreferencesFile.h"
+
+#include <QNetworkProxyFactory>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+namespace {
+
+// Chromium's names for Qt's page settings where Chromium has the same preference; the others are
+// named after the setting. XSSAuditingEnabled is left out: it does nothing in this engine.
+const struct {
+    QWebEngineSettings::WebAttribute attribute;
+    const char *path;
+} settingPaths[] = {
+    {QWebEngineSettings::AutoLoadImages, "webkit.webprefs.loads_images_automatically"},
+    {QWebEngineSettings::JavascriptEnabled, "webkit.webprefs.javascript_enabled"},
+    {QWebEngineSettings::JavascriptCanOpenWindows, "webkit.webprefs.javascript_can_open_windows_automatically"},
+    {QWebEngineSettings::JavascriptCanAccessClipboard, "webkit.webprefs.javascript_can_access_clipboard"},
+    {QWebEngineSettings::LinksIncludedInFocusChain, "webkit.webprefs.tabs_to_links"},
+    {QWebEngineSettings::LocalStorageEnabled, "webkit.webprefs.local_storage_enabled"},
+    {QWebEngineSettings::LocalContentCanAccessRemoteUrls, "webkit.webprefs.allow_universal_access_from_file_urls"},
+    {QWebEngineSettings::SpatialNavigationEnabled, "webkit.webprefs.spatial_navigation_enabled"},
+    {QWebEngineSettings::LocalContentCanAccessFileUrls, "webkit.webprefs.allow_file_access_from_file_urls"},
+    {QWebEngineSettings::HyperlinkAuditingEnabled, "enable_a_ping"},
+    {QWebEngineSettings::ScrollAnimatorEnabled, "webkit.webprefs.enable_scroll_animator"},
+    {QWebEngineSettings::ErrorPageEnabled, "webkit.webprefs.error_page_enabled"},
+    {QWebEngineSettings::PluginsEnabled, "webkit.webprefs.plugins_enabled"},
+    {QWebEngineSettings::FullScreenSupportEnabled, "webkit.webprefs.fullscreen_supported"},
+    {QWebEngineSettings::ScreenCaptureEnabled, "webkit.webprefs.screen_capture_enabled"},
+    {QWebEngineSettings::WebGLEnabled, "webkit.webprefs.webgl_enabled"},
+    {QWebEngineSettings::Accelerated2dCanvasEnabled, "webkit.webprefs.accelerated_2d_canvas_enabled"},
+    {QWebEngineSettings::AutoLoadIconsForPage, "webkit.webprefs.auto_load_icons_for_page"},
+    {QWebEngineSettings::TouchIconsEnabled, "webkit.webprefs.touch_icons_enabled"},
+    {QWebEngineSettings::FocusOnNavigationEnabled, "webkit.webprefs.focus_on_navigation_enabled"},
+    {QWebEngineSettings::PrintElementBackgrounds, "webkit.webprefs.should_print_backgrounds"},
+    {QWebEngineSettings::AllowRunningInsecureContent, "webkit.webprefs.allow_running_insecure_content"},
+    {QWebEngineSettings::AllowGeolocationOnInsecureOrigins, "webkit.webprefs.allow_geolocation_on_insecure_origins"},
+    {QWebEngineSettings::AllowWindowActivationFromJavaScript, "webkit.webprefs.allow_window_activation_from_javascript"},
+    {QWebEngineSettings::ShowScrollBars, "webkit.webprefs.show_scrollbars"},
+    {QWebEngineSettings::PlaybackRequiresUserGesture, "webkit.webprefs.playback_requires_user_gesture"},
+    {QWebEngineSettings::WebRTCPublicInterfacesOnly, "webkit.webprefs.webrtc_public_interfaces_only"},
+    {QWebEngineSettings::JavascriptCanPaste, "webkit.webprefs.dom_paste_enabled"},
+    {QWebEngineSettings::DnsPrefetchEnabled, "dns_prefetching.enabled"},
+    {QWebEngineSettings::PdfViewerEnabled, "webkit.webprefs.pdf_viewer_enabled"},
+    {QWebEngineSettings::NavigateOnDropEnabled, "webkit.webprefs.navigate_on_drag_drop"},
+};
+
+const struct {
+    QWebEngineSettings::FontFamily family;
+    const char *path;
+} fontPaths[] = {
+    {QWebEngineSettings::StandardFont, "webkit.webprefs.fonts.standard.Zyyy"},
+    {QWebEngineSettings::FixedFont, "webkit.webprefs.fonts.fixed.Zyyy"},
+    {QWebEngineSettings::SerifFont, "webkit.webprefs.fonts.serif.Zyyy"},
+    {QWebEngineSettings::SansSerifFont, "webkit.webprefs.fonts.sansserif.Zyyy"},
+    {QWebEngineSettings::CursiveFont, "webkit.webprefs.fonts.cursive.Zyyy"},
+    {QWebEngineSettings::FantasyFont, "webkit.webprefs.fonts.fantasy.Zyyy"},
+    {QWebEngineSettings::PictographFont, "webkit.webprefs.fonts.pictograph.Zyyy"},
+};
+
+const struct {
+    QWebEngineSettings::FontSize size;
+    const char *path;
+} fontSizePaths[] = {
+    {QWebEngineSettings::MinimumFontSize, "webkit.webprefs.minimum_font_size"},
+    {QWebEngineSettings::MinimumLogicalFontSize, "webkit.webprefs.minimum_logical_font_size"},
+    {QWebEngineSettings::DefaultFontSize, "webkit.webprefs.default_font_size"},
+    {QWebEngineSettings::DefaultFixedFontSize, "webkit.webprefs.default_fixed_font_size"},
+};
+
+QString ipHandlingPolicyName(TCefWebRTCHandlingPolicy policy)
+{
+    switch (policy) {
+    case hpDefaultPublicAndPrivateInterfaces:
+        return QStringLiteral("default_public_and_private_interfaces");
+    case hpDefaultPublicInterfaceOnly:
+        return QStringLiteral("default_public_interface_only");
+    case hpDisableNonProxiedUDP:
+        return QStringLiteral("disable_non_proxied_udp");
+    case hpDefault:
+        break;
+    }
+    return QStringLiteral("default");
+}
+
+QString cacheTypeName(QWebEngineProfile::HttpCacheType type)
+{
+    switch (type) {
+    case QWebEngineProfile::MemoryHttpCache:
+        return QStringLiteral("memory");
+    case QWebEngineProfile::DiskHttpCache:
+        return QStringLiteral("disk");
+    case QWebEngineProfile::NoCache:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+QString cookiesPolicyName(QWebEngineProfile::PersistentCookiesPolicy policy)
+{
+    switch (policy) {
+    case QWebEngineProfile::AllowPersistentCookies:
+        return QStringLiteral("allow_persistent_cookies");
+    case QWebEngineProfile::ForcePersistentCookies:
+        return QStringLiteral("force_persistent_cookies");
+    case QWebEngineProfile::NoPersistentCookies:
+        break;
+    }
+    return QStringLiteral("no_persistent_cookies");
+}
+
+} // namespace
+
+TPrefValue TChromium::preferenceTree() const
+{
+    TPrefValue tree = TPrefValue::dictionary();
+    QWebEnginePage *page = mainBrowser()->page;
+    const QWebEngineSettings *settings = page->settings();
+    for (const auto &setting : settingPaths)
+        tree.setPath(QLatin1String(setting.path), settings->testAttribute(setting.attribute));
+    for (const auto &font : fontPaths)
+        tree.setPath(QLatin1String(font.path), settings->fontFamily(font.family));
+    for (const auto &size : fontSizePaths)
+        tree.setPath(QLatin1String(size.path), settings->fontSize(size.size));
+    tree.setPath(QStringLiteral("intl.charset_default"), settings->defaultTextEncoding());
+
+    const QWebEngineProfile *profile = page->profile();
+    tree.setPath(QStringLiteral("intl.accept_languages"), profile->httpAcceptLanguage());
+    tree.setPath(QStringLiteral("profile.http_user_agent"), profile->httpUserAgent());
+    tree.setPath(QStringLiteral("profile.http_cache_type"), cacheTypeName(profile->httpCacheType()));
+    tree.setPath(QStringLiteral("profile.http_cache_maximum_size"), profile->httpCacheMaximumSize());
+    tree.setPath(QStringLiteral("profile.persistent_cookies_policy"),
+                 cookiesPolicyName(profile->persistentCookiesPolicy()));
+    tree.setPath(QStringLiteral("browser.enable_spellchecking"), profile->isSpellCheckEnabled());
+    TPrefValue dictionaries = TPrefValue::list();
+    for (const QString &language : profile->spellCheckLanguages())
+        dictionaries.append(language);
+    tree.setPath(QStringLiteral("spellcheck.dictionaries"), dictionaries);
+
+    tree.insert(QStringLiteral("proxy"),
+                ProxyPreference::fromEngine(ProxyPreference::engineSwitches(), QNetworkProxy::applicationProxy(),
+                                            QNetworkProxyFactory::usesSystemConfiguration()));
+
+    // The component's values; Chromium's defaults allow multiple routes and non-proxied UDP.
+    tree.setPath(QStringLiteral("webrtc.ip_handling_policy"), ipHandlingPolicyName(m_webrtcPolicy));
+    tree.setPath(QStringLiteral("webrtc.multiple_routes_enabled"), m_webrtcMultipleRoutes != STATE_DISABLED);
+    tree.setPath(QStringLiteral("webrtc.nonproxied_udp_enabled"), m_webrtcNonproxiedUdp != STATE_DISABLED);
+
+    // The engine lists a dictionary's keys sorted.
+    return tree.sortedKeys();
+}
+
+void TChromium::SavePreferences(const QString &fileName)
+{
+    if (fileName.isEmpty() || !Initialized())
+        return;
+    if (!m_prefsFile) {
+        m_prefsFile = new TPreferencesFile(this);
+        connect(m_prefsFile, &TPreferencesFile::written, this, &TChromium::OnPrefsAvailable);
+    }
+    const QString text = PreferencesText::format(preferenceTree(), QLocale::system());
+    m_prefsFile->write(fileName, PreferencesText::encode(text, QStringConverter::System));
+}

@@ -1,0 +1,43 @@
+#include "ui/TSaveDialog.h"
+
+TSaveDialog::TSaveDialog(QWidget *parent) : QFileDialog(parent)
+{
+    // The program's own dialog, the same everywhere, so that it can be driven the same way.
+    setOption(QFileDialog::DontUseNativeDialog);
+    setOption(QFileDialog::DontConfirmOverwrite);
+    // The descriptions already say which files they show.
+    setOption(QFileDialog::HideNameFilterDetails);
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+}
+
+QStringList TSaveDialog::qtNameFilters(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList masks = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString &mask : masks)
+            mask = mask.trimmed();
+        filters << parts[i] + QStringLiteral(" (") + masks.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters;
+}
+
+void TSaveDialog::setFilter(const QString &filter)
+{
+    const QStringList filters = qtNameFilters(filter);
+    setNameFilters(filters);
+    if (!filters.isEmpty())
+        selectNameFilter(filters.first());
+}
+
+bool TSaveDialog::Execute()
+{
+    m_fileName.clear();
+    if (exec() != QDialog::Accepted)
+        return false;
+    const QStringList files = selectedFiles();
+    m_fileName = files.isEmpty() ? QString() : files.first();
+    return !m_fileName.isEmpty();
+}

@@ -1,0 +1,126 @@
+// The context menu's command messages, carried out on the UI thread: the clipboard copies, the
+// last server response, the preferences file and the snapshot.
+#include "ui/main/TMainWindowFrm.h"
+
+#include "engine/TChromium.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/TSaveDialog.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QPointer>
+#include <stdexcept>
+
+void TMainWindowFrm::connectCommands()
+{
+    SaveDialog1 = new TSaveDialog(this);
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    connect(Chromium1, &TChromium::OnTextResultAvailable, this, &TMainWindowFrm::Chromium1TextResultAvailable);
+    connect(Chromium1, &TChromium::OnResourceResponse, this, &TMainWindowFrm::Chromium1ResourceResponse);
+    connect(Chromium1, &TChromium::OnPrefsAvailable, this, &TMainWindowFrm::Chromium1PrefsAvailable);
+}
+
+bool TMainWindowFrm::CommandMessage(QEvent *event)
+{
+    switch (int(event->type())) {
+    case MSG_COPY_HTML:
+        Chromium1->RetrieveHTML();
+        return true;
+    case MSG_COPY_ALL_TEXT:
+        Chromium1->RetrieveText();
+        return true;
+    case MSG_SHOW_RESPONSE:
+        ShowResponseMsg();
+        return true;
+    case MSG_COPY_FRAME_IDS:
+        CopyFrameIdsMsg();
+        return true;
+    case MSG_COPY_FRAME_NAMES:
+        CopyFrameNamesMsg();
+        return true;
+    case MSG_SAVE_PREFERENCES:
+        SavePreferencesMsg();
+        return true;
+    case MSG_TAKE_SNAPSHOT:
+        TakeSnapshotMsg();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TMainWindowFrm::Chromium1TextResultAvailable(const QString &aText)
+{
+    QGuiApplication::clipboard()->setText(aText);
+}
+
+void TMainWindowFrm::Chromium1ResourceResponse(int, const TResourceResponse &response)
+{
+    // The engine layer raises only the main frame's responses, on the UI thread: no lock needed.
+    FResponse = QStringLiteral("URL : ") + response.url + QStringLiteral("\r\nStatus : ")
+        + QString::number(response.status) + QStringLiteral("\r\nMimeType : ") + response.mimeType;
+    if (response.postDataElements >= 0)
+        FResponse += QStringLiteral("\r\nPost data elements : ") + QString::number(response.postDataElements);
+}
+
+void TMainWindowFrm::ShowResponseMsg()
+{
+    if (FResponse.isEmpty())
+        return;
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), FResponse, QMessageBox::Ok);
+    box.exec();
+}
+
+void TMainWindowFrm::CopyFrameIdsMsg()
+{
+    Chromium1->GetFrameIdentifiers([self = QPointer<TMainWindowFrm>(this)](bool ok, const QList<qint64> &ids) {
+        if (!self || !ok || ids.isEmpty())
+            return;
+        QString text;
+        for (qint64 id : ids)
+            text += QString::number(id) + QStringLiteral("\r\n");
+        QGuiApplication::clipboard()->setText(text);
+    });
+}
+
+void TMainWindowFrm::CopyFrameNamesMsg()
+{
+    Chromium1->GetFrameNames([self = QPointer<TMainWindowFrm>(this)](bool ok, const QStringList &names) {
+        if (!self || !ok)
+            return;
+        QString text;
+        for (const QString &name : names)
+            text += name + QStringLiteral("\r\n");
+        QGuiApplication::clipboard()->setText(text);
+    });
+}
+
+void TMainWindowFrm::SavePreferencesMsg()
+{
+    SaveDialog1->setDefaultExt(QStringLiteral("txt"));
+    SaveDialog1->setFilter(QStringLiteral("Text files (*.txt)|*.TXT"));
+    if (SaveDialog1->Execute())
+        Chromium1->SavePreferences(SaveDialog1->FileName());
+}
+
+void TMainWindowFrm::Chromium1PrefsAvailable(bool aResultOK)
+{
+    ErrorDisplay::showMessage(aResultOK ? QStringLiteral("The preferences file was generated successfully")
+                                        : QStringLiteral("There was a problem generating the preferences file."));
+}
+
+void TMainWindowFrm::TakeSnapshotMsg()
+{
+    SaveDialog1->setDefaultExt(QStringLiteral("bmp"));
+    SaveDialog1->setFilter(QStringLiteral("Bitmap files (*.bmp)|*.BMP"));
+    if (!SaveDialog1->Execute())
+        return;
+    QImage bitmap;
+    if (!Chromium1->TakeSnapshot(bitmap))
+        return;
+    // A file that cannot be written is an error like any other: the default error display shows it.
+    if (!bitmap.save(SaveDialog1->FileName(), "BMP"))
+        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\"").arg(SaveDialog1->FileName()).toStdString());
+}
