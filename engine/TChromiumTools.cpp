@@ -27,6 +27,12 @@ QString TChromium::DocumentURL() const
     return Initialized() ? mainBrowser()->page->url().toString() : QString();
 }
 
+void TChromium::Print()
+{
+    if (Initialized())
+        QMetaObject::invokeMethod(this, [this, id = m_mainId] { printPage(id); }, Qt::QueuedConnection);
+}
+
 void TChromium::PrintToPDF(const QString &aFilePath, const QString &aTitle, const QString &aURL)
 {
     // Title and address would fill the header and footer, which the PDF is printed without.

@@ -1,5 +1,25 @@
 #include "ui/TSaveDialog.h"
 
+#include <QFileIconProvider>
+
+namespace {
+
+// Names a file's type by its name alone. Qt's own provider reads each file listed to guess its
+// type, which blocks the dialog on files that never end (as root, /proc/kmsg) and costs a read per
+// file of every folder shown.
+class TNameOnlyIconProvider : public QFileIconProvider
+{
+public:
+    QString type(const QFileInfo &info) const override
+    {
+        if (info.isDir())
+            return QStringLiteral("Folder");
+        return info.suffix().isEmpty() ? QStringLiteral("File") : info.suffix().toUpper() + QStringLiteral(" file");
+    }
+};
+
+} // namespace
+
 TSaveDialog::TSaveDialog(QWidget *parent) : QFileDialog(parent)
 {
     // The program's own dialog, the same everywhere, so that it can be driven the same way.
@@ -7,6 +27,8 @@ TSaveDialog::TSaveDialog(QWidget *parent) : QFileDialog(parent)
     setOption(QFileDialog::DontConfirmOverwrite);
     // The descriptions already say which files they show.
     setOption(QFileDialog::HideNameFilterDetails);
+    static TNameOnlyIconProvider icons;
+    setIconProvider(&icons);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
 }
@@ -40,4 +62,10 @@ bool TSaveDialog::Execute()
     const QStringList files = selectedFiles();
     m_fileName = files.isEmpty() ? QString() : files.first();
     return !m_fileName.isEmpty();
+}
+
+TOpenDialog::TOpenDialog(QWidget *parent) : TSaveDialog(parent)
+{
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setFileMode(QFileDialog::ExistingFile);
 }

@@ -30,6 +30,7 @@ TMainWindowFrm::TMainWindowFrm(QWidget *parent)
     connectFullScreen();
     connectContextMenu();
     connectCommands();
+    connectToolsMenu();
 }
 
 TMainWindowFrm::~TMainWindowFrm()

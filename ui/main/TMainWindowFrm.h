@@ -24,6 +24,8 @@
 
 class QTimer;
 class TChromium;
+class QMenu;
+class TOpenDialog;
 class TSaveDialog;
 struct TResourceResponse;
 
@@ -110,6 +112,20 @@ private:
     void TakeSnapshotMsg();
     TSaveDialog *SaveDialog1 = nullptr; // shared with the tools menu: each use sets extension and filter first
     QString FResponse;                  // the last main-frame response; UI thread only
+
+    // ToolsMenu.cpp, Preferences.cpp: the tools menu and the preferences dialog behind it
+    void connectToolsMenu();
+    void ConfigBtnClick();
+    void PopupMenu1Popup();
+    void DevTools1Click();
+    void Openfile1Click();
+    void PrintinPDF1Click();
+    void Chromium1PdfPrintFinished(bool aResultOK);
+    void Resolvehost1Click();
+    void Chromium1ResolvedHostAvailable(int result, const QStringList &resolvedIps);
+    void Preferences1Click();
+    QMenu *PopupMenu1 = nullptr;
+    TOpenDialog *OpenDialog1 = nullptr;
 
     TChromium *Chromium1;
     QTimer *Timer1;
