@@ -2,10 +2,12 @@
 
 #include "engine/EngineFiles.h"
 #include "engine/EngineSwitches.h"
+#include "engine/TProxySwitches.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QNetworkProxy>
 #include <QWebEngineProfile>
 
@@ -103,4 +105,22 @@ bool TCefApplication::StartMainProcess()
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     m_contextInitialized = true;
     return true;
+}
+
+QStringList TCefApplication::EngineSwitchesInForce() const
+{
+    return ProxySwitches::split(QString::fromLocal8Bit(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
+}
+
+bool TCefApplication::RestartWithProxySwitches(const QStringList &proxySwitches) const
+{
+    QProcess process;
+    process.setProgram(QCoreApplication::applicationFilePath());
+    process.setArguments(QCoreApplication::arguments().mid(1));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Only what an engine can read at start: never a user name or password.
+    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+                       ProxySwitches::join(ProxySwitches::replaced(EngineSwitchesInForce(), proxySwitches)));
+    process.setProcessEnvironment(environment);
+    return process.startDetached();
 }

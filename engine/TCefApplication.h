@@ -32,6 +32,13 @@ public:
     bool StartMainProcess();
     QString StartError() const { return m_startError; }
 
+    // Browser process: the Chromium switches the engine was started with, the user's and the
+    // program's.
+    QStringList EngineSwitchesInForce() const;
+    // Starts this program anew, its engine with proxySwitches in place of the proxy switches in
+    // force; the caller then ends this one. False when it could not be started.
+    bool RestartWithProxySwitches(const QStringList &proxySwitches) const;
+
     // True once the engine can create browsers.
     bool GlobalContextInitialized() const { return m_contextInitialized; }
     // Tests simulate an engine that is slow to come up.

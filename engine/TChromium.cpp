@@ -43,6 +43,7 @@ bool TChromium::CreateBrowser(TCEFWindowParent *parent)
         return false;
     connect(EngineApp->Profile(), &QWebEngineProfile::downloadRequested, this, &TChromium::handleDownloadRequest,
             Qt::UniqueConnection);
+    setUpProxy();
     m_creating = true;
     Browser *browser = addBrowser(parent);
     m_mainId = browser->id;
@@ -140,6 +141,7 @@ void TChromium::connectPage(Browser *browser)
 {
     // The connections end with the browser: releaseBrowser() disconnects the page first.
     QWebEnginePage *page = browser->page;
+    connectProxyAuthentication(page);
     connect(page, &QWebEnginePage::loadingChanged, this, [this, browser](const QWebEngineLoadingInfo &info) {
         browser->loading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
         emitLoadingState(browser);
@@ -221,8 +223,13 @@ TChromium::Browser *TChromium::mainBrowser() const
 
 void TChromium::LoadURL(const QString &url)
 {
-    if (Initialized())
-        mainBrowser()->page->load(QUrl::fromUserInput(url));
+    if (!Initialized())
+        return;
+    if (m_proxySettling) {
+        m_deferredLoad = url;
+        return;
+    }
+    mainBrowser()->page->load(QUrl(url)); // as given: "file:///" + a path stays what it is
 }
 
 void TChromium::GoBack() { triggerOnMainBrowser(QWebEnginePage::Back); }

@@ -7,12 +7,15 @@
 
 #include "engine/TContextMenu.h"
 #include "engine/TDownloadItem.h"
+#include "engine/TProxySwitches.h"
 #include "engine/TKeyMessage.h"
 
 #include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QSet>
+#include <QUrl>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +29,7 @@ class TPreferencesFile;
 class QWebEnginePage;
 class QWidget;
 class TCEFWindowParent;
+class THeaderInterceptor;
 
 enum TCefWebRTCHandlingPolicy {
     hpDefault,
@@ -72,6 +76,55 @@ public:
     // Asks the page that took the window to full screen to leave it (as the Escape key does in a
     // browser); OnFullScreenModeChange follows. Nothing while no page is in full screen.
     void ExitFullScreen();
+
+    // Tools (TChromiumTools.cpp), on the main browser; nothing until it exists.
+    // The engine's print dialog for the main browser's page, then the page printed.
+    void Print();
+    // The main frame's address; empty without a browser.
+    QString DocumentURL() const;
+    // A PDF of the page (A4, portrait, no backgrounds, no header or footer); OnPdfPrintFinished follows.
+    void PrintToPDF(const QString &aFilePath, const QString &aTitle, const QString &aURL);
+    // Along the zoom steps, 25 to 500 per cent; the browser starts at 100.
+    void IncZoomStep();
+    void DecZoomStep();
+    void ResetZoomStep();
+    double ZoomPercent() const;
+    // Resolves url's host with the system's resolver; OnResolvedHostAvailable follows (0 or the
+    // engine's negative error number, and the addresses).
+    void ResolveHost(const QString &url);
+
+    // Proxy and custom header (TChromiumProxy.cpp). The setters record; UpdatePreferences applies.
+    int ProxyType() const { return m_proxy.type; }
+    TCefProxyScheme ProxyScheme() const { return m_proxy.scheme; }
+    QString ProxyServer() const { return m_proxy.server; }
+    int ProxyPort() const { return m_proxy.port; }
+    QString ProxyUsername() const { return m_proxy.username; }
+    QString ProxyPassword() const { return m_proxy.password; }
+    QString ProxyScriptURL() const { return m_proxy.scriptUrl; }
+    QString ProxyByPassList() const { return m_proxy.byPassList; }
+    void setProxyType(int type) { m_proxy.type = type; }
+    void setProxyScheme(TCefProxyScheme scheme) { m_proxy.scheme = scheme; }
+    void setProxyServer(const QString &server) { m_proxy.server = server; }
+    void setProxyPort(int port) { m_proxy.port = port; }
+    void setProxyUsername(const QString &username) { m_proxy.username = username; }
+    void setProxyPassword(const QString &password) { m_proxy.password = password; }
+    void setProxyScriptURL(const QString &url) { m_proxy.scriptUrl = url; }
+    void setProxyByPassList(const QString &list) { m_proxy.byPassList = list; }
+    // Sent with every request from the next one on, while both are set (and valid).
+    QString CustomHeaderName() const { return m_customHeaderName; }
+    QString CustomHeaderValue() const { return m_customHeaderValue; }
+    void setCustomHeaderName(const QString &name) { setCustomHeader(name, m_customHeaderValue); }
+    void setCustomHeaderValue(const QString &value) { setCustomHeader(m_customHeaderName, value); }
+    // Why a header cannot be sent (naming the part at fault), or empty when it can.
+    static QString CustomHeaderProblem(const QString &name, const QString &value);
+    enum class TProxyUpdate { Applied, NeedsRestart };
+    // Applies the preferences to the browsers. A proxy the running engine cannot take (SOCKS4, a
+    // PAC script, auto-detection, a bypass list, or leaving one of those) is not applied:
+    // NeedsRestart, and ProxySwitches() are what an engine started anew needs.
+    TProxyUpdate UpdatePreferences();
+    QStringList ProxySwitches() const;
+    // Forgets recorded proxy settings that were not applied.
+    void RevertProxyToInForce();
 
     // Recorded now, applied to every browser when it is created.
     void setWebRTCIPHandlingPolicy(TCefWebRTCHandlingPolicy policy) { m_webrtcPolicy = policy; }
@@ -132,6 +185,8 @@ signals:
     // Whenever what a download shows changes; one that the engine resumes goes on under its first path.
     void OnDownloadUpdated(int browserId, const TDownloadItem &item);
     void OnFullScreenModeChange(int browserId, bool fullscreen);
+    void OnPdfPrintFinished(bool aResultOK);
+    void OnResolvedHostAvailable(int result, const QStringList &resolvedIps);
     // Preferences: the end of SavePreferences; ok false when nothing could be written.
     void OnPrefsAvailable(bool ok);
 
@@ -162,6 +217,13 @@ private:
     void emitLoadingState(Browser *browser);
     void triggerOnMainBrowser(int webAction);
     void handleDownloadRequest(QWebEngineDownloadRequest *download);
+    void setZoomStep(int step);
+    void setUpProxy();
+    void connectProxyAuthentication(QWebEnginePage *page);
+    void setCustomHeader(const QString &name, const QString &value);
+    void nudgeProxyConfiguration();
+    void nudgeOnce();
+    void proxySettled();
 
     // Frames, responses and developer tools (TChromiumDevTools.cpp).
     struct DevTools;
@@ -177,6 +239,18 @@ private:
     bool m_mainCreated = false;
     bool m_creating = false;
     int m_fullScreenId = 0; // the browser whose page is in full screen
+    int m_zoomStep = 6;     // 100 %
+    TProxySettings m_proxy;        // as recorded by the setters
+    TProxySettings m_proxyInForce; // as the engine uses it
+    bool m_proxyFromSwitches = false; // the engine was started with a proxy of its switches
+    QSet<QUrl> m_proxyAuthAnswered; // addresses the proxy's question was answered for
+    QWebEnginePage *m_proxyNudge = nullptr;
+    bool m_proxySettling = false; // a changed proxy is not yet in the engine's hands
+    int m_proxyNudgesLeft = 0;
+    QString m_deferredLoad;       // the address LoadURL was asked for meanwhile
+    THeaderInterceptor *m_headerInterceptor = nullptr;
+    QString m_customHeaderName;
+    QString m_customHeaderValue;
     TCefWebRTCHandlingPolicy m_webrtcPolicy = hpDefault;
     TCefState m_webrtcMultipleRoutes = STATE_DEFAULT;
     TCefState m_webrtcNonproxiedUdp = STATE_DEFAULT;

@@ -3,6 +3,7 @@
 #include "engine/TChromium.h"
 #include "engine/TChromiumBrowser.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPointer>
 #include <QPrintDialog>
@@ -75,9 +76,10 @@ void TChromium::printPage(int browserId)
     delete dialog;
     if (!accepted || !view)
         return;
-    // The view prints after print() has returned: the printer lives until the view reports the
-    // end, or goes with the view.
-    auto *job = new QObject(view);
+    // The engine prints on a thread of its own after print() has returned, and goes on if the
+    // view is closed meanwhile: the printer lives until the view reports the end, or with the
+    // application.
+    auto *job = new QObject(QCoreApplication::instance());
     connect(view, &QWebEngineView::printFinished, job, [job, printer] { job->deleteLater(); });
     view->print(printer.get());
 }

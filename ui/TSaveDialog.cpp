@@ -1,6 +1,7 @@
 #include "ui/TSaveDialog.h"
 
 #include <QCoreApplication>
+#include <QFileIconProvider>
 #include <QSettings>
 
 namespace {
@@ -23,6 +24,20 @@ QWidget *keepNoSettings(QWidget *parent)
     return parent;
 }
 
+// Names a file's type by its name alone. Qt's own provider reads each file listed to guess its
+// type, which blocks the dialog on files that never end (as root, /proc/kmsg) and costs a read per
+// file of every folder shown.
+class TNameOnlyIconProvider : public QFileIconProvider
+{
+public:
+    QString type(const QFileInfo &info) const override
+    {
+        if (info.isDir())
+            return QStringLiteral("Folder");
+        return info.suffix().isEmpty() ? QStringLiteral("File") : info.suffix().toUpper() + QStringLiteral(" file");
+    }
+};
+
 } // namespace
 
 // Before the dialog reads its settings in the base's constructor.
@@ -33,6 +48,8 @@ TSaveDialog::TSaveDialog(QWidget *parent) : QFileDialog(keepNoSettings(parent))
     setOption(QFileDialog::DontConfirmOverwrite);
     // The descriptions already say which files they show.
     setOption(QFileDialog::HideNameFilterDetails);
+    static TNameOnlyIconProvider icons;
+    setIconProvider(&icons);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
 }
@@ -66,4 +83,10 @@ bool TSaveDialog::Execute()
     const QStringList files = selectedFiles();
     m_fileName = files.isEmpty() ? QString() : files.first();
     return !m_fileName.isEmpty();
+}
+
+TOpenDialog::TOpenDialog(QWidget *parent) : TSaveDialog(parent)
+{
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setFileMode(QFileDialog::ExistingFile);
 }

@@ -25,3 +25,11 @@ public:
 private:
     QString m_fileName;
 };
+
+// The open dialog: the same dialog choosing one existing file.
+class TOpenDialog : public TSaveDialog
+{
+    Q_OBJECT
+public:
+    explicit TOpenDialog(QWidget *parent = nullptr);
+};

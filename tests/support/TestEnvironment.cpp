@@ -37,7 +37,7 @@ QByteArray hostRules(quint16 port)
     const QByteArray target = "127.0.0.1:" + QByteArray::number(port);
     return "--host-resolver-rules=\"MAP " + homeHost() + ' ' + target + ", MAP " + storeHost() + ' ' + target
         + ", MAP " + accountHost() + ' ' + target + ", MAP " + otherSiteHost() + ' ' + target
-        + ", MAP * ~NOTFOUND\"";
+        + ", MAP * ~NOTFOUND, EXCLUDE 127.0.0.1\"";
 }
 
 void startSite()

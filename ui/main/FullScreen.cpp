@@ -2,44 +2,21 @@
 #include "ui/main/TMainWindowFrm.h"
 
 #include "engine/TChromium.h"
+#include "ui/TKeyHook.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QWindow>
-
-namespace {
-
-// Escape leaves full screen wherever the focus is, as in every browser: a page without an exit
-// control of its own must not keep the user in a frameless window.
-class TFullScreenEscape : public QObject
-{
-public:
-    TFullScreenEscape(QWidget *window, TChromium *chromium) : QObject(window), m_window(window), m_chromium(chromium) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress && m_window->isFullScreen()) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat()) {
-                m_chromium->ExitFullScreen();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QWidget *m_window;
-    TChromium *m_chromium;
-};
-
-} // namespace
 
 void TMainWindowFrm::connectFullScreen()
 {
     connect(Chromium1, &TChromium::OnFullScreenModeChange, this, &TMainWindowFrm::Chromium1FullScreenModeChange);
-    qApp->installEventFilter(new TFullScreenEscape(this, Chromium1));
+    // Escape leaves full screen, as in every browser: a page without an exit control of its own
+    // must not keep the user in a frameless window. The page is told and the window follows it.
+    new TKeyHook(this, Qt::Key_Escape, [this] {
+        if (!isFullScreen())
+            return false;
+        Chromium1->ExitFullScreen();
+        return true;
+    });
 }
 
 void TMainWindowFrm::Chromium1FullScreenModeChange(int, bool fullscreen)

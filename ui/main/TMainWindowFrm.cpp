@@ -36,6 +36,7 @@ TMainWindowFrm::TMainWindowFrm(QWidget *parent)
     connectContextMenu();
     connectCommands();
     connectDevTools();
+    connectToolsMenu();
 }
 
 TMainWindowFrm::~TMainWindowFrm()

@@ -27,6 +27,8 @@
 class QTimer;
 class TApplicationEvents;
 class TChromium;
+class QMenu;
+class TOpenDialog;
 class TSaveDialog;
 struct TResourceResponse;
 
@@ -128,6 +130,18 @@ private:
     void HandleF12Down(const TNativeKeyMessage &msg, bool &handled);
     void HandleF12Up(const TNativeKeyMessage &msg, bool &handled);
     TApplicationEvents *ApplicationEvents1 = nullptr;
+    // ToolsMenu.cpp, Preferences.cpp: the tools menu and the preferences dialog behind it
+    void connectToolsMenu();
+    void ConfigBtnClick();
+    void PopupMenu1Popup();
+    void Openfile1Click();
+    void PrintinPDF1Click();
+    void Chromium1PdfPrintFinished(bool aResultOK);
+    void Resolvehost1Click();
+    void Chromium1ResolvedHostAvailable(int result, const QStringList &resolvedIps);
+    void Preferences1Click();
+    QMenu *PopupMenu1 = nullptr;
+    TOpenDialog *OpenDialog1 = nullptr;
 
     TChromium *Chromium1;
     QTimer *Timer1;

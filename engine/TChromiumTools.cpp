@@ -1,0 +1,90 @@
+// The tools the window's tools menu offers: printing to PDF, zoom steps, host resolution, the
+// page's address.
+#include "engine/TChromium.h"
+#include "engine/TChromiumBrowser.h"
+
+#include <QHostInfo>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+
+// The zoom steps in per cent; the browser starts at 100.
+constexpr int ZoomSteps[] = {25, 33, 50, 67, 75, 90, 100, 110, 125, 150, 175, 200, 250, 300, 400, 500};
+constexpr int DefaultZoomStep = 6;
+constexpr int LastZoomStep = int(std::size(ZoomSteps)) - 1;
+
+// The engine's own error numbers (net_error_list), so a failure reads the same as the engine's.
+constexpr int ErrFailed = -2;
+constexpr int ErrInvalidUrl = -300;
+constexpr int ErrNameNotResolved = -105;
+
+} // namespace
+
+QString TChromium::DocumentURL() const
+{
+    return Initialized() ? mainBrowser()->page->url().toString() : QString();
+}
+
+void TChromium::Print()
+{
+    if (Initialized())
+        QMetaObject::invokeMethod(this, [this, id = m_mainId] { printPage(id); }, Qt::QueuedConnection);
+}
+
+void TChromium::PrintToPDF(const QString &aFilePath, const QString &aTitle, const QString &aURL)
+{
+    // Title and address would fill the header and footer, which the PDF is printed without.
+    Q_UNUSED(aTitle);
+    Q_UNUSED(aURL);
+    if (!Initialized() || aFilePath.isEmpty())
+        return;
+    QWebEnginePage *page = mainBrowser()->page;
+    connect(page, &QWebEnginePage::pdfPrintingFinished, this,
+            [this](const QString &, bool success) { emit OnPdfPrintFinished(success); },
+            Qt::SingleShotConnection);
+    // The engine's default paper (A4), portrait, no margins of the program's, scale 100 %, no
+    // backgrounds, no header or footer.
+    page->printToPdf(aFilePath);
+}
+
+double TChromium::ZoomPercent() const
+{
+    return ZoomSteps[m_zoomStep];
+}
+
+void TChromium::IncZoomStep() { setZoomStep(qMin(m_zoomStep + 1, LastZoomStep)); }
+void TChromium::DecZoomStep() { setZoomStep(qMax(m_zoomStep - 1, 0)); }
+void TChromium::ResetZoomStep() { setZoomStep(DefaultZoomStep); }
+
+void TChromium::setZoomStep(int step)
+{
+    if (!Initialized())
+        return;
+    m_zoomStep = step;
+    // The engine's zoom level is log1.2 of the factor; Qt takes the factor itself.
+    mainBrowser()->page->setZoomFactor(ZoomSteps[step] / 100.0);
+}
+
+void TChromium::ResolveHost(const QString &url)
+{
+    // The system's resolver answers, not the engine's: host rules given to the engine do not apply.
+    const QString host = QUrl(url).host();
+    if (host.isEmpty()) {
+        QMetaObject::invokeMethod(this, [this] { emit OnResolvedHostAvailable(ErrInvalidUrl, {}); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    QHostInfo::lookupHost(host, this, [this](const QHostInfo &info) {
+        QStringList addresses;
+        for (const QHostAddress &address : info.addresses())
+            addresses << address.toString();
+        int result = 0;
+        if (info.error() == QHostInfo::HostNotFound || (info.error() == QHostInfo::NoError && addresses.isEmpty()))
+            result = ErrNameNotResolved;
+        else if (info.error() != QHostInfo::NoError)
+            result = ErrFailed;
+        emit OnResolvedHostAvailable(result, result == 0 ? addresses : QStringList());
+    });
+}

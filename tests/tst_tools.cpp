@@ -1,0 +1,672 @@
+// The tools menu and the preferences dialog with the real engine: the menu and F10, local files,
+// printing, PDF, zoom, host names, the proxy (real proxies on 127.0.0.1) and the custom header.
+#include "engine/TCefApplication.h"
+#include "engine/TChromium.h"
+#include "engine/TProxySwitches.h"
+#include "engine/testing/TChromiumProbe.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/TSaveDialog.h"
+#include "ui/main/SiteUrls.h"
+#include "ui/main/TMainWindowFrm.h"
+#include "ui/preferences/TPreferencesFrm.h"
+#include "ModalAnswers.h"
+#include "PageDriver.h"
+#include "ProxyServers.h"
+#include "TestEnvironment.h"
+
+#include <QAction>
+#include <QHostInfo>
+#include <QInputDialog>
+#include <QNetworkProxy>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+// Types the full path into the dialog's name field and confirms, as a user does; selectFile()
+// races with the dialog's loading of the folder.
+void chooseFile(QFileDialog *dialog, const QString &path)
+{
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setText(path);
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+}
+
+} // namespace
+
+class TestTools : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void menuItems();
+    void f10DropsTheMenuWhereTheButtonWould();
+    void zoomSteps_data();
+    void zoomSteps();
+    void openFileLoadsThePathAsChosen();
+    void printToPdf();
+    void printToPdfBeforeTheBrowser();
+    void printOpensTheDialogAndPrints();
+    void resolveHost_data();
+    void resolveHost();
+    void proxySwitches_data();
+    void proxySwitches();
+    void dialogShowsWhatWasConfirmed();
+    void invalidPortKeepsEarlierFields();
+    void httpProxyWithPassword();
+    void socks5Proxy();
+    void proxyNeedingARestartIsNotClaimed();
+    void customHeader();
+    void badHeaderIsRefused_data();
+    void badHeaderIsRefused();
+
+private:
+    void showAndWaitForBrowser();
+    QWebEngineView *view() const { return TChromiumProbe::mainView(*m_window->browser()); }
+    QAction *item(const char *name) const { return m_window->findChild<QAction *>(QString::fromLatin1(name)); }
+    // Chooses a tools-menu item the way a click does: through the event loop.
+    void choose(const char *name) { QMetaObject::invokeMethod(item(name), "trigger", Qt::QueuedConnection); }
+    // Fills the preferences dialog with fill() when it opens, then presses its button.
+    void answerPreferences(std::function<void(TPreferencesFrm *)> fill, bool ok = true);
+    void answerSaveDialog(const QString &path);
+    bool loadHome(); // the home page through the shortcut, and waits for it
+
+    TMainWindowFrm *m_window = nullptr;
+    std::unique_ptr<ModalAnswers> m_answers;
+    QTemporaryDir m_dir;
+};
+
+void TestTools::initTestCase()
+{
+    PreferencesFrm = new TPreferencesFrm;
+}
+
+void TestTools::init()
+{
+    TestEnvironment::site().clearRequests();
+    m_answers = std::make_unique<ModalAnswers>();
+    m_window = new TMainWindowFrm;
+}
+
+void TestTools::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    QCOMPARE(m_answers->unexpected(), 0);
+    QCOMPARE(m_answers->pending(), 0);
+    m_answers.reset();
+    EngineApp->setGlobalContextInitialized(true);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+}
+
+void TestTools::showAndWaitForBrowser()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
+    QTRY_VERIFY_WITH_TIMEOUT(view() && view()->page()->url().host().toLatin1() == TestEnvironment::homeHost(), 20000);
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+    QVERIFY(TestEnvironment::waitForRequest("/favicon.ico", TestEnvironment::homeHost()));
+    TestEnvironment::site().clearRequests();
+}
+
+bool TestTools::loadHome()
+{
+    TestEnvironment::site().clearRequests();
+    m_window->findChild<QPushButton *>("Button3")->click();
+    return TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()) && PageDriver::waitForLoaded(view()->page());
+}
+
+void TestTools::answerPreferences(std::function<void(TPreferencesFrm *)> fill, bool ok)
+{
+    m_answers->then([fill, ok](QWidget *widget) {
+        auto *dialog = qobject_cast<TPreferencesFrm *>(widget);
+        QVERIFY(dialog);
+        fill(dialog);
+        (ok ? dialog->Button1 : dialog->Button2)->click();
+    });
+}
+
+void TestTools::answerSaveDialog(const QString &path)
+{
+    m_answers->then([path](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        QVERIFY(dialog);
+        chooseFile(dialog, path);
+    });
+}
+
+void TestTools::menuItems()
+{
+    QMenu *menu = m_window->findChild<QMenu *>("PopupMenu1");
+    QVERIFY(menu);
+    QStringList captions;
+    for (QAction *action : menu->actions())
+        captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(captions, (QStringList{"DevTools", "-", "Open file...", "-", "Print", "Print to PDF", "-", "Zoom", "-",
+                                    "Preferences...", "Resolve host..."}));
+    QStringList zoom;
+    for (QAction *action : m_window->findChild<QMenu *>("Zoom1")->actions())
+        zoom << action->text();
+    QCOMPARE(zoom, (QStringList{"Inc zoom", "Dec zoom", "Reset zoom"}));
+
+    // The developer tools' item follows the panel on every opening.
+    m_window->show();
+    QWidget *devTools = m_window->findChild<QWidget *>("DevTools");
+    for (bool shown : {false, true, false}) {
+        devTools->setVisible(shown);
+        menu->popup(QPoint(10, 10));
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(item("DevTools1")->text(), shown ? QStringLiteral("Hide DevTools") : QStringLiteral("Show DevTools"));
+        menu->close();
+    }
+}
+
+void TestTools::f10DropsTheMenuWhereTheButtonWould()
+{
+    showAndWaitForBrowser();
+    QMenu *menu = m_window->findChild<QMenu *>("PopupMenu1");
+    QWidget *button = m_window->findChild<QWidget *>("ConfigBtn");
+    QWidget *panel = m_window->findChild<QWidget *>("ConfigPnl");
+    QVERIFY(!button->isVisible());
+    // From the page, where the keyboard usually is.
+    view()->setFocus();
+    QTest::keyClick(view()->focusProxy(), Qt::Key_F10);
+    QTRY_VERIFY(menu->isVisible());
+    const QPoint under(m_window->width() - panel->width() + button->x(), button->y() + button->height());
+    QCOMPARE(menu->pos(), m_window->mapToGlobal(under));
+    menu->close();
+    // And from a control of the window.
+    m_window->findChild<QWidget *>("Button5")->setFocus();
+    QTest::keyClick(m_window->findChild<QWidget *>("Button5"), Qt::Key_F10);
+    QTRY_VERIFY(menu->isVisible());
+    menu->close();
+}
+
+void TestTools::zoomSteps_data()
+{
+    QTest::addColumn<QString>("steps"); // + inc, - dec, 0 reset
+    QTest::addColumn<double>("percent");
+    QTest::newRow("start") << "" << 100.0;
+    QTest::newRow("one up") << "+" << 110.0;
+    QTest::newRow("two up") << "++" << 125.0;
+    QTest::newRow("one down") << "-" << 90.0;
+    QTest::newRow("three down") << "---" << 67.0;
+    QTest::newRow("floor") << "--------" << 25.0;
+    QTest::newRow("ceiling") << "++++++++++++" << 500.0;
+    QTest::newRow("up then reset") << "+++0" << 100.0;
+    QTest::newRow("reset then down") << "++0-" << 90.0;
+}
+
+void TestTools::zoomSteps()
+{
+    QFETCH(QString, steps);
+    QFETCH(double, percent);
+    TChromium *chromium = m_window->browser();
+    chromium->IncZoomStep(); // no browser yet: nothing moves
+    QCOMPARE(chromium->ZoomPercent(), 100.0);
+    showAndWaitForBrowser();
+    for (const QChar step : steps)
+        choose(step == '+' ? "Inczoom1" : step == '-' ? "Deczoom1" : "Resetzoom1");
+    QTRY_COMPARE(chromium->ZoomPercent(), percent);
+    QTRY_COMPARE(view()->page()->zoomFactor(), percent / 100.0);
+    // What the page lays out follows.
+    QTRY_COMPARE(PageDriver::evaluate(view()->page(), "Math.round(window.devicePixelRatio * 100)").toInt(),
+                 int(percent));
+}
+
+void TestTools::openFileLoadsThePathAsChosen()
+{
+    showAndWaitForBrowser();
+    const QString path = m_dir.filePath("page.html");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<html><head><title>local page</title></head><body>من</body></html>");
+    file.close();
+    QString name, filter;
+    m_answers->then([&, path](QWidget *widget) {
+        auto *dialog = static_cast<QFileDialog *>(widget);
+        name = dialog->objectName();
+        filter = dialog->nameFilters().value(0);
+        chooseFile(dialog, path);
+    });
+    choose("Openfile1");
+    QTRY_COMPARE(m_answers->pending(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(view()->page()->title(), QStringLiteral("local page"), 20000);
+    QCOMPARE(name, QStringLiteral("OpenDialog1"));
+    QCOMPARE(filter, QStringLiteral("HTML files (*.htm *.html)"));
+    QCOMPARE(view()->page()->url().toLocalFile(), path);
+
+    // Cancelled: nothing loads; the page stays as it is after a round trip through it.
+    m_answers->then([](QWidget *widget) { static_cast<QDialog *>(widget)->reject(); });
+    choose("Openfile1");
+    QTRY_COMPARE(m_answers->pending(), 0);
+    QCOMPARE(PageDriver::evaluate(view()->page(), "document.title").toString(), QStringLiteral("local page"));
+}
+
+void TestTools::printToPdf()
+{
+    showAndWaitForBrowser();
+    const QString path = m_dir.filePath("home.pdf");
+    answerSaveDialog(path);
+    m_answers->thenPress();
+    choose("PrintinPDF1");
+    QTRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 30000);
+    const SeenBox box = m_answers->boxes().first();
+    QCOMPARE(box.text, QStringLiteral("The PDF file was generated successfully"));
+    QCOMPARE(box.title, ErrorDisplay::applicationTitle());
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QCOMPARE(box.buttons, QStringList{"OK"});
+
+    QFile pdf(path);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+    QProcess info;
+    info.start("pdfinfo", {path});
+    QVERIFY(info.waitForFinished(20000));
+    const QString facts = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(QRegularExpression("Pages:\\s+[1-9]").match(facts).hasMatch(), qPrintable(facts));
+    QVERIFY2(facts.contains("(A4)"), qPrintable(facts));
+    QProcess text;
+    text.start("pdftotext", {"-enc", "UTF-8", path, "-"});
+    QVERIFY(text.waitForFinished(20000));
+    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(words.contains("Tolvaren") || words.contains(QString::fromUtf8("تولوارن")), qPrintable(words.left(300)));
+
+    // A folder that does not exist: the failure is said.
+    answerSaveDialog(m_dir.filePath("missing/home.pdf"));
+    m_answers->thenPress();
+    choose("PrintinPDF1");
+    QTRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 2, 30000);
+    QCOMPARE(m_answers->boxes().last().text, QStringLiteral("There was a problem generating the PDF file."));
+}
+
+void TestTools::printToPdfBeforeTheBrowser()
+{
+    EngineApp->setGlobalContextInitialized(false);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    const QString path = m_dir.filePath("early.pdf");
+    answerSaveDialog(path);
+    choose("PrintinPDF1");
+    QTRY_COMPARE(m_answers->pending(), 0);
+    // A later message proves the engine moved on; the PDF's result never came before it.
+    m_answers->then([](QWidget *widget) { static_cast<QDialog *>(widget)->reject(); }); // the input box
+    m_answers->thenPress();
+    choose("Resolvehost1");
+    QTRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 20000);
+    QVERIFY(m_answers->boxes().first().text.startsWith("There was a problem resolving the host."));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestTools::printOpensTheDialogAndPrints()
+{
+    showAndWaitForBrowser();
+    const QString path = m_dir.filePath("printed.pdf");
+    m_answers->then([path](QWidget *widget) {
+        auto *dialog = qobject_cast<QPrintDialog *>(widget);
+        QVERIFY(dialog);
+        // A file printer set behind the dialog's back: its own accept() would take its fields.
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(path);
+        dialog->done(QDialog::Accepted);
+    });
+    choose("Print1");
+    // Printed whole: the file ends as a PDF ends.
+    auto printed = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-" && file.readAll().trimmed().endsWith("%%EOF");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(printed(), 30000);
+}
+
+void TestTools::resolveHost_data()
+{
+    QTest::addColumn<QString>("answer"); // "<cancel>": the box is cancelled
+    QTest::addColumn<QString>("message");
+    QStringList local;
+    for (const QHostAddress &address : QHostInfo::fromName("localhost").addresses())
+        local << address.toString();
+    QTest::newRow("resolvable") << "http://localhost/" << "Resolved IPs : " + local.join(',');
+    QTest::newRow("unresolvable") << "http://nothing.invalid" << "There was a problem resolving the host.\r\nError code : -105";
+    // Cancelled, the box answers its default, the home site, which only the engine's rules know.
+    QTest::newRow("cancelled") << "<cancel>" << "There was a problem resolving the host.\r\nError code : -105";
+    QTest::newRow("no host") << "localhost" << "There was a problem resolving the host.\r\nError code : -300";
+}
+
+void TestTools::resolveHost()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, message);
+    showAndWaitForBrowser();
+    m_answers->then([answer](QWidget *widget) {
+        auto *box = qobject_cast<QInputDialog *>(widget);
+        QVERIFY(box);
+        QCOMPARE(box->windowTitle(), QStringLiteral("Resolve host"));
+        QCOMPARE(box->labelText(), QStringLiteral("URL :"));
+        QCOMPARE(box->textValue(), QString::fromLatin1(HomeSiteUrl));
+        if (answer == "<cancel>") {
+            box->reject();
+            return;
+        }
+        box->setTextValue(answer);
+        box->accept();
+    });
+    m_answers->thenPress();
+    choose("Resolvehost1");
+    QTRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 20000);
+    QCOMPARE(m_answers->boxes().first().text, message);
+
+    // A cleared box resolves nothing: the next answer is the next question's.
+    m_answers->then([](QWidget *widget) {
+        static_cast<QInputDialog *>(widget)->setTextValue(QString());
+        static_cast<QInputDialog *>(widget)->accept();
+    });
+    choose("Resolvehost1");
+    m_answers->then([](QWidget *widget) {
+        static_cast<QInputDialog *>(widget)->setTextValue("http://nothing.invalid");
+        static_cast<QInputDialog *>(widget)->accept();
+    });
+    m_answers->thenPress();
+    choose("Resolvehost1");
+    QTRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 2, 20000);
+    QVERIFY(m_answers->boxes().last().text.endsWith("-105"));
+}
+
+void TestTools::proxySwitches_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("scheme");
+    QTest::addColumn<QString>("bypass");
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<bool>("atRunTime");
+    QTest::newRow("direct") << int(ptDirect) << int(psHTTP) << "" << QStringList() << true;
+    QTest::newRow("system") << int(ptSystem) << int(psHTTP) << "" << QStringList() << true;
+    QTest::newRow("auto-detect") << int(ptAutodetect) << int(psHTTP) << "" << QStringList{"--proxy-auto-detect"} << false;
+    QTest::newRow("http") << int(ptFixedServers) << int(psHTTP) << "" << QStringList{"--proxy-server=proxy.lan:1080"} << true;
+    QTest::newRow("socks5") << int(ptFixedServers) << int(psSOCKS5) << ""
+                            << QStringList{"--proxy-server=socks5://proxy.lan:1080"} << true;
+    QTest::newRow("socks4") << int(ptFixedServers) << int(psSOCKS4) << ""
+                            << QStringList{"--proxy-server=socks4://proxy.lan:1080"} << false;
+    QTest::newRow("bypass list") << int(ptFixedServers) << int(psHTTP) << "*.lan;<local>"
+                                 << QStringList{"--proxy-server=proxy.lan:1080", "--proxy-bypass-list=*.lan;<local>"}
+                                 << false;
+    QTest::newRow("pac") << int(ptPacScript) << int(psHTTP) << "" << QStringList{"--proxy-pac-url=http://wpad.lan/p.pac"}
+                         << false;
+}
+
+void TestTools::proxySwitches()
+{
+    QFETCH(int, type);
+    QFETCH(int, scheme);
+    QFETCH(QString, bypass);
+    QFETCH(QStringList, switches);
+    QFETCH(bool, atRunTime);
+    TProxySettings settings;
+    settings.type = type;
+    settings.scheme = TCefProxyScheme(scheme);
+    settings.server = "proxy.lan";
+    settings.port = 1080;
+    settings.username = "traveller";
+    settings.password = "secret";
+    settings.scriptUrl = "http://wpad.lan/p.pac";
+    settings.byPassList = bypass;
+    QCOMPARE(ProxySwitches::forSettings(settings), switches);
+    QCOMPARE(settings.appliesAtRunTime(), atRunTime);
+    // What a restarted engine reads back is what was asked for, less what no switch carries.
+    if (!switches.isEmpty() && type != ptSystem) {
+        const TProxySettings back = ProxySwitches::fromSwitches(switches);
+        QCOMPARE(ProxySwitches::forSettings(back), switches);
+        QVERIFY(back.password.isEmpty() && back.username.isEmpty());
+    }
+    // The user's own switches stay; old proxy switches go.
+    const QStringList flags = {"--host-resolver-rules=MAP a b", "--proxy-server=old:1", "--site-per-process"};
+    QCOMPARE(ProxySwitches::replaced(flags, switches),
+             QStringList({"--host-resolver-rules=MAP a b", "--site-per-process"}) + switches);
+    QCOMPARE(ProxySwitches::split(ProxySwitches::join(flags)), flags);
+}
+
+void TestTools::dialogShowsWhatWasConfirmed()
+{
+    showAndWaitForBrowser();
+    answerPreferences([](TPreferencesFrm *d) {
+        // As the component left them.
+        QCOMPARE(d->ProxyTypeCbx->currentIndex(), 0);
+        QCOMPARE(d->ProxySchemeCb->currentIndex(), 0);
+        QCOMPARE(d->ProxyPortEdt->text(), QStringLiteral("80"));
+        QCOMPARE(d->ProxyPasswordEdt->echoMode(), QLineEdit::Password);
+        d->ProxyTypeCbx->setCurrentIndex(2); // system
+        d->ProxySchemeCb->setCurrentIndex(2);
+        d->ProxyServerEdt->setText("proxy.lan");
+        d->ProxyPortEdt->setText("3128");
+        d->ProxyUsernameEdt->setText("traveller");
+        d->ProxyPasswordEdt->setText("secret");
+        d->ProxyScriptURLEdt->setText("http://wpad.lan/p.pac");
+        d->HeaderNameEdt->setText("X-Agency");
+        d->HeaderValueEdt->setText("tolvaren");
+    });
+    choose("Preferences1");
+    QTRY_COMPARE(m_answers->pending(), 0);
+    QTRY_COMPARE(m_window->browser()->ProxyPort(), 3128);
+
+    // Shown again: what was confirmed; changed and cancelled: nothing changes.
+    answerPreferences([](TPreferencesFrm *d) {
+        QCOMPARE(d->ProxyTypeCbx->currentIndex(), 2);
+        QCOMPARE(d->ProxySchemeCb->currentIndex(), 2);
+        QCOMPARE(d->ProxyServerEdt->text(), QStringLiteral("proxy.lan"));
+        QCOMPARE(d->ProxyPortEdt->text(), QStringLiteral("3128"));
+        QCOMPARE(d->ProxyUsernameEdt->text(), QStringLiteral("traveller"));
+        QCOMPARE(d->ProxyPasswordEdt->text(), QStringLiteral("secret"));
+        QCOMPARE(d->ProxyScriptURLEdt->text(), QStringLiteral("http://wpad.lan/p.pac"));
+        QCOMPARE(d->HeaderNameEdt->text(), QStringLiteral("X-Agency"));
+        QCOMPARE(d->HeaderValueEdt->text(), QStringLiteral("tolvaren"));
+        d->ProxyServerEdt->setText("elsewhere.lan");
+        // Enter in a field does not close the dialog; Escape does not either.
+        QTest::keyClick(d->ProxyServerEdt, Qt::Key_Return);
+        QTest::keyClick(d->ProxyServerEdt, Qt::Key_Escape);
+        QVERIFY(d->isVisible());
+    }, false);
+    choose("Preferences1");
+    QTRY_COMPARE(m_answers->pending(), 0);
+    QCOMPARE(m_window->browser()->ProxyServer(), QStringLiteral("proxy.lan"));
+    // The password is kept by the component only, not in the hidden dialog.
+    QVERIFY(PreferencesFrm->ProxyPasswordEdt->text().isEmpty());
+}
+
+void TestTools::invalidPortKeepsEarlierFields()
+{
+    showAndWaitForBrowser();
+    answerPreferences([](TPreferencesFrm *d) {
+        d->ProxyTypeCbx->setCurrentIndex(2);
+        d->ProxyServerEdt->setText("written.lan");
+        d->ProxyPortEdt->setText("");
+        d->ProxyUsernameEdt->setText("not written");
+    });
+    m_answers->thenPress();
+    choose("Preferences1");
+    QTRY_COMPARE(m_answers->boxes().size(), 1);
+    const SeenBox box = m_answers->boxes().first();
+    QCOMPARE(box.text, QStringLiteral("'' is not a valid integer value."));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QStringList{"OK"});
+    TChromium *chromium = m_window->browser();
+    QCOMPARE(chromium->ProxyType(), 2);
+    QCOMPARE(chromium->ProxyServer(), QStringLiteral("written.lan"));
+    QCOMPARE(chromium->ProxyPort(), 80);
+    QCOMPARE(chromium->ProxyUsername(), QString());
+    // The window goes on working.
+    QVERIFY(loadHome());
+}
+
+void TestTools::httpProxyWithPassword()
+{
+    HttpProxy proxy(TestEnvironment::site().port(), "traveller", "s3cret:pass");
+    QVERIFY(proxy.listen());
+    showAndWaitForBrowser();
+    auto useProxy = [&](bool ok) {
+        answerPreferences([&](TPreferencesFrm *d) {
+            d->ProxyTypeCbx->setCurrentIndex(3);
+            d->ProxySchemeCb->setCurrentIndex(0);
+            d->ProxyServerEdt->setText("127.0.0.1");
+            d->ProxyPortEdt->setText(QString::number(proxy.port()));
+            d->ProxyUsernameEdt->setText("traveller");
+            d->ProxyPasswordEdt->setText("s3cret:pass");
+        }, ok);
+        choose("Preferences1");
+        QTRY_COMPARE(m_answers->pending(), 0);
+    };
+    // Cancelled: the browser still goes direct.
+    useProxy(false);
+    QVERIFY(loadHome());
+    QVERIFY(proxy.hosts().isEmpty());
+
+    useProxy(true);
+    QVERIFY(loadHome());
+    QVERIFY2(proxy.hosts().contains(TestEnvironment::homeHost()), proxy.hosts().join(' ').constData());
+    QVERIFY(proxy.refusals() >= 1); // it asked, and the password answered it
+    QCOMPARE(m_answers->pending(), 0);
+
+    QVERIFY(proxy.paths().contains("/"));
+
+    // Back to direct: the next page does not go through the proxy (what the last page still
+    // loads may).
+    answerPreferences([](TPreferencesFrm *d) { d->ProxyTypeCbx->setCurrentIndex(0); });
+    choose("Preferences1");
+    QTRY_COMPARE(m_answers->pending(), 0);
+    proxy.clearPaths();
+    QVERIFY(loadHome());
+    QVERIFY2(!proxy.paths().contains("/"), proxy.paths().join(' ').constData());
+}
+
+void TestTools::socks5Proxy()
+{
+    Socks5Proxy proxy(TestEnvironment::site().port());
+    QVERIFY(proxy.listen());
+    showAndWaitForBrowser();
+    answerPreferences([&](TPreferencesFrm *d) {
+        d->ProxyTypeCbx->setCurrentIndex(3);
+        d->ProxySchemeCb->setCurrentIndex(2);
+        d->ProxyServerEdt->setText("127.0.0.1");
+        d->ProxyPortEdt->setText(QString::number(proxy.port()));
+    });
+    choose("Preferences1");
+    QTRY_COMPARE(m_answers->pending(), 0);
+    QVERIFY(loadHome());
+    // The host name travels to the proxy, which resolves it (SOCKS5).
+    QVERIFY2(proxy.hosts().contains(TestEnvironment::homeHost()), proxy.hosts().join(' ').constData());
+
+    // Back to direct (the HTTP proxy's test shows the next page then goes direct; this proxy
+    // cannot tell a page from what the last page still loads).
+    answerPreferences([](TPreferencesFrm *d) { d->ProxyTypeCbx->setCurrentIndex(0); });
+    choose("Preferences1");
+    QTRY_COMPARE(m_answers->pending(), 0);
+    QVERIFY(loadHome());
+}
+
+void TestTools::proxyNeedingARestartIsNotClaimed()
+{
+    showAndWaitForBrowser();
+    answerPreferences([](TPreferencesFrm *d) {
+        d->ProxyTypeCbx->setCurrentIndex(4);
+        d->ProxyScriptURLEdt->setText("http://wpad.lan/p.pac");
+    });
+    m_answers->thenPress("No");
+    choose("Preferences1");
+    QTRY_COMPARE(m_answers->boxes().size(), 1);
+    QVERIFY(m_answers->boxes().first().text.contains("cookies"));
+    QCOMPARE(m_answers->boxes().first().buttons, (QStringList{"Yes", "No"}));
+    // Declined: the dialog shows what is really in force.
+    answerPreferences([](TPreferencesFrm *d) {
+        QCOMPARE(d->ProxyTypeCbx->currentIndex(), 0);
+        QCOMPARE(d->ProxyScriptURLEdt->text(), QString());
+    }, false);
+    choose("Preferences1");
+    QTRY_COMPARE(m_answers->pending(), 0);
+    QVERIFY(loadHome()); // still browsing, direct
+}
+
+void TestTools::customHeader()
+{
+    showAndWaitForBrowser();
+    auto setHeader = [&](const QString &name, const QString &value) {
+        answerPreferences([=](TPreferencesFrm *d) {
+            d->HeaderNameEdt->setText(name);
+            d->HeaderValueEdt->setText(value);
+        });
+        choose("Preferences1");
+        QTRY_COMPARE(m_answers->pending(), 0);
+    };
+    auto headerOn = [&](const QByteArray &path) {
+        for (const RecordedRequest &request : TestEnvironment::site().requests())
+            if (request.path == path)
+                return request.header("X-Tolvaren-Agent");
+        return QByteArray("<no request>");
+    };
+
+    setHeader("X-Tolvaren-Agent", QString::fromUtf8("desk 7"));
+    QVERIFY(loadHome());
+    QVERIFY(TestEnvironment::waitForRequest("/style.css"));
+    QCOMPARE(headerOn("/"), QByteArray("desk 7"));         // the document
+    QCOMPARE(headerOn("/style.css"), QByteArray("desk 7")); // and what it loads
+
+    // A name without a value sends nothing.
+    setHeader("X-Tolvaren-Agent", "");
+    QVERIFY(loadHome());
+    QVERIFY(TestEnvironment::waitForRequest("/style.css"));
+    QCOMPARE(headerOn("/"), QByteArray());
+    QCOMPARE(headerOn("/style.css"), QByteArray());
+}
+
+void TestTools::badHeaderIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("blank in name") << "X Agent" << "v" << "'X Agent' is not a valid header name";
+    QTest::newRow("colon in name") << "X-Agent:" << "v" << "'X-Agent:' is not a valid header name";
+    QTest::newRow("line break in value") << "X-Agent" << "v\r\nX-Injected: 1" << "The header value may not contain";
+    QTest::newRow("NUL in value") << "X-Agent" << QString("v") + QChar(0) + "w" << "The header value may not contain";
+}
+
+void TestTools::badHeaderIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    QVERIFY(TChromium::CustomHeaderProblem(name, value).startsWith(message));
+    showAndWaitForBrowser();
+    // Through the dialog: refused with the message, the rest not written.
+    answerPreferences([=](TPreferencesFrm *d) {
+        d->HeaderNameEdt->setText(name);
+        d->HeaderValueEdt->setText(value);
+    });
+    m_answers->thenPress();
+    choose("Preferences1");
+    QTRY_COMPARE(m_answers->boxes().size(), 1);
+    QVERIFY2(m_answers->boxes().first().text.startsWith(message), qPrintable(m_answers->boxes().first().text));
+    QCOMPARE(m_answers->boxes().first().icon, QMessageBox::Critical);
+    QCOMPARE(m_window->browser()->CustomHeaderName(), QString());
+    // Set on the component directly, it is never sent either.
+    m_window->browser()->setCustomHeaderName(name);
+    m_window->browser()->setCustomHeaderValue(value);
+    QVERIFY(loadHome());
+    for (const RecordedRequest &request : TestEnvironment::site().requests()) {
+        QVERIFY(request.header("X-Agent").isEmpty());
+        QVERIFY(request.header("X-Injected").isEmpty());
+        QVERIFY(request.header("X Agent").isEmpty());
+    }
+}
+
+TOLVAREN_TEST_MAIN(TestTools)
+#include "tst_tools.moc"

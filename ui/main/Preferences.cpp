@@ -1,0 +1,82 @@
+// The preferences dialog behind the tools menu: filled from the browser component on every showing,
+// written back on OK and applied to the browser.
+#include "ui/main/TMainWindowFrm.h"
+
+#include "engine/TCefApplication.h"
+#include "engine/TChromium.h"
+#include "ui/preferences/TPreferencesFrm.h"
+
+#include <QMessageBox>
+#include <stdexcept>
+
+namespace {
+
+// The conversion's failure, shown by the default error display like any unexpected error.
+int portFromText(const QString &text)
+{
+    bool ok = false;
+    const int port = text.toInt(&ok);
+    if (!ok)
+        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+    return port;
+}
+
+} // namespace
+
+void TMainWindowFrm::Preferences1Click()
+{
+    TPreferencesFrm *dialog = PreferencesFrm;
+    if (!dialog)
+        return;
+    dialog->ProxySchemeCb->setCurrentIndex(Chromium1->ProxyScheme() == psSOCKS4   ? 1
+                                           : Chromium1->ProxyScheme() == psSOCKS5 ? 2
+                                                                                  : 0);
+    dialog->ProxyTypeCbx->setCurrentIndex(Chromium1->ProxyType());
+    dialog->ProxyServerEdt->setText(Chromium1->ProxyServer());
+    dialog->ProxyPortEdt->setText(QString::number(Chromium1->ProxyPort()));
+    dialog->ProxyUsernameEdt->setText(Chromium1->ProxyUsername());
+    dialog->ProxyPasswordEdt->setText(Chromium1->ProxyPassword());
+    dialog->ProxyScriptURLEdt->setText(Chromium1->ProxyScriptURL());
+    dialog->ProxyByPassListEdt->setText(Chromium1->ProxyByPassList());
+    dialog->HeaderNameEdt->setText(Chromium1->CustomHeaderName());
+    dialog->HeaderValueEdt->setText(Chromium1->CustomHeaderValue());
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    // The password stays in the component only, not in a hidden dialog's field.
+    const QString password = dialog->ProxyPasswordEdt->text();
+    dialog->ProxyPasswordEdt->clear();
+    if (!accepted)
+        return;
+
+    Chromium1->setProxyType(dialog->ProxyTypeCbx->currentIndex());
+    Chromium1->setProxyServer(dialog->ProxyServerEdt->text());
+    Chromium1->setProxyPort(portFromText(dialog->ProxyPortEdt->text()));
+    Chromium1->setProxyUsername(dialog->ProxyUsernameEdt->text());
+    Chromium1->setProxyPassword(password);
+    Chromium1->setProxyScriptURL(dialog->ProxyScriptURLEdt->text());
+    Chromium1->setProxyByPassList(dialog->ProxyByPassListEdt->text());
+    // A header that would corrupt the request is refused, never sent.
+    const QString headerProblem =
+        TChromium::CustomHeaderProblem(dialog->HeaderNameEdt->text(), dialog->HeaderValueEdt->text());
+    if (!headerProblem.isEmpty())
+        throw std::runtime_error(headerProblem.toStdString());
+    Chromium1->setCustomHeaderName(dialog->HeaderNameEdt->text());
+    Chromium1->setCustomHeaderValue(dialog->HeaderValueEdt->text());
+    const int scheme = dialog->ProxySchemeCb->currentIndex();
+    Chromium1->setProxyScheme(scheme == 1 ? psSOCKS4 : scheme == 2 ? psSOCKS5 : psHTTP);
+
+    if (Chromium1->UpdatePreferences() == TChromium::TProxyUpdate::Applied)
+        return;
+    // The engine takes this proxy only when it starts; the dialog never claims it is in force.
+    QMessageBox question(QMessageBox::Question, windowTitle(),
+                         QStringLiteral("This proxy takes effect only when Tolvaren starts again. Restart now?\n\n"
+                                        "The pages you have open, their cookies and log-ins are lost. A proxy "
+                                        "user name and password are not carried over: enter them here again "
+                                        "after the restart."),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setObjectName(QStringLiteral("RestartQuestion"));
+    if (question.exec() == QMessageBox::Yes && EngineApp && EngineApp->RestartWithProxySwitches(Chromium1->ProxySwitches())) {
+        close();
+        return;
+    }
+    Chromium1->RevertProxyToInForce();
+}
