@@ -575,7 +575,7 @@ void TestDevTools::f12InsideTheDevToolsIsTheirs()
 void TestDevTools::inspectsTheClickedElement()
 {
     showAndWaitForHome();
-    load(homeUrl("/devtools/inspect.html"));
+    load(homeUrl("/devtools/element.html"));
     showDevToolsAt(300, 200);
     QCOMPARE(m_window->findChild<TCEFWindowParent *>("DevTools")->width(), m_window->frameGeometry().width() / 4);
     QWebEnginePage *frontEnd = TChromiumProbe::devToolsPage(*chromium());
