@@ -1,6 +1,7 @@
 // The engine's protocol channel as the window meets it: frame identifiers and names, the responses
 // of the main frame, and the developer tools panel with the F12 key, on the real engine and the
 // local site.
+#include "MainWindowDriver.h"
 #include "PageDriver.h"
 #include "TestEnvironment.h"
 #include "engine/TCefApplication.h"
@@ -192,11 +193,7 @@ void TestDevTools::cleanup()
 
 void TestDevTools::showAndWaitForHome()
 {
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
-    QTRY_VERIFY_WITH_TIMEOUT(view() && view()->page()->url().host().toLatin1() == TestEnvironment::homeHost(), 20000);
-    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+    QVERIFY(MainWindowDriver::showAndWaitForHome(m_window));
 }
 
 void TestDevTools::waitForChannel()

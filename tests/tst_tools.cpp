@@ -9,6 +9,7 @@
 #include "ui/main/SiteUrls.h"
 #include "ui/main/TMainWindowFrm.h"
 #include "ui/preferences/TPreferencesFrm.h"
+#include "MainWindowDriver.h"
 #include "ModalAnswers.h"
 #include "PageDriver.h"
 #include "ProxyServers.h"
@@ -112,11 +113,7 @@ void TestTools::cleanup()
 
 void TestTools::showAndWaitForBrowser()
 {
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
-    QTRY_VERIFY_WITH_TIMEOUT(view() && view()->page()->url().host().toLatin1() == TestEnvironment::homeHost(), 20000);
-    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+    QVERIFY(MainWindowDriver::showAndWaitForHome(m_window));
     QVERIFY(TestEnvironment::waitForRequest("/favicon.ico", TestEnvironment::homeHost()));
     TestEnvironment::site().clearRequests();
 }
