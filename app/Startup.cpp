@@ -68,6 +68,10 @@ int run(int argc, char **argv)
             MainWindowFrm->move(normal.topLeft());
         }
         MainWindowFrm->showMaximized();
+        // The show queued the browser's creation and, behind it, the home page's load. They go
+        // before the window's first paints, which with a web view on a software-composited
+        // display take 50-100 ms each and would hold the navigation back.
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::exec();
 
         delete PreferencesFrm;

@@ -40,18 +40,11 @@ public:
 
 } // namespace
 
-// Before the dialog reads its settings in the base's constructor.
-TSaveDialog::TSaveDialog(QWidget *parent) : QFileDialog(keepNoSettings(parent))
+TSaveDialog::TSaveDialog(QWidget *parent) : TSaveDialog(parent, QFileDialog::AcceptSave, QFileDialog::AnyFile) {}
+
+TSaveDialog::TSaveDialog(QWidget *parent, QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode)
+    : QObject(parent), m_window(parent), m_acceptMode(mode), m_fileMode(fileMode)
 {
-    // The program's own dialog, the same everywhere, so that it can be driven the same way.
-    setOption(QFileDialog::DontUseNativeDialog);
-    setOption(QFileDialog::DontConfirmOverwrite);
-    // The descriptions already say which files they show.
-    setOption(QFileDialog::HideNameFilterDetails);
-    static TNameOnlyIconProvider icons;
-    setIconProvider(&icons);
-    setAcceptMode(QFileDialog::AcceptSave);
-    setFileMode(QFileDialog::AnyFile);
 }
 
 QStringList TSaveDialog::qtNameFilters(const QString &filter)
@@ -67,26 +60,35 @@ QStringList TSaveDialog::qtNameFilters(const QString &filter)
     return filters;
 }
 
-void TSaveDialog::setFilter(const QString &filter)
-{
-    const QStringList filters = qtNameFilters(filter);
-    setNameFilters(filters);
-    if (!filters.isEmpty())
-        selectNameFilter(filters.first());
-}
-
 bool TSaveDialog::Execute()
 {
     m_fileName.clear();
-    if (exec() != QDialog::Accepted)
+    // Before the dialog reads its settings in its constructor.
+    QFileDialog dialog(keepNoSettings(m_window));
+    dialog.setObjectName(objectName());
+    // The program's own dialog, the same everywhere, so that it can be driven the same way.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // The descriptions already say which files they show.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    static TNameOnlyIconProvider icons;
+    dialog.setIconProvider(&icons);
+    dialog.setAcceptMode(m_acceptMode);
+    dialog.setFileMode(m_fileMode);
+    dialog.setDefaultSuffix(m_defaultExt);
+    dialog.setNameFilters(m_filters);
+    if (!m_filters.isEmpty())
+        dialog.selectNameFilter(m_filters.first());
+    // Each run opens where the last one left off, as one long-lived dialog would.
+    if (!m_directory.isEmpty())
+        dialog.setDirectory(m_directory);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    m_directory = dialog.directory().absolutePath();
+    if (!accepted)
         return false;
-    const QStringList files = selectedFiles();
+    const QStringList files = dialog.selectedFiles();
     m_fileName = files.isEmpty() ? QString() : files.first();
     return !m_fileName.isEmpty();
 }
 
-TOpenDialog::TOpenDialog(QWidget *parent) : TSaveDialog(parent)
-{
-    setAcceptMode(QFileDialog::AcceptOpen);
-    setFileMode(QFileDialog::ExistingFile);
-}
+TOpenDialog::TOpenDialog(QWidget *parent) : TSaveDialog(parent, QFileDialog::AcceptOpen, QFileDialog::ExistingFile) {}

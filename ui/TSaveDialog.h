@@ -1,28 +1,41 @@
 #pragma once
-// The save dialog of the windows: a Qt file dialog driven the way the commands describe it, with a
-// default extension and a filter written as "description|masks|description|masks...". It never
-// asks before overwriting: a file the user picks is written anew. UI thread only.
+// The save dialog of the windows: settings kept by the window, and a Qt file dialog built each time
+// it runs (building one takes 10-50 ms, too long to spend on start-up for a dialog that may never
+// show). Its default extension and filter are written as "description|masks|description|masks...".
+// It never asks before overwriting: a file the user picks is written anew. UI thread only.
 
 #include <QFileDialog>
+#include <QObject>
+#include <QPointer>
 
-class TSaveDialog : public QFileDialog
+class TSaveDialog : public QObject
 {
     Q_OBJECT
 public:
     explicit TSaveDialog(QWidget *parent = nullptr);
 
     // Appended when the chosen name has no extension ("txt", no dot).
-    void setDefaultExt(const QString &extension) { setDefaultSuffix(extension); }
+    void setDefaultExt(const QString &extension) { m_defaultExt = extension; }
     // "Text files (*.txt)|*.TXT": the first filter is selected.
-    void setFilter(const QString &filter);
+    void setFilter(const QString &filter) { m_filters = qtNameFilters(filter); }
     // Qt's form of such a filter: each description followed by its masks in parentheses.
     static QStringList qtNameFilters(const QString &filter);
 
-    // Runs the dialog modally; true when confirmed with a file name.
+    // Runs the dialog modally over the parent window; true when confirmed with a file name. The Qt
+    // dialog shown carries this object's name.
     bool Execute();
     QString FileName() const { return m_fileName; }
 
+protected:
+    TSaveDialog(QWidget *parent, QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode);
+
 private:
+    QPointer<QWidget> m_window;
+    QFileDialog::AcceptMode m_acceptMode;
+    QFileDialog::FileMode m_fileMode;
+    QString m_defaultExt;
+    QStringList m_filters;
+    QString m_directory;
     QString m_fileName;
 };
 
