@@ -51,20 +51,28 @@ bool loaded()
         && site.requestCount("/links.js", host);
 }
 
-// Launch -> home page loaded, in ms; -1 when it did not load within a minute.
-double loadTime(const QString &program, const QStringList &arguments, bool addSwitches)
+struct Times {
+    double requested = -1; // launch -> the home page asked of the server
+    double loaded = -1;    // launch -> home page loaded
+};
+
+// In ms; -1 when it did not happen within a minute.
+Times loadTime(const QString &program, const QStringList &arguments, bool addSwitches)
 {
     const std::unique_ptr<AppProcess> app = prepare(program, addSwitches);
     QElapsedTimer clock;
     clock.start();
+    Times times;
     if (!app->start(arguments))
-        return -1;
-    double loadedMs = -1;
+        return times;
+    const QByteArray host = TestEnvironment::homeHost();
+    if (QTest::qWaitFor([&] { return TestEnvironment::site().requestCount("/", host) > 0; }, 60000))
+        times.requested = clock.nsecsElapsed() / 1e6;
     if (QTest::qWaitFor([&] { return loaded(); }, 60000))
-        loadedMs = clock.nsecsElapsed() / 1e6;
+        times.loaded = clock.nsecsElapsed() / 1e6;
     QTest::qWait(2000); // settle: the page painted, the icon fetched, before the next launch
     app->closeAndWait(20000);
-    return loadedMs;
+    return times;
 }
 
 // The process tree's peak PSS in MiB, from launch until 2 s after the home page loaded.
@@ -115,18 +123,21 @@ int main(int argc, char **argv)
     const QString home = QString::fromLatin1(HomeSiteUrl);
     const QString tolvaren = QStringLiteral(TOLVAREN_EXE), floor = QStringLiteral(TOLVAREN_FLOOR_EXE);
 
-    QList<double> appTimes, floorTimes, timeRatios, appMemory, floorMemory;
+    QList<double> appTimes, floorTimes, timeRatios, appRequested, floorRequested, appMemory, floorMemory;
     loadTime(tolvaren, {}, false); // warm the file cache
     for (int round = 0; round < rounds; ++round) {
-        const double floorMs = loadTime(floor, {home}, true);
-        const double appMs = loadTime(tolvaren, {}, false);
+        const Times floorRound = loadTime(floor, {home}, true);
+        const Times appRound = loadTime(tolvaren, {}, false);
+        const double floorMs = floorRound.loaded, appMs = appRound.loaded;
         const double floorMiB = peakMemory(floor, {home}, true);
         const double appMiB = peakMemory(tolvaren, {}, false);
-        std::printf("round %d: Tolvaren %.0f ms %.1f MiB | floor %.0f ms %.1f MiB\n", round + 1, appMs, appMiB,
-                    floorMs, floorMiB);
+        std::printf("round %d: Tolvaren %.0f ms (asked at %.0f) %.1f MiB | floor %.0f ms (asked at %.0f) %.1f MiB\n",
+                    round + 1, appMs, appRound.requested, appMiB, floorMs, floorRound.requested, floorMiB);
         std::fflush(stdout);
         appTimes << appMs;
         floorTimes << floorMs;
+        appRequested << appRound.requested;
+        floorRequested << floorRound.requested;
         timeRatios << appMs / floorMs;
         appMemory << appMiB;
         floorMemory << floorMiB;
@@ -135,6 +146,8 @@ int main(int argc, char **argv)
     std::printf("median launch -> home loaded: Tolvaren %.0f ms, floor %.0f ms, ratio %.2f "
                 "(round ratios median %.2f, range %s)\n",
                 t, tf, t / tf, median(timeRatios), qPrintable(spread(timeRatios)));
+    std::printf("median launch -> home page asked of the server: Tolvaren %.0f ms, floor %.0f ms\n",
+                median(appRequested), median(floorRequested));
     std::printf("median peak PSS of the process tree: Tolvaren %.1f MiB, floor %.1f MiB, ratio %.2f\n", m, mf,
                 m / mf);
     return 0;

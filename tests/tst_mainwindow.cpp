@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QTemporaryDir>
@@ -127,6 +128,7 @@ private slots:
     void wallpaper();
     void wallpaperFollowsTheFile();
     void wallpaperFollowsTheWindowSize();
+    void wallpaperReadyForTheFirstPaint();
     void largeWallpaperNeverBlocksAPaint();
     void staleWallpaperNeverWins();
     void styleColours();
@@ -383,6 +385,32 @@ void TestMainWindow::wallpaperFollowsTheFile()
     QVERIFY(!picture()->isDecoding());
     pixel(m_window, wallpaperSpot());
     QCOMPARE(g_wallpaperWarnings, QStringList{QDir::current().absoluteFilePath("wallpaper.bmp") + " was not found"});
+}
+
+void TestMainWindow::wallpaperReadyForTheFirstPaint()
+{
+    // Made for the maximized window before it shows, so showing it paints it once, with the picture.
+    writeBitmap("wallpaper.bmp", QColor(255, 0, 0), QColor(0, 0, 255));
+    delete m_window;
+    m_window = new TMainWindowFrm;
+    QVERIFY(picture()->isDecoding());
+    QSignalSpy decoded(picture(), &TWallpaper::pictureChanged);
+    QVERIFY(decoded.wait(60000));
+    m_window->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTRY_COMPARE(m_window->frameGeometry(), m_window->screen()->availableGeometry());
+    QCOMPARE(QColor(pixel(m_window, wallpaperSpot())), QColor(255, 0, 0));
+    QVERIFY(!picture()->isDecoding());
+    QCOMPARE(decoded.size(), 1);
+    QCOMPARE(g_wallpaperWarnings, QStringList());
+
+    // Without a file, nothing is reported until the window paints.
+    QVERIFY(QFile::remove("wallpaper.bmp"));
+    delete m_window;
+    g_wallpaperWarnings.clear();
+    m_window = new TMainWindowFrm;
+    QVERIFY(!picture()->isDecoding());
+    QCOMPARE(g_wallpaperWarnings, QStringList());
 }
 
 void TestMainWindow::wallpaperFollowsTheWindowSize()

@@ -6,7 +6,9 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -23,8 +25,12 @@ TMainWindowFrm::TMainWindowFrm(QWidget *parent)
     // The status bar lies under the centred main panel; it must stay readable when shown.
     StatusBar1->raise();
 
-    // Decoded off the UI thread: the picture arrives after the paint that asked for it.
+    // Decoded off the UI thread: the picture arrives after the paint that asked for it. The
+    // decoding for the size the window has when maximized starts now, so the first paint usually
+    // finds it ready rather than painting the whole window twice.
     connect(m_wallpaper, &TWallpaper::pictureChanged, this, qOverload<>(&QWidget::update));
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        m_wallpaper->prefetch(screen->availableGeometry().size());
 
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(300);

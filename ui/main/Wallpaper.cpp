@@ -91,6 +91,12 @@ const QPixmap &TWallpaper::scaledTo(const QSize &size)
     return m_picture;
 }
 
+void TWallpaper::prefetch(const QSize &size)
+{
+    if (stampNow().exists)
+        scaledTo(size);
+}
+
 void TWallpaper::request(const QSize &size)
 {
     m_requested = size;

@@ -26,6 +26,9 @@ public:
     // The picture for a window of size: scaled to it, or to an earlier size while the new one is
     // being made, or null while there is none (yet). Starts the decoding the file needs.
     const QPixmap &scaledTo(const QSize &size);
+    // Starts making the picture for a window of size ahead of the first paint, when the file is
+    // there; a missing file is left for the paint to report.
+    void prefetch(const QSize &size);
     // A picture for the file as last seen is still being made.
     bool isDecoding() const { return m_decoding; }
 
