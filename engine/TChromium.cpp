@@ -157,6 +157,7 @@ void TChromium::connectPage(Browser *browser)
                 emit OnFullScreenModeChange(id, request.toggleOn());
             });
     connectResponses(browser);
+    connectFaults(browser);
 }
 
 bool TChromium::eventFilter(QObject *watched, QEvent *event)
@@ -203,6 +204,7 @@ void TChromium::releaseBrowser(Browser *browser)
         view->setPage(nullptr);
         delete view;
     }
+    cancelPermissionRequests(browser->page);
     browser->page->disconnect(this);
     delete browser->page;
     delete browser;

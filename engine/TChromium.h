@@ -40,6 +40,25 @@ enum TCefWebRTCHandlingPolicy {
 
 enum TCefState { STATE_DEFAULT, STATE_ENABLED, STATE_DISABLED };
 
+// How a page's renderer ended.
+enum TCefTerminationStatus : int {
+    TS_ABNORMAL_TERMINATION, // exited with a code other than 0
+    TS_PROCESS_WAS_KILLED,   // by a signal (the out-of-memory killer's included)
+    TS_PROCESS_CRASHED,
+};
+
+// What a page asks to be allowed.
+enum class TPermission {
+    Geolocation,
+    Notifications,
+    Microphone,
+    Camera,
+    CameraAndMicrophone,
+    ScreenCapture,
+    ScreenAndAudioCapture,
+    PointerLock,
+};
+
 // One response the engine received.
 struct TResourceResponse {
     QString url;               // the request's URL
@@ -152,6 +171,15 @@ public:
     // Detaches the developer tools from host and closes them.
     void CloseDevTools(TCEFWindowParent *host);
 
+    // When a page's renderer ends, and what pages ask to be allowed (TChromiumFaults.cpp).
+    // The widget showing that browser's page: inside the main browser's host, or a pop-up's window.
+    QWidget *BrowserWidget(int browserId) const;
+    // Loads that browser's page again; after its renderer ended, a new one shows it.
+    void ReloadBrowser(int browserId);
+    // The answer to OnPermissionRequest; the page learns it at once. Nothing for a request that is
+    // no longer waiting.
+    void ContinuePermission(int requestId, bool allow);
+
     // Context menu, page script, page text, snapshots and printing
     // (TChromiumContextMenu.cpp, TChromiumPageCommands.cpp).
 public:
@@ -197,6 +225,13 @@ signals:
     void OnResourceResponse(int browserId, const TResourceResponse &response);
     // A key the page of a browser (main or pop-up) did not consume; Result true swallows it.
     void OnKeyEvent(int browserId, const TNativeKeyMessage &osEvent, bool &Result);
+    // The renderer of that browser's page ended; the page shows nothing until it loads again.
+    void OnRenderProcessTerminated(int browserId, TCefTerminationStatus status, int exitCode);
+    // A page of that browser asks for permission; the page waits until ContinuePermission(requestId).
+    // origin is the asking site's scheme, host and port.
+    void OnPermissionRequest(int browserId, int requestId, const QUrl &origin, TPermission permission);
+    // The page no longer waits for that answer (it went away, or its browser closed).
+    void OnPermissionRequestCanceled(int requestId);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -231,6 +266,11 @@ private:
     void releaseDevTools();
     void connectResponses(Browser *browser);
     void connectKeys(Browser *browser);
+    void connectFaults(Browser *browser);
+    void cancelPermissionRequests(const QWebEnginePage *page);
+    struct PermissionRequest;
+    QList<PermissionRequest *> m_permissionRequests;
+    int m_nextPermissionRequestId = 1;
     DevTools *m_devTools = nullptr;
 
     QList<Browser *> m_browsers;

@@ -43,6 +43,7 @@ TMainWindowFrm::TMainWindowFrm(QWidget *parent)
     connectCommands();
     connectDevTools();
     connectToolsMenu();
+    connectFaults();
 }
 
 TMainWindowFrm::~TMainWindowFrm()

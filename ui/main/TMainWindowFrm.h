@@ -11,6 +11,7 @@
 //   ContextMenu.cpp      the window's items in the page context menu and what choosing them does
 //   Commands.cpp         the context menu's command messages, FResponse and the preferences file
 //   DevToolsPanel.cpp    the developer tools docked on the right, and the F12 key
+//   Faults.cpp           a page whose renderer ended, and the permissions pages ask for
 // Everything here runs on the UI thread; engine events reach it as signals of Chromium1, and what
 // must wait for the message queue is posted as a TCommandMessage.
 
@@ -21,7 +22,10 @@
 #include "ui/main/Wallpaper.h"
 #include "ui_uMainWindow.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QSet>
+#include <QUrl>
 #include <QWidget>
 
 class QTimer;
@@ -30,6 +34,9 @@ class TChromium;
 class QMenu;
 class TOpenDialog;
 class TSaveDialog;
+class TPageGonePanel;
+enum TCefTerminationStatus : int;
+enum class TPermission;
 struct TResourceResponse;
 
 class TMainWindowFrm : public QWidget, private Ui::TMainWindowFrm
@@ -142,6 +149,22 @@ private:
     void Preferences1Click();
     QMenu *PopupMenu1 = nullptr;
     TOpenDialog *OpenDialog1 = nullptr;
+
+    // Faults.cpp
+    void connectFaults();
+    void Chromium1RenderProcessTerminated(int browserId, TCefTerminationStatus status, int exitCode);
+    void Chromium1PermissionRequest(int browserId, int requestId, const QUrl &origin, TPermission permission);
+    void AskPermissions();
+    bool askPermission(const QUrl &origin, TPermission permission);
+    struct PendingPermission {
+        int requestId;
+        QUrl origin;
+        TPermission permission;
+    };
+    QHash<int, QPointer<TPageGonePanel>> m_pageGonePanels; // by browser id
+    QList<PendingPermission> m_permissionQueue;
+    QHash<QString, bool> m_permissionAnswers; // "origin permission": the user's answer this run
+    bool m_askingPermission = false;
 
     TChromium *Chromium1;
     QTimer *Timer1;

@@ -1,0 +1,327 @@
+// When a page's renderer dies, and what pages ask to be allowed: the real engine, renderers killed
+// by their process id, and the program's own question answered as a user would.
+#include "ModalAnswers.h"
+#include "PageDriver.h"
+#include "ui/main/SiteUrls.h"
+#include "engine/TCefApplication.h"
+#include "engine/TChromium.h"
+#include "engine/testing/TChromiumProbe.h"
+#include "ui/main/TMainWindowFrm.h"
+#include "ui/TStatusBar.h"
+#include "MainWindowDriver.h"
+#include "TestEnvironment.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+QString elsewhere() { return QStringLiteral("http://") + QString::fromLatin1(TestEnvironment::otherSiteHost()); }
+
+// Pages may ask for these permissions only from a secure site; over plain HTTP that is the local
+// machine, under two names that are two sites.
+QString askingSite(const char *name)
+{
+    return QStringLiteral("%1:%2").arg(QLatin1String(name)).arg(TestEnvironment::site().port());
+}
+
+// The page's title once the script has set it to something starting with prefix.
+QString titleAfter(QWebEnginePage *page, const QString &prefix, int timeoutMs = 20000)
+{
+    if (!QTest::qWaitFor([&] { return page->title().startsWith(prefix); }, timeoutMs))
+        return QStringLiteral("(no answer: %1)").arg(page->title());
+    return page->title();
+}
+
+} // namespace
+
+class TestFaults : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void mainRendererDies_data();
+    void mainRendererDies();
+    void popupRendererDies();
+    void permissions_data();
+    void permissions();
+    void permissionRememberedPerSite();
+    void clipboardReadIsRefused();
+
+private:
+    QWebEngineView *view() const { return TChromiumProbe::mainView(*m_window->browser()); }
+    QString statusText() const { return m_window->findChild<TStatusBar *>("StatusBar1")->panelText(1); }
+    QWidget *gonePanel(QWidget *view) const { return view->findChild<QWidget *>("PageGonePnl"); }
+    // Kills the renderer of page and waits until the program shows what happened over view.
+    bool killRenderer(QWebEnginePage *page, QWidget *view, int signal);
+    // Shows the asking page of site in the main browser.
+    bool openAskingPage(const QString &site);
+    // The asking page runs script when the user clicks its button.
+    bool askByClick(const QString &script);
+    void expectPanel(QWidget *view, const QString &why);
+
+    TMainWindowFrm *m_window = nullptr;
+    std::unique_ptr<ModalAnswers> m_answers;
+};
+
+void TestFaults::initTestCase()
+{
+    // A page of another site, in a renderer of its own, that opens a pop-up of its site.
+    Route other;
+    other.host = TestEnvironment::otherSiteHost();
+    other.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    other.body = "<html><head><title>elsewhere</title></head><body><p id='p'>elsewhere</p></body></html>";
+    TestEnvironment::site().addRoute("/", other);
+    Route asking; // on any host
+    asking.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    // Asks with the user's click, as pages must for some permissions.
+    asking.body = "<html><head><title>asking</title></head><body>"
+                  "<button id='ask' style='width:200px;height:60px' onclick='eval(window.ask)'>ask</button></body></html>";
+    TestEnvironment::site().addRoute("/asking", asking);
+}
+
+void TestFaults::init()
+{
+    TestEnvironment::site().clearRequests();
+    m_answers = std::make_unique<ModalAnswers>();
+    m_window = new TMainWindowFrm;
+    QVERIFY(MainWindowDriver::showAndWaitForHome(m_window));
+}
+
+void TestFaults::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    m_answers.reset();
+    EngineApp->setGlobalContextInitialized(true);
+}
+
+bool TestFaults::killRenderer(QWebEnginePage *page, QWidget *view, int signal)
+{
+    const qint64 pid = page->renderProcessPid();
+    if (pid <= 0 || ::kill(pid_t(pid), signal) != 0)
+        return false;
+    return QTest::qWaitFor([&] { return gonePanel(view) && gonePanel(view)->isVisible(); }, 20000);
+}
+
+bool TestFaults::openAskingPage(const QString &site)
+{
+    QSignalSpy loaded(view()->page(), &QWebEnginePage::loadFinished);
+    view()->page()->load(QUrl("http://" + site + "/asking"));
+    return loaded.wait(20000) && loaded.first().first().toBool()
+        && PageDriver::evaluate(view()->page(), "window.isSecureContext").toBool();
+}
+
+bool TestFaults::askByClick(const QString &script)
+{
+    const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{script}).toJson(QJsonDocument::Compact));
+    PageDriver::evaluate(view()->page(), "window.ask = " + quoted + "[0]; true");
+    return PageDriver::click(view(), "ask");
+}
+
+void TestFaults::expectPanel(QWidget *view, const QString &why)
+{
+    QWidget *panel = gonePanel(view);
+    QVERIFY(panel);
+    QCOMPARE(panel->geometry(), view->rect());
+    const QString text = panel->findChild<QLabel *>("PageGoneLbl")->text();
+    const QStringList lines = text.split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("نمایش این صفحه متوقف شد. برای دیدن دوبارهٔ آن، صفحه را دوباره بارگذاری کنید."));
+    QCOMPARE(lines[1], "The page stopped: " + why + '.');
+    QCOMPARE(statusText(), "The page stopped: " + why + ". Reload it to show it again.");
+}
+
+void TestFaults::mainRendererDies_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("killed") << int(SIGKILL) << "its renderer was killed (signal 9)";
+    QTest::newRow("crashed") << int(SIGSEGV) << "its renderer crashed (code 11)";
+}
+
+void TestFaults::mainRendererDies()
+{
+    QFETCH(int, signal);
+    QFETCH(QString, why);
+    QVERIFY(killRenderer(view()->page(), view(), signal));
+    expectPanel(view(), why);
+    // The window around the page stays as it was.
+    QVERIFY(m_window->isVisible());
+    QVERIFY(m_window->findChild<QWidget *>("Label1")->isVisible());
+
+    // The panel's button shows the page again, in a new renderer.
+    QSignalSpy loaded(view()->page(), &QWebEnginePage::loadFinished);
+    gonePanel(view())->findChild<QPushButton *>("PageGoneReloadBtn")->click();
+    QVERIFY(loaded.wait(20000));
+    QCOMPARE(loaded.first().first().toBool(), true);
+    QVERIFY(!gonePanel(view()));
+    QCOMPARE(PageDriver::evaluate(view()->page(), "document.getElementById('open-popup') !== null").toBool(), true);
+
+    // Killed again, a shortcut works as it always does.
+    QVERIFY(killRenderer(view()->page(), view(), signal));
+    loaded.clear();
+    m_window->findChild<QPushButton *>("Button1")->click();
+    QVERIFY(loaded.wait(20000));
+    QCOMPARE(loaded.first().first().toBool(), true);
+    QVERIFY(!gonePanel(view()));
+    QCOMPARE(view()->page()->url().host().toLatin1(), TestEnvironment::storeHost());
+}
+
+void TestFaults::popupRendererDies()
+{
+    // A pop-up of another site runs in a renderer of its own: killing it leaves the main page alone.
+    view()->page()->runJavaScript(QStringLiteral("window.open('%1/', 'other', 'width=500,height=400')").arg(elsewhere()));
+    QTRY_COMPARE(TChromiumProbe::popupViews(*m_window->browser()).size(), 1);
+    QWebEngineView *popup = TChromiumProbe::popupViews(*m_window->browser()).first();
+    QTRY_COMPARE_WITH_TIMEOUT(popup->page()->title(), QStringLiteral("elsewhere"), 20000);
+    QVERIFY(popup->page()->renderProcessPid() != view()->page()->renderProcessPid());
+
+    QVERIFY(killRenderer(popup->page(), popup, SIGKILL));
+    expectPanel(popup, "its renderer was killed (signal 9)");
+    QVERIFY(popup->isVisible());
+    QVERIFY(!gonePanel(view()));
+    QCOMPARE(PageDriver::evaluate(view()->page(), "1 + 1").toInt(), 2); // the main page still answers
+
+    QSignalSpy loaded(popup->page(), &QWebEnginePage::loadFinished);
+    gonePanel(popup)->findChild<QPushButton *>("PageGoneReloadBtn")->click();
+    QVERIFY(loaded.wait(20000));
+    QCOMPARE(loaded.first().first().toBool(), true);
+    QVERIFY(!gonePanel(popup));
+    QCOMPARE(PageDriver::evaluate(popup->page(), "document.getElementById('p').textContent").toString(),
+             QStringLiteral("elsewhere"));
+}
+
+void TestFaults::permissions_data()
+{
+    QTest::addColumn<QString>("script");  // sets document.title to "done:" and what the page saw
+    QTest::addColumn<QString>("persian"); // what the site wants, as the question says it
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<bool>("allow");
+    QTest::addColumn<QString>("seen");
+    QTest::addColumn<bool>("asked");
+
+    const QString notification = "Notification.requestPermission().then(r => document.title = 'done:' + r)";
+    const QString location = "navigator.geolocation.getCurrentPosition(p => document.title = 'done:position',"
+                             " e => document.title = 'done:error ' + e.code)";
+    const auto media = [](const QString &call) {
+        return "navigator.mediaDevices." + call
+            + ".then(s => { s.getTracks().forEach(t => t.stop()); document.title = 'done:stream'; },"
+              " e => document.title = 'done:' + e.name)";
+    };
+    QTest::newRow("notifications allowed") << notification << "به شما اعلان نشان دهد" << "show you notifications"
+                                           << true << "done:granted" << true;
+    QTest::newRow("notifications refused") << notification << "به شما اعلان نشان دهد" << "show you notifications"
+                                           << false << "done:denied" << true;
+    QTest::newRow("location refused") << location << "موقعیت مکانی شما را بداند" << "know your location" << false
+                                      << "done:error 1" << true; // PERMISSION_DENIED
+    QTest::newRow("camera refused") << media("getUserMedia({video: true})") << "از دوربین شما استفاده کند"
+                                    << "use your camera" << false << "done:NotAllowedError" << true;
+    QTest::newRow("microphone refused") << media("getUserMedia({audio: true})") << "از میکروفون شما استفاده کند"
+                                        << "use your microphone" << false << "done:NotAllowedError" << true;
+    QTest::newRow("camera allowed") << media("getUserMedia({video: true})") << "از دوربین شما استفاده کند"
+                                    << "use your camera" << true << "done:stream" << true;
+    // The engine refuses the screen itself, without a question (its form of asking for it included).
+    QTest::newRow("screen refused by the engine")
+        << media("getUserMedia({video: {mandatory: {chromeMediaSource: 'desktop'}}})") << QString() << QString()
+        << true << "done:NotAllowedError" << false;
+}
+
+void TestFaults::permissions()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, persian);
+    QFETCH(QString, english);
+    QFETCH(bool, allow);
+    QFETCH(QString, seen);
+    QFETCH(bool, asked);
+    const QString site = askingSite("127.0.0.1");
+    QVERIFY(openAskingPage(site));
+    if (asked)
+        m_answers->thenPress(allow ? QStringLiteral("اجازه بده (Allow)") : QStringLiteral("اجازه نده (Don't allow)"));
+    QVERIFY(askByClick(script));
+    QCOMPARE(titleAfter(view()->page(), "done:"), seen);
+    if (!asked) {
+        QCOMPARE(m_answers->boxes().size(), 0);
+        QCOMPARE(m_answers->unexpected(), 0);
+        return;
+    }
+    QCOMPARE(m_answers->pending(), 0);
+    QCOMPARE(m_answers->boxes().size(), 1);
+    const SeenBox box = m_answers->boxes().first();
+    QCOMPARE(box.text, QStringLiteral("سایت \u2068%1\u2069 می‌خواهد %2. اجازه می‌دهید؟\n%1 wants to %3. Allow it?")
+                           .arg(site, persian, english));
+    QCOMPARE(box.buttons, (QStringList{"اجازه بده (Allow)", "اجازه نده (Don't allow)"}));
+    QCOMPARE(box.icon, QMessageBox::Question);
+}
+
+void TestFaults::permissionRememberedPerSite()
+{
+    const QString ask = "Notification.requestPermission().then(r => document.title = 'done:' + r + ' ' + Date.now())";
+    QVERIFY(openAskingPage(askingSite("127.0.0.1")));
+    m_answers->thenPress(QStringLiteral("اجازه بده (Allow)"));
+    QVERIFY(askByClick(ask));
+    QVERIFY(titleAfter(view()->page(), "done:granted").startsWith("done:granted"));
+    QCOMPARE(m_answers->boxes().size(), 1);
+
+    // The same site asks again after a new page of it: the answer stands, nobody is asked.
+    QVERIFY(openAskingPage(askingSite("127.0.0.1")));
+    QVERIFY(askByClick(ask));
+    QVERIFY(titleAfter(view()->page(), "done:granted").startsWith("done:granted"));
+    QCOMPARE(m_answers->boxes().size(), 1);
+    QCOMPARE(m_answers->unexpected(), 0);
+
+    // Another site is asked about on its own.
+    QVERIFY(openAskingPage(askingSite("localhost")));
+    m_answers->thenPress(QStringLiteral("اجازه نده (Don't allow)"));
+    QVERIFY(askByClick(ask));
+    QVERIFY(titleAfter(view()->page(), "done:denied").startsWith("done:denied"));
+    QCOMPARE(m_answers->boxes().size(), 2);
+    QVERIFY(m_answers->boxes().at(1).text.startsWith(QStringLiteral("سایت \u2068%1\u2069").arg(askingSite("localhost"))));
+}
+
+void TestFaults::clipboardReadIsRefused()
+{
+    // Pages cannot read the clipboard, and nobody is asked.
+    QVERIFY(openAskingPage(askingSite("127.0.0.1")));
+    QVERIFY(askByClick("navigator.clipboard.readText().then(t => document.title = 'done:read',"
+                       " e => document.title = 'done:' + e.name)"));
+    QCOMPARE(titleAfter(view()->page(), "done:"), QStringLiteral("done:NotAllowedError"));
+    QCOMPARE(m_answers->boxes().size(), 0);
+    QCOMPARE(m_answers->unexpected(), 0);
+}
+
+int main(int argc, char **argv)
+{
+    return Startup::runWithEngine(
+        argc, argv,
+        [&] {
+            TestFaults tc;
+            QTEST_SET_MAIN_SOURCE_PATH
+            return QTest::qExec(&tc, argc, argv);
+        },
+        [] {
+            TestEnvironment::startSite();
+            // The second asking site: the host rules send every other name nowhere. The last
+            // rules given are the ones the engine takes.
+            QByteArray rules = TestEnvironment::hostRules(TestEnvironment::site().port());
+            rules.insert(rules.size() - 1, ", EXCLUDE localhost");
+            // A camera and a microphone that exist, so that asking for them reaches the question.
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                    qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + ' ' + rules + " --use-fake-device-for-media-stream");
+        });
+}
+
+#include "tst_faults.moc"
