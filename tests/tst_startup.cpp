@@ -1,6 +1,8 @@
-// Start-up as a process: the role, the engine switches, the engine-files check, the error text,
-// and the real executable run against the local site and closed like a user closes it.
+// Start-up as a process: the role, the command line, the engine switches, the engine-files check,
+// the error text, and the real executable run against the local site and closed like a user
+// closes it.
 #include "AppProcess.h"
+#include "app/CommandLine.h"
 #include "engine/EngineFiles.h"
 #include "engine/EngineSwitches.h"
 #include "ui/ErrorDisplay.h"
@@ -18,6 +20,10 @@ class TestStartup : public QObject
 private slots:
     void processRole_data();
     void processRole();
+    void commandLine_data();
+    void commandLine();
+    void answersWithoutDisplay_data();
+    void answersWithoutDisplay();
     void switchesReachEveryProcess();
     void engineFiles_data();
     void engineFiles();
@@ -45,6 +51,82 @@ void TestStartup::processRole()
     for (const QByteArray &arg : argv)
         args.push_back(arg.constData());
     QCOMPARE(EngineSwitches::processType(int(args.size()), args.data()), type);
+}
+
+void TestStartup::commandLine_data()
+{
+    using CommandLine::Action;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("none") << QStringList() << Action::Run << QString();
+    QTest::newRow("--help") << QStringList{"--help"} << Action::ShowHelp << QString();
+    QTest::newRow("-h") << QStringList{"-h"} << Action::ShowHelp << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << Action::ShowVersion << QString();
+    QTest::newRow("-v") << QStringList{"-v"} << Action::ShowVersion << QString();
+    QTest::newRow("help wins over version") << QStringList{"--version", "--help"} << Action::ShowHelp << QString();
+    QTest::newRow("Qt's options") << QStringList{"-platform", "xcb", "--style", "Fusion", "-reverse", "-style=Fusion",
+                                                 "-qwindowtitle", "x y"}
+                                  << Action::Run << QString();
+    QTest::newRow("engine's switches") << QStringList{"--webEngineArgs", "--remote-debugging-port=9222", "--help", "x"}
+                                       << Action::Run << QString();
+    QTest::newRow("Qt's option, then the engine's")
+        << QStringList{"-platform", "xcb", "--webEngineArgs", "--disable-gpu"} << Action::Run << QString();
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << Action::Refuse << "unknown option '--bogus'";
+    QTest::newRow("unknown short option") << QStringList{"-x"} << Action::Refuse << "unknown option '-x'";
+    QTest::newRow("a Chromium switch before --webEngineArgs")
+        << QStringList{"--disable-gpu", "--webEngineArgs"} << Action::Refuse << "unknown option '--disable-gpu'";
+    QTest::newRow("bad option beside --help") << QStringList{"--help", "--bogus"} << Action::Refuse
+                                              << "unknown option '--bogus'";
+    QTest::newRow("value missing") << QStringList{"-platform"} << Action::Refuse << "option '-platform' needs a value";
+    QTest::newRow("argument") << QStringList{"type=renderer"} << Action::Refuse << "unexpected argument 'type=renderer'";
+    QTest::newRow("lone dash") << QStringList{"-"} << Action::Refuse << "unexpected argument '-'";
+}
+
+void TestStartup::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(QString, error);
+    const CommandLine::Outcome outcome = CommandLine::parse(arguments);
+    QCOMPARE(outcome.action, action);
+    QCOMPARE(outcome.error, error);
+}
+
+void TestStartup::answersWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    const QString usage = CommandLine::usage();
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "Tolvaren " TOLVAREN_PROJECT_VERSION "\n" << QString();
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QString()
+                                    << "Tolvaren: unknown option '--bogus'\n\n" + usage;
+    QTest::newRow("argument") << QStringList{"http://www.tolvaren.example/"} << 2 << QString()
+                              << "Tolvaren: unexpected argument 'http://www.tolvaren.example/'\n\n" + usage;
+}
+
+// The real executable with no display to connect to: an application object would abort it.
+void TestStartup::answersWithoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QVERIFY(CommandLine::usage().startsWith("Usage: Tolvaren [options]"));
+    QProcess app;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    app.setProcessEnvironment(environment);
+    app.start(QStringLiteral(TOLVAREN_EXE), arguments);
+    QVERIFY(app.waitForFinished(20000));
+    QCOMPARE(QString::fromLocal8Bit(app.readAllStandardOutput()), out);
+    QCOMPARE(QString::fromLocal8Bit(app.readAllStandardError()), err);
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), exitCode);
 }
 
 void TestStartup::switchesReachEveryProcess()
