@@ -61,6 +61,8 @@ int run(int argc, char **argv)
     }
     return runWithEngine(argc, argv, [] {
         QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tolvaren.png")));
+        // Ties the windows to the installed desktop entry (its name and icon in the task bar).
+        QGuiApplication::setDesktopFileName(QStringLiteral(TOLVAREN_APP_ID));
         // Pop-up windows may outlive the main window; closing the main window ends the program.
         QGuiApplication::setQuitOnLastWindowClosed(false);
         applyLook();
