@@ -310,13 +310,6 @@ void TestPackage::installs()
     QVERIFY(!QFileInfo::exists("/usr/share/applications/" + AppId + ".desktop"));
 }
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    TestEnvironment::startSite();
-    TestPackage test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+TOLVAREN_PROCESS_TEST_MAIN(TestPackage)
 
 #include "tst_package.moc"
