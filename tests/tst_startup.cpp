@@ -31,6 +31,8 @@ private slots:
     void errorText();
     void missingEngineFilesShowOneMessage();
     void browsesAndClosesCleanly();
+    void engineSwitchesOnTheCommandLine_data();
+    void engineSwitchesOnTheCommandLine();
 };
 
 void TestStartup::processRole_data()
@@ -146,6 +148,9 @@ void TestStartup::switchesReachEveryProcess()
     QCOMPARE(flags.count("--site-per-process"), 1);
     QCOMPARE(flags.count("--disable-gpu "), 0);
     QVERIFY(flags.contains("--disable-gpu-compositing --enable-accelerated-plugins"));
+    // A value with blanks stays one switch, as the engine splits the variable.
+    QCOMPARE(EngineSwitches::appendToFlags("--lang=fa", {"--host-resolver-rules=MAP a b"}),
+             QByteArray("--lang=fa --host-resolver-rules=\"MAP a b\""));
 
     // Sub-process: the engine's own arguments first, then the missing switches in order.
     const char *argv[] = {"Tolvaren", "--type=utility", "--disable-gpu", "--lang=fa"};
@@ -292,6 +297,35 @@ void TestStartup::browsesAndClosesCleanly()
     for (QDirIterator it(app.home(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
         written << it.next();
     QVERIFY2(written.isEmpty(), qPrintable(written.join('\n')));
+}
+
+void TestStartup::engineSwitchesOnTheCommandLine_data()
+{
+    // The host rules as one argument (no shell quotes): the home page loads only if rules that
+    // send its host to the local site reach the engine.
+    const QByteArray rules = TestEnvironment::hostRules(TestEnvironment::site().port());
+    const QString argument = QString::fromLatin1(rules).remove('"');
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("flags"); // QTWEBENGINE_CHROMIUM_FLAGS
+    QTest::newRow("after --webEngineArgs") << QStringList{"--webEngineArgs", argument} << QByteArray();
+    QTest::newRow("after Qt's options") << QStringList{"-platform", "xcb", "--webEngineArgs", argument}
+                                        << QByteArray();
+    QTest::newRow("the variable's value wins")
+        << QStringList{"--webEngineArgs", "--host-resolver-rules=MAP * ~NOTFOUND"} << rules;
+}
+
+void TestStartup::engineSwitchesOnTheCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, flags);
+    TestEnvironment::site().clearRequests();
+    AppProcess app;
+    app.environment().insert("QTWEBENGINE_CHROMIUM_FLAGS", QString::fromLatin1(flags));
+    QVERIFY(app.start(arguments));
+    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost(), 60000));
+    QVERIFY(app.closeAndWait());
+    QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.process().exitCode(), 0);
 }
 
 TOLVAREN_PROCESS_TEST_MAIN(TestStartup)
