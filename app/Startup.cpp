@@ -1,5 +1,7 @@
 #include "app/Startup.h"
 
+#include "app/CommandLine.h"
+#include "engine/EngineSwitches.h"
 #include "ui/ErrorDisplay.h"
 #include "engine/TCefApplication.h"
 #include "ui/main/TMainWindowFrm.h"
@@ -51,8 +53,16 @@ void applyLook()
 
 int run(int argc, char **argv)
 {
+    // The engine's sub-processes carry Chromium's command lines, not the user's.
+    if (EngineSwitches::processType(argc, argv).isEmpty()) {
+        const int answered = CommandLine::answer(argc, argv);
+        if (answered >= 0)
+            return answered;
+    }
     return runWithEngine(argc, argv, [] {
         QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tolvaren.png")));
+        // Ties the windows to the installed desktop entry (its name and icon in the task bar).
+        QGuiApplication::setDesktopFileName(QStringLiteral(TOLVAREN_APP_ID));
         // Pop-up windows may outlive the main window; closing the main window ends the program.
         QGuiApplication::setQuitOnLastWindowClosed(false);
         applyLook();

@@ -1,5 +1,7 @@
 #include "engine/EngineSwitches.h"
 
+#include "engine/TProxySwitches.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -68,9 +70,22 @@ QByteArray appendToFlags(const QByteArray &existingFlags, const QStringList &swi
             continue;
         if (!flags.isEmpty())
             flags += ' ';
-        flags += sw.toUtf8();
+        flags += ProxySwitches::join({sw}).toUtf8();
     }
     return flags;
+}
+
+QStringList commandLineSwitches(int argc, const char *const *argv)
+{
+    QStringList switches;
+    bool after = false;
+    for (int i = 1; i < argc; ++i) {
+        if (after)
+            switches << QString::fromLocal8Bit(argv[i]);
+        else
+            after = qstrcmp(argv[i], "--webEngineArgs") == 0;
+    }
+    return switches;
 }
 
 std::vector<std::string> withSwitches(int argc, const char *const *argv, const QStringList &switches)

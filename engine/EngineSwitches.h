@@ -18,8 +18,13 @@ bool sandboxAvailable();
 QStringList programSwitches(bool sandboxAvailable);
 
 // QTWEBENGINE_CHROMIUM_FLAGS with the switches appended; what the user already set is kept, and a
-// switch the user set already (by name) is not added again so the user's value wins.
+// switch the user set already (by name) is not added again so the user's value wins. A value with
+// blanks is quoted, as the engine reads the variable.
 QByteArray appendToFlags(const QByteArray &existingFlags, const QStringList &switches);
+
+// The browser process's arguments after --webEngineArgs (Qt WebEngine's place for Chromium
+// switches on the command line).
+QStringList commandLineSwitches(int argc, const char *const *argv);
 
 // A sub-process's argv with the switches it lacks appended (argv[0] first, order kept).
 std::vector<std::string> withSwitches(int argc, const char *const *argv, const QStringList &switches);

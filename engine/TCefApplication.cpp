@@ -83,8 +83,11 @@ void TCefApplication::PrepareBrowserProcess()
         self = QFileInfo(QFile::decodeName(m_argv[0])).absoluteFilePath();
     if (!self.isEmpty())
         qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(self));
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            EngineSwitches::appendToFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), m_switches));
+    // Qt WebEngine drops the switches after --webEngineArgs once this variable is set, as it is
+    // here for the program's own: they join it instead, after the user's.
+    const QByteArray flags = EngineSwitches::appendToFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"),
+                                                           EngineSwitches::commandLineSwitches(m_argc, m_argv));
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", EngineSwitches::appendToFlags(flags, m_switches));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The program keeps nothing between runs, not even compiled shaders.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);

@@ -129,6 +129,8 @@ private slots:
     void wallpaperFollowsTheFile();
     void wallpaperFollowsTheWindowSize();
     void wallpaperReadyForTheFirstPaint();
+    void installedWallpaper_data();
+    void installedWallpaper();
     void largeWallpaperNeverBlocksAPaint();
     void staleWallpaperNeverWins();
     void styleColours();
@@ -384,7 +386,8 @@ void TestMainWindow::wallpaperFollowsTheFile()
     QCOMPARE(QColor(pixel(m_window, wallpaperSpot())), QColor(1, 1, 1));
     QVERIFY(!picture()->isDecoding());
     pixel(m_window, wallpaperSpot());
-    QCOMPARE(g_wallpaperWarnings, QStringList{QDir::current().absoluteFilePath("wallpaper.bmp") + " was not found"});
+    QCOMPARE(g_wallpaperWarnings, QStringList{QDir::current().absoluteFilePath("wallpaper.bmp") + " was not found, nor "
+                                              + QDir(TWallpaper::installedFolder()).absoluteFilePath("wallpaper.bmp")});
 }
 
 void TestMainWindow::wallpaperReadyForTheFirstPaint()
@@ -430,6 +433,55 @@ void TestMainWindow::wallpaperFollowsTheWindowSize()
     QCOMPARE(picture()->scaledTo(larger).size(), larger);
     QCOMPARE(QColor(pixel(m_window, {m_window->width() - 5, 300})), QColor(0, 0, 255));
     QCOMPARE(g_wallpaperWarnings, QStringList());
+}
+
+void TestMainWindow::installedWallpaper_data()
+{
+    QTest::addColumn<QColor>("here");      // the current folder's wallpaper; invalid: none
+    QTest::addColumn<QColor>("installed"); // the installed one; invalid: none
+    QTest::addColumn<QColor>("shown");     // invalid: the window's own colour, with a warning
+    const QColor red(255, 0, 0), green(0, 255, 0);
+    QTest::newRow("current folder only") << red << QColor() << red;
+    QTest::newRow("installed only") << QColor() << green << green;
+    QTest::newRow("the current folder's first") << red << green << red;
+    QTest::newRow("neither") << QColor() << QColor() << QColor();
+}
+
+// The current folder's wallpaper, else the installed one; one that comes into the current folder
+// later takes over.
+void TestMainWindow::installedWallpaper()
+{
+    QFETCH(QColor, here);
+    QFETCH(QColor, installed);
+    QFETCH(QColor, shown);
+    QTemporaryDir installedFolder;
+    if (here.isValid())
+        writeBitmap("wallpaper.bmp", here, here);
+    if (installed.isValid())
+        writeBitmap(installedFolder.filePath("wallpaper.bmp"), installed, installed);
+    g_wallpaperWarnings.clear();
+    TWallpaper wallpaper("wallpaper.bmp", {installedFolder.path()});
+    const QSize size(64, 32);
+    const auto colourShown = [&]() -> QColor {
+        wallpaper.scaledTo(size);
+        if (wallpaper.isDecoding()) {
+            QSignalSpy decoded(&wallpaper, &TWallpaper::pictureChanged);
+            if (!decoded.wait(60000))
+                return QColor(Qt::transparent); // no answer: matches no row
+        }
+        const QPixmap &picture = wallpaper.scaledTo(size);
+        return picture.isNull() ? QColor() : picture.toImage().pixelColor(5, 16);
+    };
+    QCOMPARE(colourShown(), shown);
+    if (shown.isValid())
+        QCOMPARE(g_wallpaperWarnings, QStringList());
+    else
+        QCOMPARE(g_wallpaperWarnings, QStringList{QDir::current().absoluteFilePath("wallpaper.bmp") + " was not found, nor "
+                                                  + installedFolder.filePath("wallpaper.bmp")});
+
+    QTest::qWait(20); // a new modification time, should the current folder have had one
+    writeBitmap("wallpaper.bmp", QColor(0, 0, 255), QColor(0, 0, 255));
+    QCOMPARE(colourShown(), QColor(0, 0, 255));
 }
 
 void TestMainWindow::largeWallpaperNeverBlocksAPaint()

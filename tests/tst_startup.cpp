@@ -1,6 +1,8 @@
-// Start-up as a process: the role, the engine switches, the engine-files check, the error text,
-// and the real executable run against the local site and closed like a user closes it.
+// Start-up as a process: the role, the command line, the engine switches, the engine-files check,
+// the error text, and the real executable run against the local site and closed like a user
+// closes it.
 #include "AppProcess.h"
+#include "app/CommandLine.h"
 #include "engine/EngineFiles.h"
 #include "engine/EngineSwitches.h"
 #include "ui/ErrorDisplay.h"
@@ -18,6 +20,10 @@ class TestStartup : public QObject
 private slots:
     void processRole_data();
     void processRole();
+    void commandLine_data();
+    void commandLine();
+    void answersWithoutDisplay_data();
+    void answersWithoutDisplay();
     void switchesReachEveryProcess();
     void engineFiles_data();
     void engineFiles();
@@ -25,6 +31,8 @@ private slots:
     void errorText();
     void missingEngineFilesShowOneMessage();
     void browsesAndClosesCleanly();
+    void engineSwitchesOnTheCommandLine_data();
+    void engineSwitchesOnTheCommandLine();
 };
 
 void TestStartup::processRole_data()
@@ -47,6 +55,82 @@ void TestStartup::processRole()
     QCOMPARE(EngineSwitches::processType(int(args.size()), args.data()), type);
 }
 
+void TestStartup::commandLine_data()
+{
+    using CommandLine::Action;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("none") << QStringList() << Action::Run << QString();
+    QTest::newRow("--help") << QStringList{"--help"} << Action::ShowHelp << QString();
+    QTest::newRow("-h") << QStringList{"-h"} << Action::ShowHelp << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << Action::ShowVersion << QString();
+    QTest::newRow("-v") << QStringList{"-v"} << Action::ShowVersion << QString();
+    QTest::newRow("help wins over version") << QStringList{"--version", "--help"} << Action::ShowHelp << QString();
+    QTest::newRow("Qt's options") << QStringList{"-platform", "xcb", "--style", "Fusion", "-reverse", "-style=Fusion",
+                                                 "-qwindowtitle", "x y"}
+                                  << Action::Run << QString();
+    QTest::newRow("engine's switches") << QStringList{"--webEngineArgs", "--remote-debugging-port=9222", "--help", "x"}
+                                       << Action::Run << QString();
+    QTest::newRow("Qt's option, then the engine's")
+        << QStringList{"-platform", "xcb", "--webEngineArgs", "--disable-gpu"} << Action::Run << QString();
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << Action::Refuse << "unknown option '--bogus'";
+    QTest::newRow("unknown short option") << QStringList{"-x"} << Action::Refuse << "unknown option '-x'";
+    QTest::newRow("a Chromium switch before --webEngineArgs")
+        << QStringList{"--disable-gpu", "--webEngineArgs"} << Action::Refuse << "unknown option '--disable-gpu'";
+    QTest::newRow("bad option beside --help") << QStringList{"--help", "--bogus"} << Action::Refuse
+                                              << "unknown option '--bogus'";
+    QTest::newRow("value missing") << QStringList{"-platform"} << Action::Refuse << "option '-platform' needs a value";
+    QTest::newRow("argument") << QStringList{"type=renderer"} << Action::Refuse << "unexpected argument 'type=renderer'";
+    QTest::newRow("lone dash") << QStringList{"-"} << Action::Refuse << "unexpected argument '-'";
+}
+
+void TestStartup::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(QString, error);
+    const CommandLine::Outcome outcome = CommandLine::parse(arguments);
+    QCOMPARE(outcome.action, action);
+    QCOMPARE(outcome.error, error);
+}
+
+void TestStartup::answersWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    const QString usage = CommandLine::usage();
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "Tolvaren " TOLVAREN_PROJECT_VERSION "\n" << QString();
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QString()
+                                    << "Tolvaren: unknown option '--bogus'\n\n" + usage;
+    QTest::newRow("argument") << QStringList{"http://www.tolvaren.example/"} << 2 << QString()
+                              << "Tolvaren: unexpected argument 'http://www.tolvaren.example/'\n\n" + usage;
+}
+
+// The real executable with no display to connect to: an application object would abort it.
+void TestStartup::answersWithoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QVERIFY(CommandLine::usage().startsWith("Usage: Tolvaren [options]"));
+    QProcess app;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    app.setProcessEnvironment(environment);
+    app.start(QStringLiteral(TOLVAREN_EXE), arguments);
+    QVERIFY(app.waitForFinished(20000));
+    QCOMPARE(QString::fromLocal8Bit(app.readAllStandardOutput()), out);
+    QCOMPARE(QString::fromLocal8Bit(app.readAllStandardError()), err);
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), exitCode);
+}
+
 void TestStartup::switchesReachEveryProcess()
 {
     const QStringList ordered = {"--disable-gpu", "--disable-gpu-compositing", "--enable-accelerated-plugins",
@@ -64,6 +148,9 @@ void TestStartup::switchesReachEveryProcess()
     QCOMPARE(flags.count("--site-per-process"), 1);
     QCOMPARE(flags.count("--disable-gpu "), 0);
     QVERIFY(flags.contains("--disable-gpu-compositing --enable-accelerated-plugins"));
+    // A value with blanks stays one switch, as the engine splits the variable.
+    QCOMPARE(EngineSwitches::appendToFlags("--lang=fa", {"--host-resolver-rules=MAP a b"}),
+             QByteArray("--lang=fa --host-resolver-rules=\"MAP a b\""));
 
     // Sub-process: the engine's own arguments first, then the missing switches in order.
     const char *argv[] = {"Tolvaren", "--type=utility", "--disable-gpu", "--lang=fa"};
@@ -212,13 +299,35 @@ void TestStartup::browsesAndClosesCleanly()
     QVERIFY2(written.isEmpty(), qPrintable(written.join('\n')));
 }
 
-int main(int argc, char **argv)
+void TestStartup::engineSwitchesOnTheCommandLine_data()
 {
-    QCoreApplication app(argc, argv);
-    TestEnvironment::startSite();
-    TestStartup test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    // The host rules as one argument (no shell quotes): the home page loads only if rules that
+    // send its host to the local site reach the engine.
+    const QByteArray rules = TestEnvironment::hostRules(TestEnvironment::site().port());
+    const QString argument = QString::fromLatin1(rules).remove('"');
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("flags"); // QTWEBENGINE_CHROMIUM_FLAGS
+    QTest::newRow("after --webEngineArgs") << QStringList{"--webEngineArgs", argument} << QByteArray();
+    QTest::newRow("after Qt's options") << QStringList{"-platform", "xcb", "--webEngineArgs", argument}
+                                        << QByteArray();
+    QTest::newRow("the variable's value wins")
+        << QStringList{"--webEngineArgs", "--host-resolver-rules=MAP * ~NOTFOUND"} << rules;
 }
+
+void TestStartup::engineSwitchesOnTheCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, flags);
+    TestEnvironment::site().clearRequests();
+    AppProcess app;
+    app.environment().insert("QTWEBENGINE_CHROMIUM_FLAGS", QString::fromLatin1(flags));
+    QVERIFY(app.start(arguments));
+    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost(), 60000));
+    QVERIFY(app.closeAndWait());
+    QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.process().exitCode(), 0);
+}
+
+TOLVAREN_PROCESS_TEST_MAIN(TestStartup)
 
 #include "tst_startup.moc"

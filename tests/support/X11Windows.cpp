@@ -99,6 +99,27 @@ bool isMaximized(quint32 window)
     return std::count(states, states + count, vertical) == 1 && std::count(states, states + count, horizontal) == 1;
 }
 
+QImage grab(quint32 window)
+{
+    Connection x;
+    if (!x.ok())
+        return {};
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> geometry(
+        xcb_get_geometry_reply(x.c, xcb_get_geometry(x.c, window), nullptr), &free);
+    if (!geometry)
+        return {};
+    const int width = geometry->width, height = geometry->height;
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&free)> image(
+        xcb_get_image_reply(x.c, xcb_get_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(width),
+                                               uint16_t(height), ~0u), nullptr),
+        &free);
+    // 32 bits a pixel, blue first: how Xvfb (and the usual servers) keep depths 24 and 32.
+    if (!image || (image->depth != 24 && image->depth != 32)
+        || xcb_get_image_data_length(image.get()) != width * height * 4)
+        return {};
+    return QImage(xcb_get_image_data(image.get()), width, height, width * 4, QImage::Format_RGB32).copy();
+}
+
 bool windowManagerRunning()
 {
     Connection x;

@@ -2,6 +2,7 @@
 // Looks at another process's windows on the X display, as a user would see them, and asks them to
 // close the way a window manager's close button does (WM_DELETE_WINDOW).
 
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -18,6 +19,8 @@ QList<Window> ofProcess(qint64 pid);
 bool requestClose(quint32 window);
 // True when the window manager shows the window maximized.
 bool isMaximized(quint32 window);
+// What the window shows on the screen (a null image when it cannot be read).
+QImage grab(quint32 window);
 // True when a window manager runs on the display.
 bool windowManagerRunning();
 

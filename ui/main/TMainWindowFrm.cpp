@@ -16,7 +16,7 @@ TMainWindowFrm *MainWindowFrm = nullptr;
 
 TMainWindowFrm::TMainWindowFrm(QWidget *parent)
     : QWidget(parent), Chromium1(new TChromium(this)), Timer1(new QTimer(this)),
-      m_wallpaper(new TWallpaper(QStringLiteral("wallpaper.bmp"), this))
+      m_wallpaper(new TWallpaper(QStringLiteral("wallpaper.bmp"), {TWallpaper::installedFolder()}, this))
 {
     Chromium1->setObjectName(QStringLiteral("Chromium1"));
     setupUi(this);

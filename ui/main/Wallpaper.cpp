@@ -2,6 +2,7 @@
 
 #include "ui/main/TMainWindowFrm.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
@@ -43,7 +44,8 @@ bool TWallpaper::Stamp::operator==(const Stamp &other) const
         && changed == other.changed && path == other.path;
 }
 
-TWallpaper::TWallpaper(const QString &fileName, QObject *parent) : QObject(parent), m_fileName(fileName)
+TWallpaper::TWallpaper(const QString &fileName, const QStringList &fallbackFolders, QObject *parent)
+    : QObject(parent), m_fileName(fileName), m_fallbackFolders(fallbackFolders)
 {
     connect(&m_watcher, &QFutureWatcher<Result>::finished, this, &TWallpaper::finished);
 }
@@ -51,11 +53,21 @@ TWallpaper::TWallpaper(const QString &fileName, QObject *parent) : QObject(paren
 // A decoding still running finishes on its own; its result goes nowhere.
 TWallpaper::~TWallpaper() = default;
 
+QString TWallpaper::installedFolder()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" TOLVAREN_DATA_FROM_BIN));
+}
+
 TWallpaper::Stamp TWallpaper::stampNow() const
 {
     // The current directory may change while the program runs; the name is resolved each time.
     // A new QFileInfo stats the file once and answers the rest from that.
-    const QFileInfo info(QDir::current(), m_fileName);
+    const QFileInfo here(QDir::current(), m_fileName);
+    QFileInfo info = here;
+    for (int i = 0; !info.isFile() && i < m_fallbackFolders.size(); ++i)
+        info = QFileInfo(QDir(m_fallbackFolders.at(i)), m_fileName);
+    if (!info.isFile())
+        info = here; // the place a missing file is reported by
     Stamp stamp;
     stamp.path = info.absoluteFilePath();
     stamp.exists = info.isFile();
@@ -83,7 +95,10 @@ const QPixmap &TWallpaper::scaledTo(const QSize &size)
         } else {
             m_decoding = false;
             m_reported = true;
-            qCWarning(lcWallpaper).noquote() << QStringLiteral("%1 was not found").arg(stamp.path);
+            QString warning = QStringLiteral("%1 was not found").arg(stamp.path);
+            for (const QString &folder : m_fallbackFolders)
+                warning += QStringLiteral(", nor %1").arg(QDir(folder).absoluteFilePath(m_fileName));
+            qCWarning(lcWallpaper).noquote() << warning;
         }
     } else if (m_usable && size != m_requested) {
         request(size); // meanwhile the picture of the earlier size is stretched

@@ -1,6 +1,7 @@
 #pragma once
-// The window's wallpaper: a Windows bitmap file named relative to the current directory, looked at
-// on every paint (one stat). A new or changed file is decoded and scaled to the window on a worker
+// The window's wallpaper: a Windows bitmap file named relative to the current directory, or, when
+// the current directory has none, found in one of the fallback folders (the installed program's
+// own copy); looked at on every paint (one stat a place). A new or changed file is decoded and scaled to the window on a worker
 // thread, so no paint waits for a large file: until the picture is ready the window shows its own
 // colour, then pictureChanged() asks for a repaint. Only the picture scaled to the window is kept.
 // A missing, unreadable or hostile file (a header claiming gigapixels) gives no picture and one
@@ -13,6 +14,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,8 +22,13 @@ class TWallpaper : public QObject
 {
     Q_OBJECT
 public:
-    explicit TWallpaper(const QString &fileName, QObject *parent = nullptr);
+    explicit TWallpaper(const QString &fileName, const QStringList &fallbackFolders = {},
+                        QObject *parent = nullptr);
     ~TWallpaper() override;
+
+    // Where the installed program keeps its data (share/tolvaren beside the executable's folder),
+    // so the program started from a menu, in the user's home, still finds its wallpaper.
+    static QString installedFolder();
 
     // The picture for a window of size: scaled to it, or to an earlier size while the new one is
     // being made, or null while there is none (yet). Starts the decoding the file needs.
@@ -66,6 +73,7 @@ private:
     static Result decode(const Job &job);
 
     QString m_fileName;
+    QStringList m_fallbackFolders;
     Stamp m_stamp;
     bool m_looked = false;
     bool m_usable = false;   // the file as last seen gave a picture, or may still give one
