@@ -136,11 +136,11 @@ void TestFaults::expectPanel(QWidget *view, const QString &why)
     QWidget *panel = gonePanel(view);
     QVERIFY(panel);
     QCOMPARE(panel->geometry(), view->rect());
-    const QString text = panel->findChild<QLabel *>("PageGoneLbl")->text();
-    const QStringList lines = text.split('\n');
-    QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines[0], QStringLiteral("نمایش این صفحه متوقف شد. برای دیدن دوبارهٔ آن، صفحه را دوباره بارگذاری کنید."));
-    QCOMPARE(lines[1], "The page stopped: " + why + '.');
+    QCOMPARE(panel->findChild<QLabel *>("PageGoneLbl")->text(),
+             QStringLiteral("نمایش این صفحه متوقف شد. برای دیدن دوبارهٔ آن، صفحه را دوباره بارگذاری کنید."));
+    const QLabel *english = panel->findChild<QLabel *>("PageGoneWhyLbl");
+    QCOMPARE(english->text(), "The page stopped: " + why + '.');
+    QCOMPARE(english->layoutDirection(), Qt::LeftToRight);
     QCOMPARE(statusText(), "The page stopped: " + why + ". Reload it to show it again.");
 }
 

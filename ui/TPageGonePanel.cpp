@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 TPageGonePanel::TPageGonePanel(const QString &why, QWidget *view)
-    : QFrame(view), m_message(new QLabel(this)), m_reload(new QPushButton(this))
+    : QFrame(view), m_message(new QLabel(this)), m_why(new QLabel(this)), m_reload(new QPushButton(this))
 {
     setObjectName(QStringLiteral("PageGonePnl"));
     setLayoutDirection(Qt::RightToLeft);
@@ -14,8 +14,13 @@ TPageGonePanel::TPageGonePanel(const QString &why, QWidget *view)
     m_message->setObjectName(QStringLiteral("PageGoneLbl"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
-    m_message->setText(QStringLiteral("نمایش این صفحه متوقف شد. برای دیدن دوبارهٔ آن، صفحه را دوباره بارگذاری کنید.")
-                       + QLatin1Char('\n') + why);
+    m_message->setText(QStringLiteral("نمایش این صفحه متوقف شد. برای دیدن دوبارهٔ آن، صفحه را دوباره بارگذاری کنید."));
+    // Its own line, left to right, so that its closing punctuation stays at its end.
+    m_why->setObjectName(QStringLiteral("PageGoneWhyLbl"));
+    m_why->setLayoutDirection(Qt::LeftToRight);
+    m_why->setAlignment(Qt::AlignCenter);
+    m_why->setWordWrap(true);
+    m_why->setText(why);
     m_reload->setObjectName(QStringLiteral("PageGoneReloadBtn"));
     m_reload->setText(QStringLiteral("بارگذاری دوباره (Reload)"));
     connect(m_reload, &QPushButton::clicked, this, &TPageGonePanel::reloadClicked);
@@ -23,6 +28,7 @@ TPageGonePanel::TPageGonePanel(const QString &why, QWidget *view)
     auto *layout = new QVBoxLayout(this);
     layout->addStretch(1);
     layout->addWidget(m_message);
+    layout->addWidget(m_why);
     layout->addWidget(m_reload, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 

@@ -23,5 +23,6 @@ protected:
 
 private:
     QLabel *m_message;
+    QLabel *m_why;
     QPushButton *m_reload;
 };
