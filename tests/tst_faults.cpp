@@ -162,12 +162,17 @@ void TestFaults::mainRendererDies()
     QVERIFY(m_window->isVisible());
     QVERIFY(m_window->findChild<QWidget *>("Label1")->isVisible());
 
-    // The panel's button shows the page again, in a new renderer.
+    // The panel's button shows the page again, in a new renderer; the protocol channel sees it
+    // (only the channel reports a page's sub-resources).
+    QStringList responses;
+    connect(m_window->browser(), &TChromium::OnResourceResponse, this,
+            [&](int, const TResourceResponse &response) { responses << QUrl(response.url).path(); });
     QSignalSpy loaded(view()->page(), &QWebEnginePage::loadFinished);
     gonePanel(view())->findChild<QPushButton *>("PageGoneReloadBtn")->click();
     QVERIFY(loaded.wait(20000));
     QCOMPARE(loaded.first().first().toBool(), true);
     QVERIFY(!gonePanel(view()));
+    QTRY_VERIFY2_WITH_TIMEOUT(responses.contains("/style.css"), qPrintable(responses.join(' ')), 20000);
     QCOMPARE(PageDriver::evaluate(view()->page(), "document.getElementById('open-popup') !== null").toBool(), true);
 
     // Killed again, a shortcut works as it always does.
