@@ -157,6 +157,7 @@ void TChromium::connectPage(Browser *browser)
                 emit OnFullScreenModeChange(id, request.toggleOn());
             });
     connectResponses(browser);
+    connectLoadErrors(browser);
 }
 
 bool TChromium::eventFilter(QObject *watched, QEvent *event)

@@ -37,6 +37,7 @@ TMainWindowFrm::TMainWindowFrm(QWidget *parent)
     connectCommands();
     connectDevTools();
     connectToolsMenu();
+    connectLoadErrors();
 }
 
 TMainWindowFrm::~TMainWindowFrm()

@@ -11,6 +11,7 @@
 //   ContextMenu.cpp      the window's items in the page context menu and what choosing them does
 //   Commands.cpp         the context menu's command messages, FResponse and the preferences file
 //   DevToolsPanel.cpp    the developer tools docked on the right, and the F12 key
+//   LoadErrors.cpp       failed loads told in the status bar
 // Everything here runs on the UI thread; engine events reach it as signals of Chromium1, and what
 // must wait for the message queue is posted as a TCommandMessage.
 
@@ -142,6 +143,11 @@ private:
     void Preferences1Click();
     QMenu *PopupMenu1 = nullptr;
     TOpenDialog *OpenDialog1 = nullptr;
+
+    // LoadErrors.cpp
+    void connectLoadErrors();
+    void Chromium1LoadError(int browserId, int errorCode, const QString &errorText, const QString &failedUrl);
+    QString m_loadErrorText; // the failure the status bar tells of, until the next load starts
 
     TChromium *Chromium1;
     QTimer *Timer1;
