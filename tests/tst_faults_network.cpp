@@ -143,8 +143,8 @@ void TestFaultsNetwork::initTestCase()
 {
     SiteServer &site = TestEnvironment::site();
     const QByteArray home = TestEnvironment::homeHost();
-    // A page whose connection is reset a few kilobytes in, and one whose response stops there and
-    // stays open. Both are HTML of a known length, so the engine shows what came.
+    // Pages whose connection is reset a few kilobytes in, or closed there, and one whose response
+    // stops there and stays open. All are HTML of a known length, so the engine shows what came.
     auto brokenPage = [&](const QByteArray &path, Route::BreakOff how) {
         Route route;
         route.host = home;
@@ -156,6 +156,7 @@ void TestFaultsNetwork::initTestCase()
         site.addRoute(path, route);
     };
     brokenPage("/reset", Route::BreakOff::Reset);
+    brokenPage("/cut", Route::BreakOff::Close);
     brokenPage("/stall", Route::BreakOff::Stall);
     // Arrives in pieces, a little at a time, for a few seconds: slow, never stalled.
     Route steady;
@@ -276,24 +277,39 @@ void TestFaultsNetwork::unreachable_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("address");
     QTest::addColumn<int>("errorCode");
+    QTest::addColumn<QString>("status");       // the status bar's text
     QTest::addColumn<QStringList>("inBrowser"); // lines the browser area shows
 
     // Failing before the page commits: the engine's error page.
     const QString home = homeAddress("/");
     QTest::newRow("site down") << "down" << home << int(ERR_CONNECTION_REFUSED)
+                               << "www.tolvaren.example refused the connection: " + home + " (ERR_CONNECTION_REFUSED)"
                                << QStringList{"This site can’t be reached", "ERR_CONNECTION_REFUSED"};
     const QString nowhere = QStringLiteral("http://nowhere.tolvaren.example/");
     QTest::newRow("name not found") << "" << nowhere << int(ERR_NAME_NOT_RESOLVED)
+                                    << "The site nowhere.tolvaren.example was not found: " + nowhere
+            + " (ERR_NAME_NOT_RESOLVED)"
                                     << QStringList{"This site can’t be reached", "ERR_NAME_NOT_RESOLVED"};
     // Failing after it: the engine shows no error page, so the program's message replaces what came.
     const QString reset = homeAddress("/reset");
     QTest::newRow("reset mid-page") << "" << reset << int(ERR_CONNECTION_RESET)
+                                    << "The connection to www.tolvaren.example was reset: " + reset
+            + " (ERR_CONNECTION_RESET)"
                                     << QStringList{"This page did not finish loading",
                                                    "The connection to www.tolvaren.example broke off before the "
                                                    "whole page came.",
                                                    reset, "Reload to try again.", "ERR_CONNECTION_RESET"};
+    const QString cut = homeAddress("/cut");
+    QTest::newRow("closed mid-page") << "" << cut << int(ERR_CONTENT_LENGTH_MISMATCH)
+                                     << "The connection to www.tolvaren.example broke off: " + cut
+            + " (ERR_CONTENT_LENGTH_MISMATCH)"
+                                     << QStringList{"This page did not finish loading",
+                                                    "The connection to www.tolvaren.example broke off before the "
+                                                    "whole page came.",
+                                                    cut, "Reload to try again.", "ERR_CONTENT_LENGTH_MISMATCH"};
     const QString stall = homeAddress("/stall");
     QTest::newRow("never finishes") << "" << stall << int(ERR_TIMED_OUT)
+                                    << "www.tolvaren.example stopped answering: " + stall + " (ERR_TIMED_OUT)"
                                     << QStringList{"This page did not finish loading",
                                                    "www.tolvaren.example sent nothing more of it for 5 seconds.",
                                                    stall, "Reload to try again.", "ERR_TIMED_OUT"};
@@ -304,6 +320,7 @@ void TestFaultsNetwork::unreachable()
     QFETCH(QString, fault);
     QFETCH(QString, address);
     QFETCH(int, errorCode);
+    QFETCH(QString, status);
     QFETCH(QStringList, inBrowser);
     TChromium *browser = m_window->browser();
     // Well above the engine's own pauses on a busy machine (two seconds before a page commits).
@@ -323,7 +340,8 @@ void TestFaultsNetwork::unreachable()
     QVERIFY(browser->IsMainBrowser(failure.browserId));
     QCOMPARE(failure.errorCode, errorCode);
     QCOMPARE(failure.failedUrl, address);
-    QCOMPARE(statusBar()->panelText(1), LoadErrors::statusText(errorCode, failure.errorText, address));
+    QCOMPARE(failure.errorText, "net::" + inBrowser.last()); // the engine's name for it
+    QCOMPARE(statusBar()->panelText(1), status);
     // The lines, whole and in order.
     QString shown;
     auto showsAll = [&] {
@@ -359,7 +377,8 @@ void TestFaultsNetwork::homeShortcutLoadsNormally(const QString &oldStatus)
     QCOMPARE(view()->page()->url().toString(), homeAddress("/"));
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
     QVERIFY(PageDriver::evaluate(view()->page(), "!!document.getElementById('nav-login')").toBool());
-    QVERIFY(statusBar()->panelText(1) != oldStatus);
+    // The failure's text went with the load that followed it.
+    QVERIFY2(statusBar()->panelText(1).isEmpty(), qPrintable(oldStatus));
     QCOMPARE(m_reported.size(), failures);
 }
 
@@ -398,21 +417,28 @@ void TestFaultsNetwork::certificates_data()
 {
     QTest::addColumn<QByteArray>("host");
     QTest::addColumn<int>("errorCode"); // ERR_NONE: the page loads
-    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("status");
+    auto refused = [](const char *host, const char *problem, const char *name) {
+        const QString address = QStringLiteral("https://%1/").arg(QLatin1String(host));
+        return QStringLiteral("The certificate of %1 %2: %3 (%4)")
+            .arg(QLatin1String(host), QLatin1String(problem), address, QLatin1String(name));
+    };
     QTest::newRow("trusted authority") << QByteArray("valid.secure.test") << int(ERR_NONE) << QString();
     QTest::newRow("self-signed") << QByteArray("selfsigned.secure.test") << int(ERR_CERT_AUTHORITY_INVALID)
-                                 << "is not trusted";
+                                 << refused("selfsigned.secure.test", "is not trusted", "ERR_CERT_AUTHORITY_INVALID");
     QTest::newRow("expired") << QByteArray("expired.secure.test") << int(ERR_CERT_DATE_INVALID)
-                             << "has expired or is not yet valid";
+                             << refused("expired.secure.test", "has expired or is not yet valid",
+                                        "ERR_CERT_DATE_INVALID");
     QTest::newRow("another host's") << QByteArray("wronghost.secure.test") << int(ERR_CERT_COMMON_NAME_INVALID)
-                                    << "is for another site";
+                                    << refused("wronghost.secure.test", "is for another site",
+                                               "ERR_CERT_COMMON_NAME_INVALID");
 }
 
 void TestFaultsNetwork::certificates()
 {
     QFETCH(QByteArray, host);
     QFETCH(int, errorCode);
-    QFETCH(QString, problem);
+    QFETCH(QString, status);
     HttpsServer &server = secureServer(host);
     const int requestsBefore = server.requestCount();
     const int refusalsBefore = server.failedHandshakes();
@@ -433,17 +459,14 @@ void TestFaultsNetwork::certificates()
     QCOMPARE(m_reported.size(), 1);
     QCOMPARE(failure.errorCode, errorCode);
     QCOMPARE(failure.failedUrl, address);
-    const QString status = statusBar()->panelText(1);
-    QCOMPARE(status, LoadErrors::statusText(errorCode, failure.errorText, address));
-    QVERIFY2(status.startsWith("The certificate of " + QString::fromLatin1(host) + ' ' + problem + ": " + address),
-             qPrintable(status));
-    // The engine's error page names the fault.
+    QCOMPARE(statusBar()->panelText(1), status);
+    // The engine's error page names the fault as the status text does.
     const QString name = failure.errorText.mid(int(strlen("net::")));
-    QVERIFY2(failure.errorText == "net::" + name, qPrintable(failure.errorText));
+    QVERIFY2(failure.errorText == "net::" + name && status.endsWith(" (" + name + ')'), qPrintable(failure.errorText));
     QVERIFY2(QTest::qWaitFor([&] { return pageText(view()->page()).endsWith("\n\n" + name); }, 10000),
              qPrintable(pageText(view()->page())));
     // The client broke the handshake off: the page was never even asked for.
-    QVERIFY(server.failedHandshakes() > refusalsBefore);
+    QVERIFY(QTest::qWaitFor([&] { return server.failedHandshakes() > refusalsBefore; }, 10000));
 
     homeShortcutLoadsNormally(status);
     // By now the engine has moved on to another page: the refused one never showed.
