@@ -92,12 +92,13 @@ void TChromium::connectLoadErrors(Browser *browser)
                 }
                 guard->stop();
                 if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus && !stalled->isEmpty()) {
-                    // What came of the stalled page stays behind the program's message; a load
-                    // stopped before it committed leaves the page before it as it was.
+                    // The program's message takes the place of what came of the stalled page; a
+                    // load stopped before its page committed leaves the page before it as it was.
+                    const int seconds = qMax(1, (m_stallTimeoutMs + 500) / 1000);
                     if (page->url() == *stalled)
                         showMessage(page,
                                     QStringLiteral("%1 sent nothing more of it for %2 seconds.")
-                                        .arg(stalled->host(), QString::number(qMax(1, (m_stallTimeoutMs + 500) / 1000))),
+                                        .arg(stalled->host(), QString::number(seconds)),
                                     kTimedOutText);
                     *stalled = QUrl();
                     return;

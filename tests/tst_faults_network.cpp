@@ -121,6 +121,7 @@ private slots:
     void unreachable_data();
     void unreachable();
     void slowButSteadyPageIsNotStopped();
+    void noAnswerAtAll();
     void popupFailureReachesTheMainWindow();
     void certificates_data();
     void certificates();
@@ -158,6 +159,11 @@ void TestFaultsNetwork::initTestCase()
     brokenPage("/reset", Route::BreakOff::Reset);
     brokenPage("/cut", Route::BreakOff::Close);
     brokenPage("/stall", Route::BreakOff::Stall);
+    // Takes the request and never answers (for longer than any test runs).
+    Route silent;
+    silent.host = home;
+    silent.delayMs = 30 * 60 * 1000;
+    site.addRoute("/silent", silent);
     // Arrives in pieces, a little at a time, for a few seconds: slow, never stalled.
     Route steady;
     steady.host = home;
@@ -247,7 +253,8 @@ void TestFaultsNetwork::statusTexts_data()
     QTest::newRow("unknown error") << -999 << "" << http << "www.tolvaren.example could not be loaded: " + http;
     QTest::newRow("no host, no engine prefix") << int(ERR_CONNECTION_REFUSED) << "ERR_CONNECTION_REFUSED"
                                                << "file:///tmp/x.html"
-                             << "file:///tmp/x.html refused the connection: file:///tmp/x.html (ERR_CONNECTION_REFUSED)";
+                             << "file:///tmp/x.html refused the connection: file:///tmp/x.html"
+                                " (ERR_CONNECTION_REFUSED)";
 }
 
 void TestFaultsNetwork::statusTexts()
@@ -392,6 +399,24 @@ void TestFaultsNetwork::slowButSteadyPageIsNotStopped()
     QCOMPARE(view()->page()->url().toString(), homeAddress("/steady"));
     // All of it came: the body's last line is there.
     QVERIFY(pageText(view()->page()).size() >= 12 * 64 * 1024 - 1024);
+}
+
+void TestFaultsNetwork::noAnswerAtAll()
+{
+    TChromiumProbe::setStallTimeout(*m_window->browser(), 5000);
+    const QString address = homeAddress("/silent");
+    m_window->browser()->LoadURL(address);
+    QVERIFY(QTest::qWaitFor([this] { return !m_reported.isEmpty(); }, 30000));
+    QCOMPARE(m_reported.first().errorCode, int(ERR_TIMED_OUT));
+    QCOMPARE(m_reported.first().failedUrl, address);
+    QVERIFY(QTest::qWaitFor([this] { return !m_panel0.isEmpty() && m_panel0.last() == "Finished"; }, 10000));
+    QCOMPARE(statusBar()->panelText(1),
+             "www.tolvaren.example stopped answering: " + address + " (ERR_TIMED_OUT)");
+    QCOMPARE(TestEnvironment::site().requestCount("/silent"), 1);
+    // Nothing of it came, so the page before it stays, untouched.
+    QCOMPARE(view()->page()->url().toString(), homeAddress("/"));
+    QVERIFY(PageDriver::evaluate(view()->page(), "!!document.getElementById('nav-login')").toBool());
+    homeShortcutLoadsNormally(statusBar()->panelText(1));
 }
 
 void TestFaultsNetwork::popupFailureReachesTheMainWindow()
