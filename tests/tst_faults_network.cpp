@@ -298,28 +298,23 @@ void TestFaultsNetwork::unreachable_data()
             + " (ERR_NAME_NOT_RESOLVED)"
                                     << QStringList{"This site can’t be reached", "ERR_NAME_NOT_RESOLVED"};
     // Failing after it: the engine shows no error page, so the program's message replaces what came.
+    auto message = [](const QString &explanation, const QString &address, const QString &name) {
+        return QStringList{"This page did not finish loading", explanation, address, "Reload to try again.", name};
+    };
+    const QString brokeOff = "The connection to www.tolvaren.example broke off before the whole page came.";
     const QString reset = homeAddress("/reset");
     QTest::newRow("reset mid-page") << "" << reset << int(ERR_CONNECTION_RESET)
                                     << "The connection to www.tolvaren.example was reset: " + reset
-            + " (ERR_CONNECTION_RESET)"
-                                    << QStringList{"This page did not finish loading",
-                                                   "The connection to www.tolvaren.example broke off before the "
-                                                   "whole page came.",
-                                                   reset, "Reload to try again.", "ERR_CONNECTION_RESET"};
+            + " (ERR_CONNECTION_RESET)" << message(brokeOff, reset, "ERR_CONNECTION_RESET");
     const QString cut = homeAddress("/cut");
     QTest::newRow("closed mid-page") << "" << cut << int(ERR_CONTENT_LENGTH_MISMATCH)
                                      << "The connection to www.tolvaren.example broke off: " + cut
-            + " (ERR_CONTENT_LENGTH_MISMATCH)"
-                                     << QStringList{"This page did not finish loading",
-                                                    "The connection to www.tolvaren.example broke off before the "
-                                                    "whole page came.",
-                                                    cut, "Reload to try again.", "ERR_CONTENT_LENGTH_MISMATCH"};
+            + " (ERR_CONTENT_LENGTH_MISMATCH)" << message(brokeOff, cut, "ERR_CONTENT_LENGTH_MISMATCH");
     const QString stall = homeAddress("/stall");
     QTest::newRow("never finishes") << "" << stall << int(ERR_TIMED_OUT)
                                     << "www.tolvaren.example stopped answering: " + stall + " (ERR_TIMED_OUT)"
-                                    << QStringList{"This page did not finish loading",
-                                                   "www.tolvaren.example sent nothing more of it for 5 seconds.",
-                                                   stall, "Reload to try again.", "ERR_TIMED_OUT"};
+                                    << message("www.tolvaren.example sent nothing more of it for 5 seconds.", stall,
+                                               "ERR_TIMED_OUT");
 }
 
 void TestFaultsNetwork::unreachable()

@@ -19,10 +19,8 @@ HttpsServer::HttpsServer(const QString &certificateFile, const QString &keyFile,
     config.setPeerVerifyMode(QSslSocket::VerifyNone);
     m_server->setSslConfiguration(config);
     m_server->setHandshakeTimeout(10000);
-    connect(m_server, &QSslServer::errorOccurred, this, [this](QSslSocket *, QAbstractSocket::SocketError) {
-        ++m_failedHandshakes;
-        emit handshakeFailed();
-    });
+    connect(m_server, &QSslServer::errorOccurred, this,
+            [this](QSslSocket *, QAbstractSocket::SocketError) { ++m_failedHandshakes; });
     connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
         while (QTcpSocket *socket = m_server->nextPendingConnection())
             serve(static_cast<QSslSocket *>(socket));

@@ -24,9 +24,6 @@ public:
     // Handshakes that ended in an error, the client's refusal of the certificate among them.
     int failedHandshakes() const { return m_failedHandshakes; }
 
-signals:
-    void handshakeFailed();
-
 private:
     void serve(class QSslSocket *socket);
 
