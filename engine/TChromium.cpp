@@ -158,6 +158,7 @@ void TChromium::connectPage(Browser *browser)
             });
     connectResponses(browser);
     connectFaults(browser);
+    connectLoadErrors(browser);
 }
 
 bool TChromium::eventFilter(QObject *watched, QEvent *event)

@@ -233,6 +233,14 @@ signals:
     // The page no longer waits for that answer (it went away, or its browser closed).
     void OnPermissionRequestCanceled(int requestId);
 
+    // Failed loads (TChromiumLoadErrors.cpp).
+    // A browser's (main or pop-up) main-frame load failed: the site could not be reached, the
+    // connection broke, its certificate was refused, or the stall guard stopped it (ERR_TIMED_OUT).
+    // errorCode is the engine's network error (TCefErrorCode.h), errorText its name as the engine
+    // gives it. The browser shows the engine's error page, or the program's message where the
+    // engine shows none. A load the user or a newer load stopped is no failure.
+    void OnLoadError(int browserId, int errorCode, const QString &errorText, const QString &failedUrl);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -272,6 +280,10 @@ private:
     QList<PermissionRequest *> m_permissionRequests;
     int m_nextPermissionRequestId = 1;
     DevTools *m_devTools = nullptr;
+
+    // Failed loads and the stall guard (TChromiumLoadErrors.cpp).
+    void connectLoadErrors(Browser *browser);
+    int m_stallTimeoutMs = 30000; // a main-frame load without progress for this long is stopped
 
     QList<Browser *> m_browsers;
     int m_mainId = 0;

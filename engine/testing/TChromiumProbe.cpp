@@ -41,3 +41,13 @@ void TChromiumProbe::setDevToolsTimeout(const TChromium &chromium, int ms)
     if (chromium.m_devTools)
         chromium.m_devTools->channel->setTimeout(ms);
 }
+
+void TChromiumProbe::setStallTimeout(TChromium &chromium, int ms)
+{
+    chromium.m_stallTimeoutMs = ms;
+}
+
+int TChromiumProbe::stallTimeout(const TChromium &chromium)
+{
+    return chromium.m_stallTimeoutMs;
+}

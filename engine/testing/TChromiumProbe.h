@@ -24,4 +24,9 @@ public:
     static bool devToolsChannelWatches(const TChromium &chromium, int browserId);
     // How long the channel's commands may take.
     static void setDevToolsTimeout(const TChromium &chromium, int ms);
+
+    // How long a main-frame load may go without progress before the stall guard stops it (30 s
+    // unless set); applies from the next progress on.
+    static void setStallTimeout(TChromium &chromium, int ms);
+    static int stallTimeout(const TChromium &chromium);
 };

@@ -4,6 +4,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 using namespace SiteServerDetail;
 
 namespace {
@@ -226,6 +228,7 @@ void SiteConnection::sendRoute(const Route &route)
     m_streamChunked = route.chunked;
     m_pieceDelayMs = route.chunkDelayMs;
     m_dropAfter = route.dropAfterBytes;
+    m_breakOff = route.breakOff;
     m_streaming = true;
     pump();
 }
@@ -265,10 +268,7 @@ void SiteConnection::pump()
         return;
     while (m_streamLeft > 0 && m_socket->bytesToWrite() < kHighWater) {
         if (m_dropAfter == 0) {
-            // What was written still goes out; then the client sees the connection end early.
-            m_streaming = false;
-            m_phase = Phase::Closed;
-            m_socket->disconnectFromHost();
+            breakOff();
             return;
         }
         qint64 n = qMin(m_streamLeft, kPieceSize);
@@ -295,6 +295,33 @@ void SiteConnection::pump()
         if (m_streamChunked)
             m_socket->write("0\r\n\r\n");
         finishResponse();
+    }
+}
+
+void SiteConnection::breakOff()
+{
+    m_streaming = false;
+    switch (m_breakOff) {
+    case Route::BreakOff::Close:
+        // What was written still goes out; then the client sees the connection end early.
+        m_phase = Phase::Closed;
+        m_socket->disconnectFromHost();
+        break;
+    case Route::BreakOff::Reset:
+        // What was written goes out first, then a zero linger turns the close into a reset.
+        m_phase = Phase::Closed;
+        m_socket->flush();
+        m_socket->waitForBytesWritten(1000);
+        {
+            const int fd = int(m_socket->socketDescriptor());
+            const linger noLinger{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &noLinger, sizeof noLinger);
+        }
+        m_socket->abort();
+        break;
+    case Route::BreakOff::Stall:
+        // The response stays open and unfinished; the connection goes with the server.
+        break;
     }
 }
 

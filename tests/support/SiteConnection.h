@@ -31,6 +31,8 @@ private:
     // Feeds generated content only as fast as the client takes it.
     void pump();
     void finishResponse();
+    // Ends a response cut short by the route's dropAfterBytes, as its breakOff says.
+    void breakOff();
     // For requests we cannot make sense of: answer and hang up.
     bool fail(int status);
 
@@ -49,5 +51,6 @@ private:
     bool m_paused = false;
     qint64 m_streamLeft = 0;
     qint64 m_dropAfter = -1; // body bytes still to send before hanging up; -1: never
+    Route::BreakOff m_breakOff = Route::BreakOff::Close;
     int m_pieceDelayMs = 0;
 };

@@ -100,6 +100,27 @@ bool SiteServer::start(quint16 port)
 
 quint16 SiteServer::port() const { return m_port; }
 
+void SiteServer::stopListening()
+{
+    if (m_thread->isRunning())
+        QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->shutdown(); }, Qt::BlockingQueuedConnection);
+}
+
+bool SiteServer::listenAgain()
+{
+    if (!m_thread->isRunning() || m_port == 0) {
+        m_error = QStringLiteral("never started");
+        return false;
+    }
+    bool ok = false;
+    quint16 bound = 0;
+    QString error;
+    QMetaObject::invokeMethod(m_worker, [&] { ok = m_worker->listen(m_port, &bound, &error); },
+                              Qt::BlockingQueuedConnection);
+    m_error = ok ? QString() : error;
+    return ok;
+}
+
 QString SiteServer::errorString() const { return m_error; }
 
 void SiteServer::addRoute(const QByteArray &path, const Route &route)

@@ -32,6 +32,12 @@ Q_DECLARE_METATYPE(RecordedRequest)
 // the server's own; Content-Type defaults to text/html for a body and to
 // application/octet-stream for generated content.
 struct Route {
+    // How a response cut short by dropAfterBytes ends.
+    enum class BreakOff {
+        Close, // the server hangs up in order (FIN): the client sees a body that ends early
+        Reset, // the connection is reset (RST), as when the server's side dies
+        Stall, // nothing more is sent and the connection stays open, for as long as the server runs
+    };
     QByteArray host;          // empty = any host
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers; // extra headers, e.g. Content-Type, Content-Disposition
@@ -43,6 +49,7 @@ struct Route {
     bool dropConnection = false; // close the socket without any response (a failing load)
     qint64 dropAfterBytes = -1;  // with generatedSize: hang up after this many body bytes (a broken download)...
     int drops = 1;               // ... on this many requests, the first ones; later ones get the whole body
+    BreakOff breakOff = BreakOff::Close;
 };
 
 class SiteServer : public QObject {
@@ -56,6 +63,11 @@ public:
 
     bool start(quint16 port = 0);    // listen on 127.0.0.1; 0 = any free port; false on failure
     quint16 port() const;
+    // The site goes down: it stops listening and closes every connection, so a client's kept-alive
+    // connections die too. listenAgain() brings it back on the same port; false when that port is
+    // taken meanwhile (errorString() says why).
+    void stopListening();
+    bool listenAgain();
     QString errorString() const;     // why start() failed
 
     void addRoute(const QByteArray &path, const Route &route); // thread-safe; replaces a route with the same path and host

@@ -9,6 +9,7 @@ namespace TestEnvironment {
 
 namespace {
 std::unique_ptr<SiteServer> g_site;
+QByteArray g_extraRules; // ", MAP host target" each
 
 QByteArray hostOf(const char *url)
 {
@@ -36,8 +37,13 @@ QByteArray hostRules(quint16 port)
 {
     const QByteArray target = "127.0.0.1:" + QByteArray::number(port);
     return "--host-resolver-rules=\"MAP " + homeHost() + ' ' + target + ", MAP " + storeHost() + ' ' + target
-        + ", MAP " + accountHost() + ' ' + target + ", MAP " + otherSiteHost() + ' ' + target
+        + ", MAP " + accountHost() + ' ' + target + ", MAP " + otherSiteHost() + ' ' + target + g_extraRules
         + ", MAP * ~NOTFOUND, EXCLUDE 127.0.0.1\"";
+}
+
+void addHostRule(const QByteArray &host, const QByteArray &target)
+{
+    g_extraRules += ", MAP " + host + ' ' + target;
 }
 
 void startSite()

@@ -25,6 +25,9 @@ SiteServer &site();
 void startSite();
 // Chromium's host rules for a server on port: the agency's hosts go there, every other host fails.
 QByteArray hostRules(quint16 port);
+// More "MAP host target" rules, kept ahead of the rule that fails every other host; a suite adds
+// them before startSite().
+void addHostRule(const QByteArray &host, const QByteArray &target);
 
 // Waits until the site has seen a request for path on host (any host when empty).
 bool waitForRequest(const QByteArray &path, const QByteArray &host = {}, int timeoutMs = 20000);

@@ -44,6 +44,7 @@ TMainWindowFrm::TMainWindowFrm(QWidget *parent)
     connectDevTools();
     connectToolsMenu();
     connectFaults();
+    connectLoadErrors();
 }
 
 TMainWindowFrm::~TMainWindowFrm()

@@ -12,6 +12,7 @@
 //   Commands.cpp         the context menu's command messages, FResponse and the preferences file
 //   DevToolsPanel.cpp    the developer tools docked on the right, and the F12 key
 //   Faults.cpp           a page whose renderer ended, and the permissions pages ask for
+//   LoadErrors.cpp       failed loads told in the status bar
 // Everything here runs on the UI thread; engine events reach it as signals of Chromium1, and what
 // must wait for the message queue is posted as a TCommandMessage.
 
@@ -165,6 +166,10 @@ private:
     QList<PendingPermission> m_permissionQueue;
     QHash<QString, bool> m_permissionAnswers; // "origin permission": the user's answer this run
     bool m_askingPermission = false;
+    // LoadErrors.cpp
+    void connectLoadErrors();
+    void Chromium1LoadError(int browserId, int errorCode, const QString &errorText, const QString &failedUrl);
+    QString m_loadErrorText; // the failure the status bar tells of, until the next load starts
 
     TChromium *Chromium1;
     QTimer *Timer1;
