@@ -31,8 +31,9 @@ def fail(message):
     sys.exit(1)
 
 
-def wait_for(predicate, what):
-    """Polls predicate until it returns something true; its value, or fails after TIMEOUT."""
+def wait_for(predicate, what, required=True):
+    """Polls predicate until it returns something true; its value. After TIMEOUT: fails, or None
+    when not required."""
     deadline = time.monotonic() + TIMEOUT
     while True:
         # What the library keeps of the program's objects is brought up to date by events that
@@ -48,6 +49,8 @@ def wait_for(predicate, what):
         if value:
             return value
         if time.monotonic() > deadline:
+            if not required:
+                return None
             fail("timed out waiting for " + what)
         time.sleep(0.1)
 
@@ -78,11 +81,12 @@ def text_of(obj):
 
 
 def document_text(obj, depth=0):
-    """The text a screen reader reads in a document: every object's own text, in order."""
+    """The text a screen reader reads in a document, in order."""
     if depth > 60:
         return ""
-    parts = [text_of(obj)]
     count = obj.get_child_count()
+    # The engine gives a run of text as an object named by it, or as a text object.
+    parts = [text_of(obj) or (obj.get_name() or "" if count == 0 else "")]
     for i in range(count):
         child = obj.get_child_at_index(i)
         if child is not None:
@@ -149,9 +153,13 @@ def focused_under(obj, pages, depth=0):
 
 
 def focused(app):
-    """The object with the keyboard focus: a control of the program's own when one has it (a page
-    keeps its focused element while the focus is outside it), otherwise the page's."""
-    return focused_under(app, False) or focused_under(app, True)
+    """The object with the keyboard focus: a control of the program's own, or when the web view
+    has it, the page's focused element (a page keeps that while the focus is elsewhere)."""
+    own = focused_under(app, False)
+    if own is not None and not documents(own, []):
+        return own
+    # The web view has it: the page's focused element, or the page itself.
+    return focused_under(own or app, True) or own
 
 
 def in_document(obj):
@@ -199,7 +207,11 @@ def command_focus(pid, keys):
             if now is None:
                 return None
             return now if json.dumps(focus_entry(now)) != before_key else None
-        now = wait_for(moved, "the focus to move on " + key)
+        now = wait_for(moved, "the focus to move on " + key, required=False)
+        if now is None:
+            # What was seen so far tells where the focus got stuck.
+            print(json.dumps(steps, ensure_ascii=False))
+            fail("the focus did not move on %s (step %d) from %s" % (key, len(steps) + 1, before_key))
         entry = focus_entry(now)
         entry["key"] = key
         steps.append(entry)
