@@ -68,6 +68,13 @@ def application(pid):
     return app
 
 
+def children(obj):
+    for i in range(obj.get_child_count()):
+        child = obj.get_child_at_index(i)
+        if child is not None:  # gone while it was read
+            yield child
+
+
 def states(obj):
     state_set = obj.get_state_set()
     return sorted(Atspi.StateType(s).value_nick for s in state_set.get_states())
@@ -84,13 +91,10 @@ def document_text(obj, depth=0):
     """The text a screen reader reads in a document, in order."""
     if depth > 60:
         return ""
-    count = obj.get_child_count()
     # The engine gives a run of text as an object named by it, or as a text object.
-    parts = [text_of(obj) or (obj.get_name() or "" if count == 0 else "")]
-    for i in range(count):
-        child = obj.get_child_at_index(i)
-        if child is not None:
-            parts.append(document_text(child, depth + 1))
+    parts = [text_of(obj) or (obj.get_name() or "" if obj.get_child_count() == 0 else "")]
+    for child in children(obj):
+        parts.append(document_text(child, depth + 1))
     return " ".join(p for p in parts if p.strip())
 
 
@@ -112,10 +116,8 @@ def node(obj, depth=0):
         return entry  # the page's own tree is the engine's, summarised by its text
     children = []
     if depth < 30:
-        for i in range(obj.get_child_count()):
-            child = obj.get_child_at_index(i)
-            if child is not None:
-                children.append(node(child, depth + 1))
+        for child in children(obj):
+            children.append(node(child, depth + 1))
     entry["children"] = children
     return entry
 
@@ -126,10 +128,8 @@ def documents(obj, found, depth=0):
     if obj.get_role_name() == "document web":
         found.append(obj)
         return found
-    for i in range(obj.get_child_count()):
-        child = obj.get_child_at_index(i)
-        if child is not None:
-            documents(child, found, depth + 1)
+    for child in children(obj):
+        documents(child, found, depth + 1)
     return found
 
 
@@ -143,12 +143,10 @@ def focused_under(obj, pages, depth=0):
         return None
     if obj.get_role_name() == "document web" and not pages:
         return None
-    for i in range(obj.get_child_count()):
-        child = obj.get_child_at_index(i)
-        if child is not None:
-            inner = focused_under(child, pages, depth + 1)
-            if inner is not None:
-                return inner
+    for child in children(obj):
+        inner = focused_under(child, pages, depth + 1)
+        if inner is not None:
+            return inner
     return obj if state_set.contains(Atspi.StateType.FOCUSED) else None
 
 
@@ -223,12 +221,10 @@ def find_named(obj, name, depth=0):
         return obj
     if depth > 30:
         return None
-    for i in range(obj.get_child_count()):
-        child = obj.get_child_at_index(i)
-        if child is not None:
-            hit = find_named(child, name, depth + 1)
-            if hit is not None:
-                return hit
+    for child in children(obj):
+        hit = find_named(child, name, depth + 1)
+        if hit is not None:
+            return hit
     return None
 
 
