@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -307,7 +308,9 @@ void TestAccessibility::tabOrder()
 
     for (const bool backwards : {false, true}) {
         const QString key = backwards ? QStringLiteral("shift+Tab") : QStringLiteral("Tab");
-        const ClientResult result = runClient(QStringList{"focus", pid} + QStringList(2 * round.size(), key), 300000);
+        // From the first control of the round, one round and a half.
+        const QStringList keys(round.size() + round.size() / 2, key);
+        const ClientResult result = runClient(QStringList{"focus", pid, greeting.last()} + keys, 300000);
         QVERIFY2(result.ok, qPrintable(result.error));
         QStringList seen;
         for (const QJsonValue &step : result.json.array()) {
@@ -315,12 +318,15 @@ void TestAccessibility::tabOrder()
             seen << focus.value("name").toString();
             QCOMPARE(focus.value("inPage").toBool(), page.contains(seen.last()) && !own.contains(seen.last()));
         }
-        QCOMPARE(seen.size(), 2 * round.size());
-        // Wherever it started, one round in the expected order comes within the presses.
-        QStringList expected = backwards ? QStringList(round.crbegin(), round.crend()) : round;
-        const int start = seen.indexOf(expected.first());
-        QVERIFY(start >= 0 && start < round.size());
-        QCOMPARE(seen.mid(start, round.size()), expected);
+        QCOMPARE(seen.size(), keys.size());
+        // The round starts after the last greeting button, or before it going backwards.
+        QStringList expected = round;
+        if (backwards) {
+            std::reverse(expected.begin(), expected.end());
+            expected.move(0, expected.size() - 1);
+        }
+        expected += expected.mid(0, keys.size() - round.size());
+        QVERIFY2(seen == expected, qPrintable(key + " went " + seen.join(" > ")));
     }
 }
 

@@ -6,8 +6,9 @@ its work, 1 otherwise (the reason on stderr). Commands:
   tree PID                 the program's windows and their controls (roles, names, states, extents),
                            the web page's documents summarised (role, name, text)
   page PID TEXT            waits until a document of the program contains TEXT; its text
-  focus PID KEY...         for each KEY (xdotool key names, e.g. Tab, shift+Tab), presses it and
-                           reports the object that has the focus afterwards
+  focus PID NAME KEY...    gives the focus to the button named NAME, then for each KEY (xdotool key
+                           names, e.g. Tab, shift+Tab) presses it and reports the object that has
+                           the focus afterwards
   press PID NAME TEXT      presses the button named NAME as a screen reader does and waits for a
                            change of an accessible name to one containing TEXT; the change seen
 Options: --timeout SECONDS (default 30) for every wait.
@@ -114,11 +115,7 @@ def node(obj, depth=0):
     if entry["role"] == "document web":
         entry["text"] = document_text(obj)
         return entry  # the page's own tree is the engine's, summarised by its text
-    children = []
-    if depth < 30:
-        for child in children(obj):
-            children.append(node(child, depth + 1))
-    entry["children"] = children
+    entry["children"] = [node(child, depth + 1) for child in children(obj)] if depth < 30 else []
     return entry
 
 
@@ -192,8 +189,25 @@ def command_page(pid, expected):
     print(json.dumps(wait_for(find, "a document containing " + repr(expected)), ensure_ascii=False))
 
 
-def command_focus(pid, keys):
+def settled(app, now):
+    """The focused object once two looks a moment apart agree."""
+    for _ in range(int(TIMEOUT / 0.25)):
+        time.sleep(0.25)
+        again = wait_for(lambda: focused(app), "the focus")
+        if json.dumps(focus_entry(again)) == json.dumps(focus_entry(now)):
+            return again
+        now = again
+    fail("the focus never settled")
+
+
+def command_focus(pid, start, keys):
     app = application(pid)
+    button = wait_for(lambda: find_named(app, start), "a button named " + repr(start))
+    # The window comes to the front as a screen reader's focus command brings it.
+    subprocess.run(["xdotool", "search", "--pid", str(pid), "--onlyvisible", "--name", ".",
+                    "windowfocus"], check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    Atspi.Component.grab_focus(button)
+    wait_for(lambda: (focused(app) or app).get_name() == start, "the focus on " + repr(start))
     steps = []
     for key in keys:
         before = focused(app)
@@ -206,6 +220,9 @@ def command_focus(pid, keys):
                 return None
             return now if json.dumps(focus_entry(now)) != before_key else None
         now = wait_for(moved, "the focus to move on " + key, required=False)
+        if now is not None:
+            # Entering a page, the engine focuses the document on its way to its first element.
+            now = settled(app, now)
         if now is None:
             # What was seen so far tells where the focus got stuck.
             print(json.dumps(steps, ensure_ascii=False))
@@ -275,8 +292,8 @@ def main(argv):
         command_tree(pid)
     elif command == "page" and len(args) == 3:
         command_page(pid, args[2])
-    elif command == "focus" and len(args) >= 3:
-        command_focus(pid, args[2:])
+    elif command == "focus" and len(args) >= 4:
+        command_focus(pid, args[2], args[3:])
     elif command == "press" and len(args) == 4:
         command_press(pid, args[2], args[3])
     else:
