@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/AssistiveTechnology.h"
 #include "app/CommandLine.h"
 #include "engine/EngineSwitches.h"
 #include "ui/ErrorDisplay.h"
@@ -28,6 +29,10 @@ int runWithEngine(int argc, char **argv, const std::function<int()> &body,
     } else {
         EngineApp->PrepareBrowserProcess();
         app = std::make_unique<TApplication>(argc, argv);
+        // Asked once the application object exists (it owns the session bus connection), before
+        // the engine reads its switches.
+        if (AssistiveTechnology::active())
+            EngineApp->EnableAccessibility();
         if (beforeEngine)
             beforeEngine();
         if (EngineApp->StartMainProcess())

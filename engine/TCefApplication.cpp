@@ -93,6 +93,29 @@ void TCefApplication::PrepareBrowserProcess()
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
 }
 
+namespace {
+// Read once, when the engine starts; on Linux the engine builds no accessibility tree without it.
+// Elsewhere it follows Qt's own accessibility, which turns on when an assistive technology asks.
+const char *const LinuxAccessibilityVariable = "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY";
+} // namespace
+
+void TCefApplication::EnableAccessibility()
+{
+    if (IsSubProcess() || m_profile || qEnvironmentVariableIsSet(LinuxAccessibilityVariable))
+        return;
+    qputenv(LinuxAccessibilityVariable, "1");
+    m_accessibilitySetHere = true;
+}
+
+bool TCefApplication::AccessibilityEnabled() const
+{
+#ifdef Q_OS_LINUX
+    return qEnvironmentVariableIsSet(LinuxAccessibilityVariable);
+#else
+    return true;
+#endif
+}
+
 bool TCefApplication::StartMainProcess()
 {
     if (IsSubProcess())
@@ -121,6 +144,9 @@ bool TCefApplication::RestartWithProxySwitches(const QStringList &proxySwitches)
     process.setProgram(QCoreApplication::applicationFilePath());
     process.setArguments(QCoreApplication::arguments().mid(1));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The new program asks the desktop itself whether a screen reader is on.
+    if (m_accessibilitySetHere)
+        environment.remove(QString::fromLatin1(LinuxAccessibilityVariable));
     // Only what an engine can read at start: never a user name or password.
     environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
                        ProxySwitches::join(ProxySwitches::replaced(EngineSwitchesInForce(), proxySwitches)));

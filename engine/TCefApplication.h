@@ -27,6 +27,11 @@ public:
     // executable) and its switches.
     void PrepareBrowserProcess();
 
+    // Browser process, before StartMainProcess: pages expose their content to assistive
+    // technologies. Off unless asked for: it costs the engine memory and time on every page.
+    void EnableAccessibility();
+    bool AccessibilityEnabled() const;
+
     // Browser process, once QApplication exists: checks the engine's files and version and starts
     // the engine. True when browsers can be created; otherwise StartError() says why.
     bool StartMainProcess();
@@ -61,6 +66,7 @@ private:
     QWebEngineProfile *m_profile = nullptr;
     bool m_contextInitialized = false;
     bool m_osmodalLoop = false;
+    bool m_accessibilitySetHere = false;
 };
 
 // The one engine application object of the process.

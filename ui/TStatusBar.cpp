@@ -27,6 +27,19 @@ void TStatusBar::setPanelWidths(const QString &widths)
         addWidget(panel);
         m_panels << panel;
     }
+    describePanels();
+}
+
+void TStatusBar::setPanelDescriptions(const QString &descriptions)
+{
+    m_descriptions = descriptions.split(QLatin1Char('|'));
+    describePanels();
+}
+
+void TStatusBar::describePanels()
+{
+    for (int i = 0; i < m_panels.size(); ++i)
+        m_panels.at(i)->setAccessibleDescription(m_descriptions.value(i));
 }
 
 QString TStatusBar::panelText(int index) const

@@ -1,9 +1,12 @@
 #pragma once
 // A status bar of fixed-width text panels, set up from the "panelWidths" property
-// ("100,500": panel 0 is 100 pixels wide, panel 1 500). UI thread.
+// ("100,500": panel 0 is 100 pixels wide, panel 1 500). "panelDescriptions" ("Loading state|Status")
+// tells assistive technologies what each panel shows; a panel's text is its accessible name, and
+// each change is announced to them. UI thread.
 
 #include <QList>
 #include <QStatusBar>
+#include <QStringList>
 
 class QLabel;
 
@@ -11,16 +14,23 @@ class TStatusBar : public QStatusBar
 {
     Q_OBJECT
     Q_PROPERTY(QString panelWidths READ panelWidths WRITE setPanelWidths)
+    Q_PROPERTY(QString panelDescriptions READ panelDescriptions WRITE setPanelDescriptions)
 public:
     explicit TStatusBar(QWidget *parent = nullptr);
 
     QString panelWidths() const;
     void setPanelWidths(const QString &widths);
 
+    QString panelDescriptions() const { return m_descriptions.join(QLatin1Char('|')); }
+    void setPanelDescriptions(const QString &descriptions);
+
     int panelCount() const { return int(m_panels.size()); }
     QString panelText(int index) const;
     void setPanelText(int index, const QString &text);
 
 private:
+    void describePanels();
+
     QList<QLabel *> m_panels;
+    QStringList m_descriptions;
 };

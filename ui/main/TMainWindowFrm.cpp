@@ -1,5 +1,6 @@
 #include "ui/main/TMainWindowFrm.h"
 
+#include "ui/TAccessibility.h"
 #include "ui/TAlignLayout.h"
 #include "ui/TStyleManager.h"
 #include "engine/TChromium.h"
@@ -19,6 +20,7 @@ TMainWindowFrm::TMainWindowFrm(QWidget *parent)
       m_wallpaper(new TWallpaper(QStringLiteral("wallpaper.bmp"), {TWallpaper::installedFolder()}, this))
 {
     Chromium1->setObjectName(QStringLiteral("Chromium1"));
+    TAccessibility::install(); // before anything asks for the window's interface
     setupUi(this);
     TStyleManager::FitStandInFonts(this);
     TAlignLayout::install(this);

@@ -1,0 +1,304 @@
+#!/usr/bin/python3
+"""What a screen reader sees of a running program, read from the accessibility bus (AT-SPI).
+
+Prints one JSON document on stdout; exit status 0 when the program was found and the command did
+its work, 1 otherwise (the reason on stderr). Commands:
+  tree PID                 the program's windows and their controls (roles, names, states, extents),
+                           the web page's documents summarised (role, name, text)
+  page PID TEXT            waits until a document of the program contains TEXT; its text
+  focus PID NAME KEY...    gives the focus to the button named NAME, then for each KEY (xdotool key
+                           names, e.g. Tab, shift+Tab) presses it and reports the object that has
+                           the focus afterwards
+  press PID NAME TEXT      presses the button named NAME as a screen reader does and waits for a
+                           change of an accessible name to one containing TEXT; the change seen
+Options: --timeout SECONDS (default 30) for every wait.
+"""
+import json
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+TIMEOUT = 30.0
+CACHED = []  # applications whose objects are read
+
+
+def fail(message):
+    print(message, file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_for(predicate, what, required=True):
+    """Polls predicate until it returns something true; its value. After TIMEOUT: fails, or None
+    when not required."""
+    deadline = time.monotonic() + TIMEOUT
+    while True:
+        # What the library keeps of the program's objects is brought up to date by events that
+        # only a main loop receives: every look asks the program itself.
+        while GLib.MainContext.default().iteration(False):
+            pass
+        for app in list(CACHED):
+            app.clear_cache()
+        try:
+            value = predicate()
+        except GLib.Error:
+            value = None  # an object went away while it was read: ask again
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            if not required:
+                return None
+            fail("timed out waiting for " + what)
+        time.sleep(0.1)
+
+
+def application(pid):
+    def find():
+        desktop = Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            if app is not None and app.get_process_id() == pid and app.get_child_count() > 0:
+                return app
+        return None
+    app = wait_for(find, "the program (pid %d) on the accessibility bus" % pid)
+    CACHED.append(app)
+    return app
+
+
+def children(obj):
+    for i in range(obj.get_child_count()):
+        child = obj.get_child_at_index(i)
+        if child is not None:  # gone while it was read
+            yield child
+
+
+def states(obj):
+    state_set = obj.get_state_set()
+    return sorted(Atspi.StateType(s).value_nick for s in state_set.get_states())
+
+
+def text_of(obj):
+    if "Text" not in obj.get_interfaces():
+        return ""
+    # Children of a text object stand in its text as object replacement characters.
+    return Atspi.Text.get_text(obj, 0, Atspi.Text.get_character_count(obj)).replace("\ufffc", " ")
+
+
+def document_text(obj, depth=0):
+    """The text a screen reader reads in a document, in order."""
+    if depth > 60:
+        return ""
+    # The engine gives a run of text as an object named by it, or as a text object.
+    parts = [text_of(obj) or (obj.get_name() or "" if obj.get_child_count() == 0 else "")]
+    for child in children(obj):
+        parts.append(document_text(child, depth + 1))
+    return " ".join(p for p in parts if p.strip())
+
+
+def describe(obj):
+    extents = obj.get_extents(Atspi.CoordType.SCREEN)
+    return {
+        "role": obj.get_role_name(),
+        "name": obj.get_name() or "",
+        "description": obj.get_description() or "",
+        "states": states(obj),
+        "extents": [extents.x, extents.y, extents.width, extents.height],
+    }
+
+
+def node(obj, depth=0):
+    entry = describe(obj)
+    if entry["role"] == "document web":
+        entry["text"] = document_text(obj)
+        return entry  # the page's own tree is the engine's, summarised by its text
+    entry["children"] = [node(child, depth + 1) for child in children(obj)] if depth < 30 else []
+    return entry
+
+
+def documents(obj, found, depth=0):
+    if depth > 30:
+        return found
+    if obj.get_role_name() == "document web":
+        found.append(obj)
+        return found
+    for child in children(obj):
+        documents(child, found, depth + 1)
+    return found
+
+
+def focused_under(obj, pages, depth=0):
+    """The deepest showing object under obj that has the focus, or None. pages: whether to look
+    into documents."""
+    if depth > 60:
+        return None
+    state_set = obj.get_state_set()
+    if not state_set.contains(Atspi.StateType.SHOWING) and obj.get_role_name() != "application":
+        return None
+    if obj.get_role_name() == "document web" and not pages:
+        return None
+    for child in children(obj):
+        inner = focused_under(child, pages, depth + 1)
+        if inner is not None:
+            return inner
+    return obj if state_set.contains(Atspi.StateType.FOCUSED) else None
+
+
+def focused(app):
+    """The object with the keyboard focus: a control of the program's own, or when the web view
+    has it, the page's focused element (a page keeps that while the focus is elsewhere)."""
+    own = focused_under(app, False)
+    if own is not None and not documents(own, []):
+        return own
+    # The web view has it: the page's focused element, or the page itself.
+    return focused_under(own or app, True) or own
+
+
+def in_document(obj):
+    while obj is not None:
+        if obj.get_role_name() == "document web":
+            return True
+        obj = obj.get_parent()
+    return False
+
+
+def focus_entry(obj):
+    entry = describe(obj)
+    entry["inPage"] = in_document(obj)
+    del entry["states"]
+    return entry
+
+
+def command_tree(pid):
+    app = application(pid)
+    print(json.dumps(node(app), ensure_ascii=False))
+
+
+def command_page(pid, expected):
+    app = application(pid)
+
+    def find():
+        for document in documents(app, []):
+            text = document_text(document)
+            if expected in text:
+                return {"name": document.get_name() or "", "text": text}
+        return None
+    print(json.dumps(wait_for(find, "a document containing " + repr(expected)), ensure_ascii=False))
+
+
+def settled(app, now):
+    """The focused object once two looks a moment apart agree."""
+    for _ in range(int(TIMEOUT / 0.25)):
+        time.sleep(0.25)
+        again = wait_for(lambda: focused(app), "the focus")
+        if json.dumps(focus_entry(again)) == json.dumps(focus_entry(now)):
+            return again
+        now = again
+    fail("the focus never settled")
+
+
+def command_focus(pid, start, keys):
+    app = application(pid)
+    button = wait_for(lambda: find_named(app, start), "a button named " + repr(start))
+    # The window comes to the front as a screen reader's focus command brings it.
+    subprocess.run(["xdotool", "search", "--pid", str(pid), "--onlyvisible", "--name", ".",
+                    "windowfocus"], check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    Atspi.Component.grab_focus(button)
+    wait_for(lambda: (focused(app) or app).get_name() == start, "the focus on " + repr(start))
+    steps = []
+    for key in keys:
+        before = focused(app)
+        before_key = None if before is None else json.dumps(focus_entry(before))
+        subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True)
+
+        def moved():
+            now = focused(app)
+            if now is None:
+                return None
+            return now if json.dumps(focus_entry(now)) != before_key else None
+        now = wait_for(moved, "the focus to move on " + key, required=False)
+        if now is not None:
+            # Entering a page, the engine focuses the document on its way to its first element.
+            now = settled(app, now)
+        if now is None:
+            # What was seen so far tells where the focus got stuck.
+            print(json.dumps(steps, ensure_ascii=False))
+            fail("the focus did not move on %s (step %d) from %s" % (key, len(steps) + 1, before_key))
+        entry = focus_entry(now)
+        entry["key"] = key
+        steps.append(entry)
+    print(json.dumps(steps, ensure_ascii=False))
+
+
+def find_named(obj, name, depth=0):
+    if obj.get_name() == name and obj.get_role_name() == "push button":
+        return obj
+    if depth > 30:
+        return None
+    for child in children(obj):
+        hit = find_named(child, name, depth + 1)
+        if hit is not None:
+            return hit
+    return None
+
+
+def command_press(pid, name, expected):
+    app = application(pid)
+    button = wait_for(lambda: find_named(app, name), "a button named " + repr(name))
+    seen = []
+    loop = GLib.MainLoop()
+
+    def on_event(event):
+        try:
+            if event.source.get_process_id() != pid:
+                return
+            value = event.source.get_name() or ""
+            seen.append({"role": event.source.get_role_name(), "name": value,
+                         "description": event.source.get_description() or ""})
+            if expected in value:
+                loop.quit()
+        except GLib.Error:
+            pass
+
+    listener = Atspi.EventListener.new(on_event)
+    listener.register("object:property-change:accessible-name")
+    action = button.get_action_iface()
+    if action is None:
+        fail("the button has no action")
+    action.do_action(0)
+    GLib.timeout_add(int(TIMEOUT * 1000), loop.quit)
+    loop.run()
+    listener.deregister("object:property-change:accessible-name")
+    if not seen or expected not in seen[-1]["name"]:
+        fail("no name change to %r; seen: %s" % (expected, json.dumps(seen, ensure_ascii=False)))
+    print(json.dumps(seen[-1], ensure_ascii=False))
+
+
+def main(argv):
+    global TIMEOUT
+    args = list(argv)
+    if "--timeout" in args:
+        at = args.index("--timeout")
+        TIMEOUT = float(args[at + 1])
+        del args[at:at + 2]
+    if len(args) < 2:
+        fail(__doc__)
+    Atspi.init()
+    command, pid = args[0], int(args[1])
+    if command == "tree":
+        command_tree(pid)
+    elif command == "page" and len(args) == 3:
+        command_page(pid, args[2])
+    elif command == "focus" and len(args) >= 4:
+        command_focus(pid, args[2], args[3:])
+    elif command == "press" and len(args) == 4:
+        command_press(pid, args[2], args[3])
+    else:
+        fail(__doc__)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
