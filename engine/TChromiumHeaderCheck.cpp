@@ -6,8 +6,9 @@
 
 QString TChromium::CustomHeaderProblem(const QString &name, const QString &value)
 {
-    // A name is an HTTP token; neither part may end the header line early.
-    static const QRegularExpression token(QStringLiteral("^[!#$%&'*+.^_`|~0-9A-Za-z-]+$"));
+    // A name is an HTTP token; neither part may end the header line early. \z, not $: $ also
+    // matches before a final line break.
+    static const QRegularExpression token(QStringLiteral("\\A[!#$%&'*+.^_`|~0-9A-Za-z-]+\\z"));
     static const QRegularExpression lineBreak(QStringLiteral("[\\r\\n\\x00]"));
     if (!name.isEmpty() && !token.match(name).hasMatch())
         return QStringLiteral("'%1' is not a valid header name: use letters, digits and !#$%&'*+-.^_`|~ only").arg(name);
