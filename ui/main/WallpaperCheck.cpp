@@ -7,20 +7,30 @@ namespace WallpaperCheck {
 namespace {
 
 // Qt's reader fills the missing rows of a cut-off uncompressed bitmap with whatever memory held;
-// such a file is refused by its own header.
-bool truncatedBitmap(const QByteArray &header, qint64 fileSize)
+// such a file is refused by its own header. size is the reader's (at most MaxPixels), which also
+// tells the header's layout: Qt reads the 16-bit fields of the old OS/2 header for any header size
+// it does not know, whatever the size field says.
+bool truncatedBitmap(const QByteArray &header, const QSize &size, qint64 fileSize)
 {
-    if (header.size() < HeaderBytes || !header.startsWith("BM"))
+    if (header.size() < 26 || !header.startsWith("BM"))
         return false; // not for this check to judge
-    const auto u32 = [&](int at) { return qFromLittleEndian<quint32>(header.constData() + at); };
-    const auto i32 = [&](int at) { return qFromLittleEndian<qint32>(header.constData() + at); };
-    const quint32 compression = u32(30);
-    if (compression != 0 && compression != 3) // only uncompressed rows have a known length
-        return false;
-    const qint64 width = i32(18), height = qAbs(qint64(i32(22)));
-    const qint64 bitsPerPixel = qFromLittleEndian<quint16>(header.constData() + 28);
+    const auto u16 = [&](int at) { return qint64(qFromLittleEndian<quint16>(header.constData() + at)); };
+    const auto i32 = [&](int at) { return qint64(qFromLittleEndian<qint32>(header.constData() + at)); };
+    const qint64 width = size.width(), height = size.height();
+    qint64 bitsPerPixel = 0;
+    if (header.size() >= HeaderBytes && i32(14) >= 40 && i32(18) == width && qAbs(i32(22)) == height) {
+        const qint64 compression = i32(30);
+        if (compression != 0 && compression != 3) // only uncompressed rows have a known length
+            return false;
+        bitsPerPixel = u16(28);
+    } else if (u16(18) == width && u16(20) == height) {
+        bitsPerPixel = u16(24); // never compressed
+    } else {
+        return false; // a layout this check does not know
+    }
+    // No overflow: width * height is at most MaxPixels, and a pixel at most 65535 bits.
     const qint64 stride = (width * bitsPerPixel + 31) / 32 * 4;
-    return qint64(u32(10)) + stride * height > fileSize;
+    return qFromLittleEndian<quint32>(header.constData() + 10) + stride * height > fileSize;
 }
 
 } // namespace
@@ -40,7 +50,7 @@ Verdict check(QImageReader &reader, const QByteArray &header, qint64 fileSize)
         return Verdict::NotABitmap;
     if (qint64(size.width()) * size.height() > MaxPixels)
         return Verdict::TooLarge;
-    if (truncatedBitmap(header, fileSize))
+    if (truncatedBitmap(header, size, fileSize))
         return Verdict::CutOff;
     return Verdict::Readable;
 }
