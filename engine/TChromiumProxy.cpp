@@ -8,7 +8,6 @@
 
 #include <QAuthenticator>
 #include <QNetworkProxy>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QWebEngineProfile>
 
@@ -25,18 +24,6 @@ void THeaderInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
     QMutexLocker locker(&m_lock);
     if (!m_name.isEmpty())
         info.setHttpHeader(m_name, m_value);
-}
-
-QString TChromium::CustomHeaderProblem(const QString &name, const QString &value)
-{
-    // A name is an HTTP token; neither part may end the header line early.
-    static const QRegularExpression token(QStringLiteral("^[!#$%&'*+.^_`|~0-9A-Za-z-]+$"));
-    static const QRegularExpression lineBreak(QStringLiteral("[\\r\\n\\x00]"));
-    if (!name.isEmpty() && !token.match(name).hasMatch())
-        return QStringLiteral("'%1' is not a valid header name: use letters, digits and !#$%&'*+-.^_`|~ only").arg(name);
-    if (value.contains(lineBreak))
-        return QStringLiteral("The header value may not contain line breaks or NUL characters");
-    return {};
 }
 
 void TChromium::setCustomHeader(const QString &name, const QString &value)

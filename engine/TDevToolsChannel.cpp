@@ -1,6 +1,7 @@
 #include "engine/TDevToolsChannel.h"
 
 #include "engine/TDevToolsFrontEnd.h"
+#include "engine/TDevToolsMessages.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -183,17 +184,13 @@ void TDevToolsChannel::fail(qint64 id)
 
 void TDevToolsChannel::receive(const QByteArray &json)
 {
-    const QJsonObject message = QJsonDocument::fromJson(json).object();
-    const QJsonValue id = message.value(QLatin1String("id"));
-    if (!id.isUndefined()) {
-        if (Reply reply = m_pending.take(id.toVariant().toLongLong())) {
-            const bool ok = !message.contains(QLatin1String("error"));
-            reply(ok, message.value(QLatin1String("result")).toObject());
-        }
+    const DevToolsMessages::Message message = DevToolsMessages::read(json);
+    if (message.hasId) {
+        if (Reply reply = m_pending.take(message.id))
+            reply(message.ok, message.result);
         return;
     }
-    handleEvent(message.value(QLatin1String("method")).toString(), message.value(QLatin1String("sessionId")).toString(),
-                message.value(QLatin1String("params")).toObject());
+    handleEvent(message.method, message.sessionId, message.params);
 }
 
 void TDevToolsChannel::handleEvent(const QString &method, const QString &sessionId, const QJsonObject &params)
@@ -224,13 +221,7 @@ void TDevToolsChannel::networkEvent(const QString &method, const QString &sessio
         return;
     const QString requestId = sessionId + QLatin1Char('/') + params.value(QLatin1String("requestId")).toString();
     if (method == QLatin1String("Network.requestWillBeSent")) {
-        const QJsonObject request = params.value(QLatin1String("request")).toObject();
-        const QJsonValue entries = request.value(QLatin1String("postDataEntries"));
-        int elements = -1;
-        if (entries.isArray())
-            elements = int(entries.toArray().size());
-        else if (request.value(QLatin1String("hasPostData")).toBool())
-            elements = 1;
+        const int elements = DevToolsMessages::postDataElements(params);
         if (elements >= 0)
             m_postDataElements.insert(requestId, elements);
         else
@@ -241,11 +232,7 @@ void TDevToolsChannel::networkEvent(const QString &method, const QString &sessio
         if (m_responded.size() > 10000)
             m_responded.clear();
         m_responded.insert(requestId);
-        const QJsonObject response = params.value(QLatin1String("response")).toObject();
-        TResourceResponse value;
-        value.url = response.value(QLatin1String("url")).toString();
-        value.status = response.value(QLatin1String("status")).toInt();
-        value.mimeType = response.value(QLatin1String("mimeType")).toString();
+        TResourceResponse value = DevToolsMessages::response(params);
         value.postDataElements = m_postDataElements.contains(requestId) ? m_postDataElements.take(requestId) : -1;
         emit responseReceived(watched.key, value);
     }
@@ -253,13 +240,12 @@ void TDevToolsChannel::networkEvent(const QString &method, const QString &sessio
 
 void TDevToolsChannel::frameTargetAttached(const QString &parentSession, const QJsonObject &params)
 {
-    const QJsonObject info = params.value(QLatin1String("targetInfo")).toObject();
-    if (parentSession.isEmpty() || info.value(QLatin1String("type")).toString() != QLatin1String("iframe"))
+    const DevToolsMessages::FrameTarget frame = DevToolsMessages::frameTarget(params);
+    if (parentSession.isEmpty() || !frame.isFrame)
         return;
-    const QString session = params.value(QLatin1String("sessionId")).toString();
-    m_frameSessions.insert(info.value(QLatin1String("targetId")).toString(), session);
+    m_frameSessions.insert(frame.target, frame.session);
     // Frames of other processes nested in this one attach to its session.
     send(QStringLiteral("Target.setAutoAttach"),
-         {{"autoAttach", true}, {"waitForDebuggerOnStart", false}, {"flatten", true}}, session,
+         {{"autoAttach", true}, {"waitForDebuggerOnStart", false}, {"flatten", true}}, frame.session,
          [](bool, const QJsonObject &) {});
 }

@@ -2,6 +2,7 @@
 #include "engine/TDevToolsChannel.h"
 
 #include "engine/TDevToolsFrontEnd.h"
+#include "engine/TDevToolsMessages.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -19,33 +20,6 @@ struct FrameQuery {
     std::function<void(bool, const QList<TDevToolsChannel::Frame> &)> done;
 };
 
-void collectNames(const QJsonObject &tree, QHash<QString, QString> &names)
-{
-    const QJsonObject frame = tree.value(QLatin1String("frame")).toObject();
-    names.insert(frame.value(QLatin1String("id")).toString(), frame.value(QLatin1String("name")).toString());
-    for (const QJsonValue child : tree.value(QLatin1String("childFrames")).toArray())
-        collectNames(child.toObject(), names);
-}
-
-// Frame owners in document order; a frame's own document (in this process or another) is walked
-// where its owner stands, so nested frames follow their parent.
-void walk(const QJsonObject &node, const FrameQuery &query, QStringList &order, int depth = 0)
-{
-    if (depth > 1000)
-        return;
-    const QString frameId = node.value(QLatin1String("frameId")).toString();
-    if (node.value(QLatin1String("nodeType")).toInt() == 1 && !frameId.isEmpty() && !order.contains(frameId)) {
-        order.append(frameId);
-        if (node.contains(QLatin1String("contentDocument")))
-            walk(node.value(QLatin1String("contentDocument")).toObject(), query, order, depth + 1);
-        else if (query.documents.contains(frameId))
-            walk(query.documents.value(frameId), query, order, depth + 1);
-    }
-    for (const char *key : {"shadowRoots", "children"})
-        for (const QJsonValue child : node.value(QLatin1String(key)).toArray())
-            walk(child.toObject(), query, order, depth + 1);
-}
-
 void finish(FrameQuery &query)
 {
     auto done = std::exchange(query.done, nullptr);
@@ -55,20 +29,13 @@ void finish(FrameQuery &query)
         done(false, {});
         return;
     }
-    QStringList order{query.mainFrame};
-    walk(query.documents.value(query.mainFrame), query, order);
     QList<TDevToolsChannel::Frame> frames;
-    for (const QString &id : std::as_const(order))
+    for (const QString &id : DevToolsMessages::frameOrder(query.mainFrame, query.documents))
         frames.append({id, query.names.value(id)});
     done(true, frames);
 }
 
 } // namespace
-
-qint64 TDevToolsChannel::frameIdentifier(const QString &token)
-{
-    return qint64(token.left(16).toULongLong(nullptr, 16));
-}
 
 void TDevToolsChannel::frames(std::function<void(bool ok, const QList<Frame> &frames)> done)
 {
@@ -103,7 +70,7 @@ void TDevToolsChannel::frames(std::function<void(bool ok, const QList<Frame> &fr
                          query->mainFrame = *rootFrame;
                      // A frame of another process that went away meanwhile only loses its part.
                      query->failed |= !ok && main;
-                     collectNames(tree, query->names);
+                     DevToolsMessages::collectNames(tree, query->names);
                      place();
                      step();
                  });

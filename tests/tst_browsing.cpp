@@ -278,6 +278,14 @@ void TestBrowsing::downloadTarget_data()
     const QString stem = "a" + QString(117, QChar(0x6F3));
     QTest::newRow("long name cut whole characters") << stem + QString::fromUtf8("\U0001F6EB.pdf") << QStringList()
                                                     << stem + ".pdf";
+    // What a cut leaves at the end of a name is cleaned like the rest (found by fuzzing, bench/fuzz).
+    const QString as(239, QLatin1Char('a'));
+    QTest::newRow("long name cut at a dot") << as + "." + QString(20, QLatin1Char('b')) << QStringList() << as;
+    QTest::newRow("long name cut among blanks") << as.left(230) + QString(20, QLatin1Char(' ')) + "bcdefghijklmnop"
+                                                << QStringList() << as.left(230);
+    QTest::newRow("long name cut to a device's name") << "con" + QString(300, QLatin1Char(' ')) + "tail"
+                                                      << QStringList() << "_con";
+    QTest::newRow("trailing no-break space") << QString::fromUtf8("report.\u00A0") << QStringList() << "report";
 }
 
 void TestBrowsing::downloadTarget()

@@ -328,7 +328,28 @@ void TestMainWindow::wallpaper_data()
     qToLittleEndian<qint32>(10000, overLimit.data() + 18);
     qToLittleEndian<qint32>(10000, overLimit.data() + 22);
 
+    // The same picture with the old OS/2 header: 12 bytes, 16-bit sizes, 24-bit rows.
+    QByteArray os2(26, '\0');
+    os2[0] = 'B';
+    os2[1] = 'M';
+    qToLittleEndian<quint32>(26 + 8 * 8 * 3, os2.data() + 2); // file size
+    qToLittleEndian<quint32>(26, os2.data() + 10);            // where the rows start
+    qToLittleEndian<quint32>(12, os2.data() + 14);            // header size
+    qToLittleEndian<quint16>(8, os2.data() + 18);             // width
+    qToLittleEndian<quint16>(8, os2.data() + 20);             // height
+    qToLittleEndian<quint16>(1, os2.data() + 22);             // planes
+    qToLittleEndian<quint16>(24, os2.data() + 24);            // bits a pixel
+    for (int i = 0; i < 8 * 8; ++i)
+        os2.append("\x28\x1e\xc8", 3); // blue, green, red
+    // Qt reads a header of a size it does not know as an OS/2 one; read as a newer header, these
+    // fields overflowed the row arithmetic (found by fuzzing, bench/fuzz).
+    const QByteArray unknownHeader =
+        QByteArray::fromHex("424d3603f0ffff000028000000100000007a10002463010018000000ffff000000000000");
+
     QTest::newRow("bitmap") << valid << true << QString();
+    QTest::newRow("OS/2 bitmap") << os2 << true << QString();
+    QTest::newRow("OS/2 bitmap truncated") << os2.left(os2.size() / 2) << false << "is cut off";
+    QTest::newRow("unknown header size, rows far beyond the end") << unknownHeader << false << "is cut off";
     QTest::newRow("missing") << QByteArray() << false << "was not found";
     QTest::newRow("truncated") << valid.left(valid.size() / 2) << false << "is cut off";
     QTest::newRow("not a bitmap") << QByteArray("GIF89a and then some text that is no picture") << false

@@ -632,6 +632,7 @@ void TestTools::badHeaderIsRefused_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("blank in name") << "X Agent" << "v" << "'X Agent' is not a valid header name";
     QTest::newRow("colon in name") << "X-Agent:" << "v" << "'X-Agent:' is not a valid header name";
+    QTest::newRow("line break after name") << "X-Agent\n" << "v" << "'X-Agent\n' is not a valid header name";
     QTest::newRow("line break in value") << "X-Agent" << "v\r\nX-Injected: 1" << "The header value may not contain";
     QTest::newRow("NUL in value") << "X-Agent" << QString("v") + QChar(0) + "w" << "The header value may not contain";
 }

@@ -50,6 +50,23 @@ QString fitted(const QString &stem, const QString &tail)
     return stem.left(end) + tail;
 }
 
+// name without what a file name may not end with; the default for a name left empty, and a device's
+// name made a plain one.
+QString finished(QString name)
+{
+    // Windows drops trailing dots and blanks; a name of dots is a folder reference.
+    while (!name.isEmpty() && (name.endsWith(QLatin1Char('.')) || name.back().isSpace()))
+        name.chop(1);
+    name = name.trimmed();
+    if (name.isEmpty())
+        return QString::fromLatin1(DefaultFileName);
+    static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|com[1-9]|lpt[1-9])(\\..*)?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (device.match(name).hasMatch())
+        name.prepend(QLatin1Char('_'));
+    return name;
+}
+
 } // namespace
 
 QString DocumentsFolder()
@@ -66,18 +83,12 @@ QString safeFileName(const QString &suggestedName)
     QString name = withoutFormatCharacters(suggestedName).section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
     static const QRegularExpression forbidden(QStringLiteral("[<>:\"|?*\\x00-\\x1f\\x7f]"));
     name.replace(forbidden, QStringLiteral("_"));
-    // Windows drops trailing dots and blanks; a name of dots is a folder reference.
-    while (!name.isEmpty() && (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '))))
-        name.chop(1);
-    name = name.trimmed();
-    if (name.isEmpty())
-        return QString::fromLatin1(DefaultFileName);
-    static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|com[1-9]|lpt[1-9])(\\..*)?$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    if (device.match(name).hasMatch())
-        name.prepend(QLatin1Char('_'));
+    name = finished(name);
     const auto [stem, extension] = splitExtension(name);
-    return fitted(stem, extension);
+    const QString cut = fitted(stem, extension);
+    // A cut can leave a dot or blank at the end, or leave a device's name; finished again, the
+    // shorter name stays within the limit.
+    return cut == name ? name : finished(cut);
 }
 
 QString pathFor(const QString &folder, const QString &suggestedName, const QSet<QString> &taken)

@@ -4,24 +4,11 @@
 
 #include "engine/TCefApplication.h"
 #include "engine/TChromium.h"
+#include "ui/main/PortText.h"
 #include "ui/preferences/TPreferencesFrm.h"
 
 #include <QMessageBox>
 #include <stdexcept>
-
-namespace {
-
-// The conversion's failure, shown by the default error display like any unexpected error.
-int portFromText(const QString &text)
-{
-    bool ok = false;
-    const int port = text.toInt(&ok);
-    if (!ok)
-        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
-    return port;
-}
-
-} // namespace
 
 void TMainWindowFrm::Preferences1Click()
 {
@@ -49,7 +36,7 @@ void TMainWindowFrm::Preferences1Click()
 
     Chromium1->setProxyType(dialog->ProxyTypeCbx->currentIndex());
     Chromium1->setProxyServer(dialog->ProxyServerEdt->text());
-    Chromium1->setProxyPort(portFromText(dialog->ProxyPortEdt->text()));
+    Chromium1->setProxyPort(PortText::portFromText(dialog->ProxyPortEdt->text()));
     Chromium1->setProxyUsername(dialog->ProxyUsernameEdt->text());
     Chromium1->setProxyPassword(password);
     Chromium1->setProxyScriptURL(dialog->ProxyScriptURLEdt->text());

@@ -1,42 +1,17 @@
 #include "ui/main/Wallpaper.h"
 
 #include "ui/main/TMainWindowFrm.h"
+#include "ui/main/WallpaperCheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QtEndian>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
 
 Q_LOGGING_CATEGORY(lcWallpaper, "tolvaren.wallpaper")
-
-namespace {
-
-// Qt's reader fills the missing rows of a cut-off uncompressed bitmap with whatever memory held;
-// such a file is refused by its own header.
-bool truncatedBitmap(const QString &path, qint64 fileSize)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray header = file.read(34);
-    if (header.size() < 34 || !header.startsWith("BM"))
-        return false; // not for this check to judge
-    const auto u32 = [&](int at) { return qFromLittleEndian<quint32>(header.constData() + at); };
-    const auto i32 = [&](int at) { return qFromLittleEndian<qint32>(header.constData() + at); };
-    const quint32 compression = u32(30);
-    if (compression != 0 && compression != 3) // only uncompressed rows have a known length
-        return false;
-    const qint64 width = i32(18), height = qAbs(qint64(i32(22)));
-    const qint64 bitsPerPixel = qFromLittleEndian<quint16>(header.constData() + 28);
-    const qint64 stride = (width * bitsPerPixel + 31) / 32 * 4;
-    return qint64(u32(10)) + stride * height > fileSize;
-}
-
-} // namespace
 
 bool TWallpaper::Stamp::operator==(const Stamp &other) const
 {
@@ -158,17 +133,18 @@ void TWallpaper::finished()
 TWallpaper::Result TWallpaper::decode(const Job &job)
 {
     Result result;
-    QImageReader reader(job.path, "bmp");
-    reader.setAutoDetectImageFormat(false);
-    // Qt's default limit (128 MiB) would refuse pictures that MaxPixels allows at 32 bits a pixel.
-    reader.setAllocationLimit(int(MaxPixels * 4 / (1024 * 1024)));
+    QImageReader reader(job.path);
+    WallpaperCheck::prepare(reader);
+    QFile file(job.path);
+    const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(WallpaperCheck::HeaderBytes) : QByteArray();
+    const WallpaperCheck::Verdict verdict = WallpaperCheck::check(reader, header, job.fileSize);
     const QSize size = reader.size();
-    if (!size.isValid())
+    if (verdict == WallpaperCheck::Verdict::NotABitmap)
         result.error = QStringLiteral("%1 is not a Windows bitmap (%2)").arg(job.path, reader.errorString());
-    else if (qint64(size.width()) * size.height() > MaxPixels)
+    else if (verdict == WallpaperCheck::Verdict::TooLarge)
         result.error = QStringLiteral("%1 is too large (%2 x %3 pixels)")
                            .arg(job.path).arg(size.width()).arg(size.height());
-    else if (truncatedBitmap(job.path, job.fileSize))
+    else if (verdict == WallpaperCheck::Verdict::CutOff)
         result.error = QStringLiteral("%1 is cut off").arg(job.path);
     else if (!reader.read(&result.image))
         result.error = QStringLiteral("%1 could not be read (%2)").arg(job.path, reader.errorString());

@@ -8,6 +8,8 @@
 // warning per change of the file, not one per paint.
 // Lives on the UI thread; only decode() runs on a worker.
 
+#include "ui/main/WallpaperCheck.h"
+
 #include <QDateTime>
 #include <QFutureWatcher>
 #include <QImage>
@@ -40,7 +42,7 @@ public:
     bool isDecoding() const { return m_decoding; }
 
     // The most pixels a wallpaper may have; larger ones are refused before decoding.
-    static constexpr qint64 MaxPixels = 64LL * 1024 * 1024;
+    static constexpr qint64 MaxPixels = WallpaperCheck::MaxPixels;
 
 signals:
     // The decoding for the file as last seen has ended, with a picture or without; paint again.
