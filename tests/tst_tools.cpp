@@ -64,6 +64,7 @@ private slots:
     void proxySwitches_data();
     void proxySwitches();
     void dialogShowsWhatWasConfirmed();
+    void invalidPortKeepsEarlierFields_data();
     void invalidPortKeepsEarlierFields();
     void httpProxyWithPassword();
     void socks5Proxy();
@@ -325,7 +326,7 @@ void TestTools::printOpensTheDialogAndPrints()
         QFile file(path);
         return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-" && file.readAll().trimmed().endsWith("%%EOF");
     };
-    QTRY_VERIFY_WITH_TIMEOUT(printed(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(printed(), 90000); // a busy machine took 36 s
 }
 
 void TestTools::resolveHost_data()
@@ -481,20 +482,30 @@ void TestTools::dialogShowsWhatWasConfirmed()
     QVERIFY(PreferencesFrm->ProxyPasswordEdt->text().isEmpty());
 }
 
+void TestTools::invalidPortKeepsEarlierFields_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << "" << "'' is not a valid integer value.";
+    QTest::newRow("beyond 16 bits") << "70000" << "'70000' is not a valid port number (0 to 65535)";
+}
+
 void TestTools::invalidPortKeepsEarlierFields()
 {
+    QFETCH(QString, port);
+    QFETCH(QString, message);
     showAndWaitForBrowser();
-    answerPreferences([](TPreferencesFrm *d) {
+    answerPreferences([port](TPreferencesFrm *d) {
         d->ProxyTypeCbx->setCurrentIndex(2);
         d->ProxyServerEdt->setText("written.lan");
-        d->ProxyPortEdt->setText("");
+        d->ProxyPortEdt->setText(port);
         d->ProxyUsernameEdt->setText("not written");
     });
     m_answers->thenPress();
     choose("Preferences1");
     QTRY_COMPARE(m_answers->boxes().size(), 1);
     const SeenBox box = m_answers->boxes().first();
-    QCOMPARE(box.text, QStringLiteral("'' is not a valid integer value."));
+    QCOMPARE(box.text, message);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QStringList{"OK"});
     TChromium *chromium = m_window->browser();
