@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "ui/ErrorDisplay.h"
+#include "engine/EngineSwitches.h"
 #include "engine/TCefApplication.h"
 #include "ui/main/TMainWindowFrm.h"
 #include "ui/preferences/TPreferencesFrm.h"
@@ -11,6 +12,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <cstdio>
 #include <memory>
 
 namespace Startup {
@@ -25,6 +27,10 @@ int runWithEngine(int argc, char **argv, const std::function<int()> &body,
         exitCode = EngineApp->RunSubProcess();
     } else {
         EngineApp->PrepareBrowserProcess();
+        // Said once, here: every sub-process runs this same main() with the sandbox off too.
+        const QByteArray notice = EngineSwitches::sandboxNotice();
+        if (!notice.isEmpty())
+            std::fprintf(stderr, "%s\n", notice.constData());
         app = std::make_unique<TApplication>(argc, argv);
         if (beforeEngine)
             beforeEngine();
