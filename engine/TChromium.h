@@ -229,6 +229,7 @@ private:
     struct DevTools;
     void createDevTools(Browser *browser);
     void releaseDevTools();
+    void wearDevTools();
     void connectResponses(Browser *browser);
     void connectKeys(Browser *browser);
     DevTools *m_devTools = nullptr;

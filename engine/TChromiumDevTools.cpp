@@ -79,7 +79,26 @@ void TChromium::createDevTools(Browser *browser)
             if (popup->popup)
                 m_devTools->channel->attachPopup(popup->id, popup->page->url());
     });
+    connect(m_devTools->frontEnd, &QWebEnginePage::loadStarted, this, [this] {
+        if (m_devTools)
+            m_devTools->wear = 0;
+    });
     browser->page->setDevToolsPage(m_devTools->frontEnd);
+}
+
+void TChromium::wearDevTools()
+{
+    // A DevTools front end keeps gathering what it learns of the inspected page, and so does the
+    // page's side of its session, whether or not anyone looks; both let go only when the front end
+    // loads again (some hundred KiB a navigation). So the hidden front end loads anew every so
+    // often, between the main browser's loads, and never while the user has it open.
+    if (!m_devTools || ++m_devTools->wear < m_devTools->wearLimit)
+        return;
+    QMetaObject::invokeMethod(this, [this] {
+        const Browser *main = mainBrowser();
+        if (m_devTools && !m_devTools->view && m_devTools->wear >= m_devTools->wearLimit && main && !main->loading)
+            m_devTools->frontEnd->triggerAction(QWebEnginePage::Reload);
+    }, Qt::QueuedConnection);
 }
 
 void TChromium::releaseDevTools()
@@ -109,6 +128,8 @@ void TChromium::connectResponses(Browser *browser)
         }
         const bool fromEvents = !m_devTools || m_devTools->loadsFromEvents.remove(browser->id)
             || !m_devTools->channel->watches(key);
+        if (main)
+            wearDevTools();
         // The first page: the browser's own blank start does not count.
         if (main && !m_devTools && info.url() != QUrl(QStringLiteral("about:blank")))
             QMetaObject::invokeMethod(this, [this] { createDevTools(mainBrowser()); }, Qt::QueuedConnection);
@@ -196,4 +217,5 @@ void TChromium::CloseDevTools(TCEFWindowParent *host)
     // The front end stays: it carries the channel, and opens again at once.
     view->setPage(nullptr);
     delete view;
+    wearDevTools();
 }

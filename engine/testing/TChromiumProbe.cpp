@@ -41,3 +41,9 @@ void TChromiumProbe::setDevToolsTimeout(const TChromium &chromium, int ms)
     if (chromium.m_devTools)
         chromium.m_devTools->channel->setTimeout(ms);
 }
+
+void TChromiumProbe::setDevToolsWearLimit(const TChromium &chromium, int limit)
+{
+    if (chromium.m_devTools)
+        chromium.m_devTools->wearLimit = limit;
+}
