@@ -229,7 +229,9 @@ bool Soak::settle()
         return failed("home page", 0);
     if (!waitUntil([&] { return chromium()->BrowserCount() == 1; }, 20000))
         return failed("pop-ups closing", 0);
-    runFor(3000); // the engine's deferred clean-up and the pages' own timers
+    // The engine's deferred clean-up, the pages' own timers and the renderers' idle-time garbage
+    // collection: without it, the readings of one run differ by tens of MiB.
+    runFor(10000);
     return true;
 }
 
@@ -239,7 +241,7 @@ double treeMemory()
     QList<qint64> readings;
     for (int i = 0; i < 5; ++i) {
         readings << AppProcess::treePssKiB(::getpid());
-        runFor(400);
+        runFor(1000);
     }
     std::sort(readings.begin(), readings.end());
     return readings.at(readings.size() / 2) / 1024.0;

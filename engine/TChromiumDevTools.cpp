@@ -88,16 +88,21 @@ void TChromium::createDevTools(Browser *browser)
 
 void TChromium::wearDevTools()
 {
-    // A DevTools front end keeps gathering what it learns of the inspected page, and so does the
-    // page's side of its session, whether or not anyone looks; both let go only when the front end
-    // loads again (some hundred KiB a navigation). So the hidden front end loads anew every so
+    // An attached DevTools front end keeps gathering what it learns of the inspected page, and so
+    // do the page's renderer and the engine's side of its session, whether or not anyone looks:
+    // some hundred KiB a navigation, let go only when the front end is detached (a reload of the
+    // front end alone frees its own share only). So the hidden front end is attached anew every so
     // often, between the main browser's loads, and never while the user has it open.
     if (!m_devTools || ++m_devTools->wear < m_devTools->wearLimit)
         return;
     QMetaObject::invokeMethod(this, [this] {
         const Browser *main = mainBrowser();
-        if (m_devTools && !m_devTools->view && m_devTools->wear >= m_devTools->wearLimit && main && !main->loading)
-            m_devTools->frontEnd->triggerAction(QWebEnginePage::Reload);
+        if (!m_devTools || m_devTools->view || m_devTools->wear < m_devTools->wearLimit || !main || main->loading)
+            return;
+        // Detached and attached again: the front end loads anew, the page's side of its session
+        // is made anew, and the channel comes up again as after any load of the front end.
+        main->page->setDevToolsPage(nullptr);
+        main->page->setDevToolsPage(m_devTools->frontEnd);
     }, Qt::QueuedConnection);
 }
 

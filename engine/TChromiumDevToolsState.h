@@ -18,7 +18,7 @@ struct TChromium::DevTools {
     // from its events.
     QSet<int> loadsFromEvents;
     // Main-frame loads and closings of the panel since the front end's document loaded; at the
-    // limit, the hidden front end loads anew (TChromium::wearDevTools).
+    // limit, the hidden front end is attached anew (TChromium::wearDevTools).
     int wear = 0;
     int wearLimit = 25;
 };

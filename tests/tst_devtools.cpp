@@ -656,6 +656,7 @@ void TestDevTools::hiddenFrontEndLoadsAnewAfterUse()
     QVERIFY(QTest::qWaitFor([&] { return frontEndLoads == 1; }, 20000));
     waitForChannel();
     QCOMPARE(TChromiumProbe::devToolsPage(*chromium()), frontEnd);
+    QCOMPARE(frontEnd->inspectedPage(), view()->page());
 
     // The channel works as before: a page's sub-resources are reported again.
     m_responses.clear();

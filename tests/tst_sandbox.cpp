@@ -315,13 +315,6 @@ void TestSandbox::renderers()
         QVERIFY2(asRoot || !line.contains("sandbox is off"), line.constData());
 }
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    TestEnvironment::startSite();
-    TestSandbox test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+TOLVAREN_PROCESS_TEST_MAIN(TestSandbox)
 
 #include "tst_sandbox.moc"

@@ -212,13 +212,6 @@ void TestStartup::browsesAndClosesCleanly()
     QVERIFY2(written.isEmpty(), qPrintable(written.join('\n')));
 }
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    TestEnvironment::startSite();
-    TestStartup test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+TOLVAREN_PROCESS_TEST_MAIN(TestStartup)
 
 #include "tst_startup.moc"

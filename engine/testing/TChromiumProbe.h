@@ -24,6 +24,6 @@ public:
     static bool devToolsChannelWatches(const TChromium &chromium, int browserId);
     // How long the channel's commands may take.
     static void setDevToolsTimeout(const TChromium &chromium, int ms);
-    // After how many main-frame loads and closings of the panel the hidden front end loads anew.
+    // After how many main-frame loads and closings of the panel the hidden front end is attached anew.
     static void setDevToolsWearLimit(const TChromium &chromium, int limit);
 };

@@ -45,3 +45,15 @@ bool waitForRequest(const QByteArray &path, const QByteArray &host = {}, int tim
             },                                                                                    \
             &TestEnvironment::startSite);                                                         \
     }
+
+// A Qt Test main for suites that run the program as a process of its own (AppProcess): the site
+// only, no engine in the test process.
+#define TOLVAREN_PROCESS_TEST_MAIN(TestObject)                                                    \
+    int main(int argc, char **argv)                                                               \
+    {                                                                                             \
+        QCoreApplication app(argc, argv);                                                         \
+        TestEnvironment::startSite();                                                             \
+        TestObject tc;                                                                            \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                \
+        return QTest::qExec(&tc, argc, argv);                                                     \
+    }
