@@ -292,9 +292,22 @@ void TestSandbox::renderers()
     QVERIFY(QTest::qWaitFor([&] { return !(renderers = AppProcess::renderersOf(app.pid())).isEmpty(); }, 30000));
 
     const bool sandboxed = !asRoot;
+    int checked = 0;
     for (qint64 renderer : std::as_const(renderers)) {
-        const QByteArray seccomp = statusField(renderer, "Seccomp");
+        // One just forked (the engine keeps a spare) engages its filter in its first moments, before
+        // it starts its threads: it is read once that is over.
+        QByteArray seccomp;
+        const bool settled = QTest::qWaitFor([&] {
+            seccomp = statusField(renderer, "Seccomp");
+            return seccomp.isEmpty() || (sandboxed ? seccomp == "2" : statusField(renderer, "Threads").toInt() > 1);
+        }, 10000);
+        if (seccomp.isEmpty())
+            continue; // it has ended
+        ++checked;
         qInfo("renderer %lld: Seccomp %s", renderer, seccomp.constData());
+        QVERIFY2(settled, qPrintable(QStringLiteral("renderer %1 did not settle: Seccomp %2")
+                                         .arg(renderer)
+                                         .arg(QString::fromLatin1(seccomp))));
         QCOMPARE(seccomp, QByteArray(sandboxed ? "2" : "0")); // 2: a filter confines its system calls
         for (const char *kind : {"user", "pid", "net"}) {
             const QByteArray own = namespaceOf(renderer, kind), browser = namespaceOf(app.pid(), kind);
@@ -303,6 +316,7 @@ void TestSandbox::renderers()
             QVERIFY2((own != browser) == sandboxed, kind);
         }
     }
+    QVERIFY(checked > 0);
 
     QVERIFY(app.closeAndWait());
     QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
