@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "engine/EngineSwitches.h"
 #include "ui/ErrorDisplay.h"
+#include "engine/EngineSwitches.h"
 #include "engine/TCefApplication.h"
 #include "ui/main/TMainWindowFrm.h"
 #include "ui/preferences/TPreferencesFrm.h"
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <cstdio>
 #include <memory>
 
 namespace Startup {
@@ -28,6 +30,10 @@ int runWithEngine(int argc, char **argv, const std::function<int()> &body,
         exitCode = EngineApp->RunSubProcess();
     } else {
         EngineApp->PrepareBrowserProcess();
+        // Said once, here: every sub-process runs this same main() with the sandbox off too.
+        const QByteArray notice = EngineSwitches::sandboxNotice();
+        if (!notice.isEmpty())
+            std::fprintf(stderr, "%s\n", notice.constData());
         app = std::make_unique<TApplication>(argc, argv);
         // Asked once the application object exists (it owns the session bus connection), before
         // the engine reads its switches.

@@ -20,17 +20,6 @@
 
 namespace {
 
-qint64 pssKiB(qint64 pid)
-{
-    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!rollup.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : rollup.readAll().split('\n'))
-        if (line.startsWith("Pss:"))
-            return line.mid(4).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
-
 std::unique_ptr<AppProcess> prepare(const QString &program, bool addSwitches)
 {
     TestEnvironment::site().clearRequests();
@@ -86,9 +75,7 @@ double peakMemory(const QString &program, const QStringList &arguments, bool add
     qint64 peak = 0;
     QElapsedTimer after;
     while (clock.elapsed() < 60000) {
-        qint64 total = pssKiB(app->pid());
-        for (qint64 child : app->descendants())
-            total += pssKiB(child);
+        const qint64 total = AppProcess::treePssKiB(app->pid());
         peak = std::max(peak, total);
         if (!after.isValid() && loaded())
             after.start();

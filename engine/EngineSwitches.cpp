@@ -17,6 +17,14 @@ QByteArray switchName(const QByteArray &sw)
     return eq < 0 ? sw : sw.left(eq);
 }
 
+// True when flags hold the switch (by name, with or without a value).
+bool hasSwitch(const QByteArray &flags, const QByteArray &name)
+{
+    const QRegularExpression present(
+        QStringLiteral("(^|\\s)%1(=|\\s|$)").arg(QRegularExpression::escape(QString::fromUtf8(name))));
+    return present.match(QString::fromUtf8(flags)).hasMatch();
+}
+
 bool userNamespacesAvailable()
 {
     QFile maxNs(QStringLiteral("/proc/sys/user/max_user_namespaces"));
@@ -38,6 +46,31 @@ bool sandboxAvailable()
 #else
     return geteuid() != 0 && userNamespacesAvailable();
 #endif
+}
+
+QByteArray sandboxNotice(const QByteArray &flags, bool disabledByEnvironment, bool root, bool userNamespaces)
+{
+    if (!disabledByEnvironment && !hasSwitch(flags, "--no-sandbox"))
+        return {};
+    QByteArray why = "--no-sandbox was asked for";
+    if (root)
+        why = "running as root";
+    else if (!userNamespaces)
+        why = "user namespaces are not available";
+    else if (disabledByEnvironment)
+        why = "QTWEBENGINE_DISABLE_SANDBOX is set";
+    return "Tolvaren: " + why + ": the engine's sandbox is off";
+}
+
+QByteArray sandboxNotice()
+{
+#ifdef Q_OS_WIN
+    const bool root = false, userNamespaces = true;
+#else
+    const bool root = geteuid() == 0, userNamespaces = userNamespacesAvailable();
+#endif
+    return sandboxNotice(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"),
+                         root, userNamespaces);
 }
 
 QStringList programSwitches(bool sandbox)
@@ -63,10 +96,7 @@ QByteArray appendToFlags(const QByteArray &existingFlags, const QStringList &swi
 {
     QByteArray flags = existingFlags.trimmed();
     for (const QString &sw : switches) {
-        const QByteArray name = switchName(sw.toUtf8());
-        const QRegularExpression present(QStringLiteral("(^|\\s)%1(=|\\s|$)")
-                                             .arg(QRegularExpression::escape(QString::fromUtf8(name))));
-        if (present.match(QString::fromUtf8(flags)).hasMatch())
+        if (hasSwitch(flags, switchName(sw.toUtf8())))
             continue;
         if (!flags.isEmpty())
             flags += ' ';

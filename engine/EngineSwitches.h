@@ -32,4 +32,11 @@ std::vector<std::string> withSwitches(int argc, const char *const *argv, const Q
 // The value of "--type=" in argv, or empty for the browser process.
 QByteArray processType(int argc, const char *const *argv);
 
+// The one line the browser process writes on stderr when the engine's renderers will run without
+// the sandbox, saying why; empty while they run in it. flags: the switches the engine starts with;
+// disabledByEnvironment: QTWEBENGINE_DISABLE_SANDBOX is set.
+QByteArray sandboxNotice(const QByteArray &flags, bool disabledByEnvironment, bool root, bool userNamespaces);
+// The same for this process, once PrepareBrowserProcess has set the engine's switches.
+QByteArray sandboxNotice();
+
 } // namespace EngineSwitches

@@ -272,6 +272,7 @@ private:
     struct DevTools;
     void createDevTools(Browser *browser);
     void releaseDevTools();
+    void wearDevTools();
     void connectResponses(Browser *browser);
     void connectKeys(Browser *browser);
     void connectFaults(Browser *browser);

@@ -79,7 +79,31 @@ void TChromium::createDevTools(Browser *browser)
             if (popup->popup)
                 m_devTools->channel->attachPopup(popup->id, popup->page->url());
     });
+    connect(m_devTools->frontEnd, &QWebEnginePage::loadStarted, this, [this] {
+        if (m_devTools)
+            m_devTools->wear = 0;
+    });
     browser->page->setDevToolsPage(m_devTools->frontEnd);
+}
+
+void TChromium::wearDevTools()
+{
+    // An attached DevTools front end keeps gathering what it learns of the inspected page, and so
+    // do the page's renderer and the engine's side of its session, whether or not anyone looks:
+    // some hundred KiB a navigation, let go only when the front end is detached (a reload of the
+    // front end alone frees its own share only). So the hidden front end is attached anew every so
+    // often, between the main browser's loads, and never while the user has it open.
+    if (!m_devTools || ++m_devTools->wear < m_devTools->wearLimit)
+        return;
+    QMetaObject::invokeMethod(this, [this] {
+        const Browser *main = mainBrowser();
+        if (!m_devTools || m_devTools->view || m_devTools->wear < m_devTools->wearLimit || !main || main->loading)
+            return;
+        // Detached and attached again: the front end loads anew, the page's side of its session
+        // is made anew, and the channel comes up again as after any load of the front end.
+        main->page->setDevToolsPage(nullptr);
+        main->page->setDevToolsPage(m_devTools->frontEnd);
+    }, Qt::QueuedConnection);
 }
 
 void TChromium::releaseDevTools()
@@ -109,6 +133,8 @@ void TChromium::connectResponses(Browser *browser)
         }
         const bool fromEvents = !m_devTools || m_devTools->loadsFromEvents.remove(browser->id)
             || !m_devTools->channel->watches(key);
+        if (main)
+            wearDevTools();
         // The first page: the browser's own blank start does not count.
         if (main && !m_devTools && info.url() != QUrl(QStringLiteral("about:blank")))
             QMetaObject::invokeMethod(this, [this] { createDevTools(mainBrowser()); }, Qt::QueuedConnection);
@@ -196,4 +222,5 @@ void TChromium::CloseDevTools(TCEFWindowParent *host)
     // The front end stays: it carries the channel, and opens again at once.
     view->setPage(nullptr);
     delete view;
+    wearDevTools();
 }

@@ -17,4 +17,8 @@ struct TChromium::DevTools {
     // Browsers whose current load began before the channel reported them: that load is reported
     // from its events.
     QSet<int> loadsFromEvents;
+    // Main-frame loads and closings of the panel since the front end's document loaded; at the
+    // limit, the hidden front end is attached anew (TChromium::wearDevTools).
+    int wear = 0;
+    int wearLimit = 25;
 };

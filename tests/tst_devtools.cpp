@@ -115,6 +115,7 @@ private slots:
     void inspectsTheClickedElement();
     void openingTwiceMakesNoSecondInstance();
     void panelKeepsItsWidthOnResize();
+    void hiddenFrontEndLoadsAnewAfterUse();
 
 private:
     TChromium *chromium() const { return m_window->browser(); }
@@ -625,6 +626,48 @@ void TestDevTools::panelKeepsItsWidthOnResize()
     QTRY_COMPARE(m_window->frameGeometry().width(), 1400);
     QTRY_COMPARE(devToolsHost()->height(), m_window->findChild<QWidget *>("CEFWindowParent1")->height());
     QCOMPARE(devToolsHost()->width(), 300);
+}
+
+void TestDevTools::hiddenFrontEndLoadsAnewAfterUse()
+{
+    // Hidden or not, a front end keeps what it learnt of the pages it saw until it loads again: a
+    // window that browses for hours would grow without end.
+    showAndWaitForHome();
+    waitForChannel();
+    QWebEnginePage *frontEnd = TChromiumProbe::devToolsPage(*chromium());
+    TChromiumProbe::setDevToolsWearLimit(*chromium(), 2);
+    int frontEndLoads = 0;
+    connect(frontEnd, &QWebEnginePage::loadStarted, this, [&] { ++frontEndLoads; });
+    // A query answered through the channel comes after anything the window queued before it.
+    auto queryThroughChannel = [&] {
+        int answers = 0;
+        chromium()->GetFrameNames([&](bool ok, const QStringList &) { answers += ok; });
+        QVERIFY(QTest::qWaitFor([&] { return answers == 1; }, 20000));
+    };
+
+    // While the user has them open, the developer tools are left as they are.
+    showDevToolsAt(0, 0);
+    for (const char *path : {"/responses/page.html", "/devtools/element.html"})
+        load(homeUrl(path));
+    queryThroughChannel();
+    QCOMPARE(frontEndLoads, 0);
+    // Closing them counts too; past the limit, the hidden front end loads anew.
+    QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_HIDE_DEVTOOLS));
+    QVERIFY(QTest::qWaitFor([&] { return frontEndLoads == 1; }, 20000));
+    waitForChannel();
+    QCOMPARE(TChromiumProbe::devToolsPage(*chromium()), frontEnd);
+    QCOMPARE(frontEnd->inspectedPage(), view()->page());
+
+    // The channel works as before: a page's sub-resources are reported again.
+    m_responses.clear();
+    load(homeUrl("/responses/page.html"));
+    QVERIFY(waitForResponse("/responses/dot.png") > 0);
+    // Hidden, main-frame loads alone wear it: this is the second since it loaded.
+    load(homeUrl("/devtools/element.html"));
+    QVERIFY(QTest::qWaitFor([&] { return frontEndLoads == 2; }, 20000));
+    waitForChannel();
+    queryThroughChannel();
+    QCOMPARE(frontEndLoads, 2);
 }
 
 TOLVAREN_TEST_MAIN(TestDevTools)

@@ -51,3 +51,9 @@ int TChromiumProbe::stallTimeout(const TChromium &chromium)
 {
     return chromium.m_stallTimeoutMs;
 }
+
+void TChromiumProbe::setDevToolsWearLimit(const TChromium &chromium, int limit)
+{
+    if (chromium.m_devTools)
+        chromium.m_devTools->wearLimit = limit;
+}

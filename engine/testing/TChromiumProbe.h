@@ -29,4 +29,6 @@ public:
     // unless set); applies from the next progress on.
     static void setStallTimeout(TChromium &chromium, int ms);
     static int stallTimeout(const TChromium &chromium);
+    // After how many main-frame loads and closings of the panel the hidden front end is attached anew.
+    static void setDevToolsWearLimit(const TChromium &chromium, int limit);
 };

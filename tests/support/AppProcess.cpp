@@ -44,9 +44,11 @@ bool AppProcess::start(const QStringList &arguments)
     return true;
 }
 
-QList<qint64> AppProcess::descendants() const
+namespace {
+
+// Parent of every process, from /proc/<pid>/stat ("pid (comm) state ppid ...").
+QHash<qint64, qint64> parents()
 {
-    // Parent of every process, from /proc/<pid>/stat ("pid (comm) state ppid ...").
     QHash<qint64, qint64> parentOf;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool numeric = false;
@@ -61,10 +63,15 @@ QList<qint64> AppProcess::descendants() const
         if (fields.size() > 1)
             parentOf.insert(p, fields.at(1).toLongLong());
     }
+    return parentOf;
+}
+
+QList<qint64> descendantsIn(const QHash<qint64, qint64> &parentOf, qint64 pid)
+{
     QList<qint64> found;
-    if (m_pid <= 1)
+    if (pid <= 1)
         return found; // never started: it has no children (and pid 0 would mean every process)
-    QList<qint64> frontier{m_pid};
+    QList<qint64> frontier{pid};
     while (!frontier.isEmpty()) {
         const qint64 parent = frontier.takeFirst();
         for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
@@ -75,6 +82,31 @@ QList<qint64> AppProcess::descendants() const
         }
     }
     return found;
+}
+
+} // namespace
+
+QList<qint64> AppProcess::descendantsOf(qint64 pid)
+{
+    return descendantsIn(parents(), pid);
+}
+
+QList<qint64> AppProcess::renderersOf(qint64 pid)
+{
+    // The zygote forks the renderers, and they keep its command line: a renderer is what a
+    // sandboxing zygote forked (with the sandbox, the zygote itself is forked by a first one that
+    // only reaps) and has forked nothing itself.
+    const QHash<qint64, qint64> parentOf = parents();
+    const QList<qint64> tree = descendantsIn(parentOf, pid);
+    const QList<qint64> forkers = parentOf.values();
+    QList<qint64> renderers;
+    for (qint64 process : tree) {
+        const QStringList args = commandLine(process);
+        if (args.contains(QStringLiteral("--type=zygote")) && !args.contains(QStringLiteral("--no-zygote-sandbox"))
+            && parentOf.value(process) != pid && !forkers.contains(process))
+            renderers << process;
+    }
+    return renderers;
 }
 
 QList<X11Windows::Window> AppProcess::waitForWindows(int timeoutMs) const
@@ -100,6 +132,25 @@ bool AppProcess::closeAndWait(int timeoutMs)
             return true;
     }
     return waitForExit(0);
+}
+
+qint64 AppProcess::pssKiB(qint64 pid)
+{
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : rollup.readAll().split('\n'))
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+qint64 AppProcess::treePssKiB(qint64 pid)
+{
+    qint64 total = pssKiB(pid);
+    for (qint64 child : descendantsOf(pid))
+        total += pssKiB(child);
+    return total;
 }
 
 QString AppProcess::exe(qint64 pid)

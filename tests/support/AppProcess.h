@@ -25,7 +25,7 @@ public:
     QProcess &process() { return m_process; }
 
     // Every process started from it, directly or not.
-    QList<qint64> descendants() const;
+    QList<qint64> descendants() const { return descendantsOf(m_pid); }
     QList<X11Windows::Window> windows() const { return X11Windows::ofProcess(pid()); }
     // Waits until it shows at least one window; its windows then.
     QList<X11Windows::Window> waitForWindows(int timeoutMs = 30000) const;
@@ -34,6 +34,14 @@ public:
     // while it runs: Qt re-creates a top-level window once the browser's view appears in it.
     bool closeAndWait(int timeoutMs = 30000);
 
+    // Every process started from pid, directly or not.
+    static QList<qint64> descendantsOf(qint64 pid);
+    // The engine's renderer processes under the browser process pid (spare ones included).
+    static QList<qint64> renderersOf(qint64 pid);
+    // The process's proportional share of memory, in KiB (0 once it has ended).
+    static qint64 pssKiB(qint64 pid);
+    // The same for pid and every process started from it.
+    static qint64 treePssKiB(qint64 pid);
     static QString exe(qint64 pid);
     static QStringList commandLine(qint64 pid);
     // The environment pid was started with (what its parent handed it, not later changes).
