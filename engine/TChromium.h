@@ -276,8 +276,10 @@ private:
     void connectResponses(Browser *browser);
     void connectKeys(Browser *browser);
     void connectFaults(Browser *browser);
-    void cancelPermissionRequests(const QWebEnginePage *page);
     struct PermissionRequest;
+    // Those of page, and those whose page has gone; the window is told of each.
+    void cancelPermissionRequests(const QWebEnginePage *page);
+    void cancelPermissionRequest(PermissionRequest *request);
     QList<PermissionRequest *> m_permissionRequests;
     int m_nextPermissionRequestId = 1;
     DevTools *m_devTools = nullptr;

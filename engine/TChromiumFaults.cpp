@@ -74,10 +74,7 @@ void TChromium::connectFaults(Browser *browser)
             [this, page](const QUrl &origin, QWebEnginePage::Feature feature) {
                 for (PermissionRequest *request : std::as_const(m_permissionRequests)) {
                     if (request->page == page && request->origin == origin && request->feature == feature) {
-                        m_permissionRequests.removeOne(request);
-                        const int id = request->id;
-                        delete request;
-                        emit OnPermissionRequestCanceled(id);
+                        cancelPermissionRequest(request);
                         break;
                     }
                 }
@@ -88,13 +85,17 @@ void TChromium::cancelPermissionRequests(const QWebEnginePage *page)
 {
     const QList<PermissionRequest *> requests = m_permissionRequests;
     for (PermissionRequest *request : requests) {
-        if (request->page && request->page != page)
-            continue;
-        m_permissionRequests.removeOne(request);
-        const int id = request->id;
-        delete request;
-        emit OnPermissionRequestCanceled(id);
+        if (!request->page || request->page == page)
+            cancelPermissionRequest(request);
     }
+}
+
+void TChromium::cancelPermissionRequest(PermissionRequest *request)
+{
+    m_permissionRequests.removeOne(request);
+    const int id = request->id;
+    delete request;
+    emit OnPermissionRequestCanceled(id);
 }
 
 void TChromium::ContinuePermission(int requestId, bool allow)
