@@ -308,25 +308,19 @@ void TestFaults::clipboardReadIsRefused()
     QCOMPARE(m_answers->unexpected(), 0);
 }
 
-int main(int argc, char **argv)
+namespace {
+
+void setUpAskingSites()
 {
-    return Startup::runWithEngine(
-        argc, argv,
-        [&] {
-            TestFaults tc;
-            QTEST_SET_MAIN_SOURCE_PATH
-            return QTest::qExec(&tc, argc, argv);
-        },
-        [] {
-            TestEnvironment::startSite();
-            // The second asking site: the host rules send every other name nowhere. The last
-            // rules given are the ones the engine takes.
-            QByteArray rules = TestEnvironment::hostRules(TestEnvironment::site().port());
-            rules.insert(rules.size() - 1, ", EXCLUDE localhost");
-            // A camera and a microphone that exist, so that asking for them reaches the question.
-            qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-                    qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + ' ' + rules + " --use-fake-device-for-media-stream");
-        });
+    // The second asking site; the host rules send every other name nowhere.
+    TestEnvironment::addHostRule("localhost", "127.0.0.1");
+    TestEnvironment::startSite();
+    // A camera and a microphone that exist, so that asking for them reaches the question.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --use-fake-device-for-media-stream");
 }
+
+} // namespace
+
+TOLVAREN_TEST_MAIN_WITH(TestFaults, &setUpAskingSites)
 
 #include "tst_faults.moc"

@@ -494,16 +494,6 @@ void TestFaultsNetwork::certificates()
     QVERIFY2(!m_titles.contains(QString::fromLatin1(kSecureTitle)), qPrintable(m_titles.join('\n')));
 }
 
-int main(int argc, char **argv)
-{
-    return Startup::runWithEngine(
-        argc, argv,
-        [&] {
-            TestFaultsNetwork tc;
-            QTEST_SET_MAIN_SOURCE_PATH
-            return QTest::qExec(&tc, argc, argv);
-        },
-        &setUpSecureSites);
-}
+TOLVAREN_TEST_MAIN_WITH(TestFaultsNetwork, &setUpSecureSites)
 
 #include "tst_faults_network.moc"

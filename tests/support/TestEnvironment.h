@@ -34,9 +34,9 @@ bool waitForRequest(const QByteArray &path, const QByteArray &host = {}, int tim
 
 } // namespace TestEnvironment
 
-// A Qt Test main that starts the engine as the program does; the test binary is also the engine's
-// sub-process executable.
-#define TOLVAREN_TEST_MAIN(TestObject)                                                            \
+// A Qt Test main that starts the engine as the program does, after beforeEngine (which starts the
+// site); the test binary is also the engine's sub-process executable.
+#define TOLVAREN_TEST_MAIN_WITH(TestObject, beforeEngine)                                        \
     int main(int argc, char **argv)                                                               \
     {                                                                                             \
         return Startup::runWithEngine(                                                            \
@@ -46,8 +46,10 @@ bool waitForRequest(const QByteArray &path, const QByteArray &host = {}, int tim
                 QTEST_SET_MAIN_SOURCE_PATH                                                        \
                 return QTest::qExec(&tc, argc, argv);                                             \
             },                                                                                    \
-            &TestEnvironment::startSite);                                                         \
+            beforeEngine);                                                                        \
     }
+
+#define TOLVAREN_TEST_MAIN(TestObject) TOLVAREN_TEST_MAIN_WITH(TestObject, &TestEnvironment::startSite)
 
 // A Qt Test main for suites that run the program as a process of its own: no engine in the test
 // process, only the local site.
