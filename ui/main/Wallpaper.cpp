@@ -56,7 +56,11 @@ TWallpaper::Stamp TWallpaper::stampNow() const
 
 const QPixmap &TWallpaper::scaledTo(const QSize &size)
 {
-    const Stamp stamp = stampNow();
+    return scaledTo(size, stampNow());
+}
+
+const QPixmap &TWallpaper::scaledTo(const QSize &size, const Stamp &stamp)
+{
     if (!m_looked || !(stamp == m_stamp)) {
         m_looked = true;
         m_stamp = stamp;
@@ -83,8 +87,9 @@ const QPixmap &TWallpaper::scaledTo(const QSize &size)
 
 void TWallpaper::prefetch(const QSize &size)
 {
-    if (stampNow().exists)
-        scaledTo(size);
+    const Stamp stamp = stampNow(); // the file is looked for once
+    if (stamp.exists)
+        scaledTo(size, stamp);
 }
 
 void TWallpaper::request(const QSize &size)

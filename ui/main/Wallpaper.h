@@ -69,6 +69,7 @@ private:
     };
 
     Stamp stampNow() const;
+    const QPixmap &scaledTo(const QSize &size, const Stamp &stamp);
     void request(const QSize &size);
     void start(const Job &job);
     void finished();
