@@ -174,7 +174,7 @@ bool Soak::popups(int count)
         if (i % 2 == 0)
             popup->page()->runJavaScript(QStringLiteral("window.close();"));
         else
-            popup->close();
+            popup->window()->close();
         if (!waitUntil([&] { return chromium()->BrowserCount() == 1; }, 20000))
             return failed("pop-up closing", i);
         m_loadsFinished.removeIf([](const auto &entry) { return entry.key() != 0; });

@@ -4,6 +4,7 @@
 #include "engine/TBrowserView.h"
 #include "engine/TCEFWindowParent.h"
 #include "engine/TCefApplication.h"
+#include "engine/TPopupWindow.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -92,8 +93,11 @@ TChromium::Browser *TChromium::addBrowser(QWidget *host)
         parent->setHostedWindow(browser->view);
     } else {
         browser->popup = true;
-        browser->view->resize(800, 600);
-        browser->view->installEventFilter(this);
+        auto *window = new TPopupWindow;
+        window->resize(800, 600);
+        window->setHostedWindow(browser->view);
+        window->installEventFilter(this);
+        browser->window = window;
     }
     m_browsers.append(browser);
     connectPage(browser);
@@ -107,16 +111,16 @@ QWebEnginePage *TChromium::createPopup()
     if (!EngineApp || !EngineApp->Profile())
         return nullptr;
     Browser *browser = addBrowser(nullptr);
-    QWebEngineView *view = browser->view;
-    connect(browser->page, &QWebEnginePage::titleChanged, view, &QWidget::setWindowTitle);
-    connect(browser->page, &QWebEnginePage::geometryChangeRequested, view, [view](const QRect &geometry) {
+    QWidget *window = browser->window;
+    connect(browser->page, &QWebEnginePage::titleChanged, window, &QWidget::setWindowTitle);
+    connect(browser->page, &QWebEnginePage::geometryChangeRequested, window, [window](const QRect &geometry) {
         // The page asks for its content size; the window frame comes on top of it.
-        view->resize(geometry.size().expandedTo(QSize(100, 100)));
+        window->resize(geometry.size().expandedTo(QSize(100, 100)));
         if (geometry.topLeft() != QPoint(0, 0))
-            view->move(geometry.topLeft());
+            window->move(geometry.topLeft());
     });
-    connect(browser->page, &QWebEnginePage::windowCloseRequested, view, &QWidget::close);
-    view->show();
+    connect(browser->page, &QWebEnginePage::windowCloseRequested, window, &QWidget::close);
+    window->show();
     QMetaObject::invokeMethod(this, [this, id = browser->id] {
         if (browserById(id))
             emit OnAfterCreated(id);
@@ -167,7 +171,7 @@ bool TChromium::eventFilter(QObject *watched, QEvent *event)
         // A pop-up's window closed (by the user or by its page): the browser goes, once the
         // engine has returned from whatever call brought the close.
         for (Browser *browser : std::as_const(m_browsers)) {
-            if (browser->popup && browser->view == watched) {
+            if (browser->popup && browser->window == watched) {
                 QMetaObject::invokeMethod(this, [this, id = browser->id] { releaseBrowserById(id); },
                                           Qt::QueuedConnection);
                 break;
@@ -205,6 +209,7 @@ void TChromium::releaseBrowser(Browser *browser)
         view->setPage(nullptr);
         delete view;
     }
+    delete browser->window;
     cancelPermissionRequests(browser->page);
     browser->page->disconnect(this);
     delete browser->page;

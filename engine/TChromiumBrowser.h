@@ -11,6 +11,7 @@ struct TChromium::Browser {
     int id = 0;
     QWebEnginePage *page = nullptr;
     QPointer<QWebEngineView> view;
+    QPointer<QWidget> window; // a pop-up's own top-level window
     bool popup = false;
     bool loading = false;
 };

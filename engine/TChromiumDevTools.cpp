@@ -20,7 +20,7 @@
 namespace {
 
 // Hands a browser view's keys that its page did not consume to OnKeyEvent. Qt WebEngine sends them
-// to the view's parent widget: the host of the main browser, a hidden stand-in for a pop-up.
+// to the view's parent widget: the host of the main browser, a pop-up's window.
 class TKeyRelay : public QObject
 {
 public:
@@ -157,17 +157,7 @@ void TChromium::connectResponses(Browser *browser)
 
 void TChromium::connectKeys(Browser *browser)
 {
-    QWebEngineView *view = browser->view;
-    if (!view->parentWidget()) {
-        // A pop-up's window gets a parent that is never shown, only to receive its keys; the view
-        // stays a window of its own.
-        auto *standIn = new QWidget;
-        const QSize size = view->size();
-        view->setParent(standIn, Qt::Window);
-        view->resize(size);
-        connect(view, &QObject::destroyed, standIn, &QObject::deleteLater);
-    }
-    new TKeyRelay(this, browser->id, view);
+    new TKeyRelay(this, browser->id, browser->view);
 }
 
 void TChromium::GetFrameIdentifiers(std::function<void(bool ok, const QList<qint64> &ids)> done)

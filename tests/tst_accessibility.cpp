@@ -95,6 +95,7 @@ private slots:
     void pageText();
     void tabOrder();
     void statusTextsAreAnnounced();
+    void popupIsAWindow();
     void focusIsMarkedInTheStyle_data();
     void focusIsMarkedInTheStyle();
 
@@ -343,6 +344,29 @@ void TestAccessibility::statusTextsAreAnnounced()
     QCOMPARE(event.value("name").toString(), QStringLiteral("Finished"));
     QCOMPARE(event.value("description").toString(), QStringLiteral("Loading state"));
     QVERIFY(TestEnvironment::site().requestCount("/", TestEnvironment::homeHost()) > 0);
+}
+
+// A pop-up opened from the page is announced as a window titled with its page, whose text is
+// readable. The last test on the shared program: the pop-up stays open until the program closes.
+void TestAccessibility::popupIsAWindow()
+{
+    AppProcess *app = enabledApp();
+    QVERIFY(app);
+    const ClientResult result = runClient({"follow", QString::number(app->pid()),
+                                           QStringLiteral("دیدن پیشنهاد ویژهٔ امروز"),
+                                           QStringLiteral("تور سه‌روزهٔ کیش با بیست درصد تخفیف.")});
+    QVERIFY2(result.ok, qPrintable(result.error));
+    const QJsonObject window = result.json.object();
+    QCOMPARE(window.value("role").toString(), QStringLiteral("frame"));
+    QCOMPARE(window.value("name").toString(), QStringLiteral("تولوارن | پیشنهاد ویژه"));
+    QVERIFY(showing(window));
+    QList<QJsonObject> nodes;
+    flatten(window, nodes);
+    const auto document = std::find_if(nodes.cbegin(), nodes.cend(), [](const QJsonObject &node) {
+        return node.value("role").toString() == QLatin1String("document web");
+    });
+    QVERIFY(document != nodes.cend());
+    QVERIFY(document->value("text").toString().contains(QStringLiteral("پیشنهاد ویژهٔ امروز")));
 }
 
 void TestAccessibility::focusIsMarkedInTheStyle_data()

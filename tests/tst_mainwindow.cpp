@@ -665,9 +665,13 @@ void TestMainWindow::popupOpensInItsOwnWindow()
     QVERIFY(TestEnvironment::waitForRequest("/popup.html", TestEnvironment::homeHost()));
     QTRY_COMPARE(TChromiumProbe::popupViews(*chromium).size(), 1);
     QWebEngineView *popup = TChromiumProbe::popupViews(*chromium).first();
-    QVERIFY(popup->isWindow());
-    QVERIFY(popup->isVisible());
-    QTRY_COMPARE(popup->size(), QSize(500, 400));
+    // A window of its own, the page filling it, titled with the page.
+    QWidget *window = popup->window();
+    QVERIFY(window != popup && window != m_window);
+    QVERIFY(window->isVisible());
+    QTRY_COMPARE(window->size(), QSize(500, 400));
+    QCOMPARE(popup->geometry(), window->rect());
+    QTRY_COMPARE(window->windowTitle(), QStringLiteral("تولوارن | پیشنهاد ویژه"));
     QCOMPARE(chromium->BrowserCount(), 2);
 
     // The pop-up's creation does not send the main browser home again: by the time the pop-up's

@@ -6,9 +6,9 @@
 
 namespace {
 
-// Windows whose most derived class Qt knows only as QWidget: the main window and windows built
-// the same way. Dialogs, message boxes and menus have interfaces of their own in Qt.
-const char *const PlainWindows[] = {"TMainWindowFrm"};
+// Windows whose most derived class Qt knows only as QWidget: the main window and the pop-ups'
+// windows. Dialogs, message boxes and menus have interfaces of their own in Qt.
+const char *const PlainWindows[] = {"TMainWindowFrm", "TPopupWindow"};
 
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {

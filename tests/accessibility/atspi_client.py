@@ -11,6 +11,9 @@ its work, 1 otherwise (the reason on stderr). Commands:
                            the focus afterwards
   press PID NAME TEXT      presses the button named NAME as a screen reader does and waits for a
                            change of an accessible name to one containing TEXT; the change seen
+  follow PID NAME TEXT     clicks the page's link named NAME where the bus places it and waits
+                           for a new window of the program whose document contains TEXT; that
+                           window
 Options: --timeout SECONDS (default 30) for every wait.
 """
 import json
@@ -200,12 +203,16 @@ def settled(app, now):
     fail("the focus never settled")
 
 
+def bring_to_front(pid):
+    """The program's window comes to the front as a screen reader's focus command brings it."""
+    subprocess.run(["xdotool", "search", "--pid", str(pid), "--onlyvisible", "--name", ".",
+                    "windowfocus"], check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 def command_focus(pid, start, keys):
     app = application(pid)
     button = wait_for(lambda: find_named(app, start), "a button named " + repr(start))
-    # The window comes to the front as a screen reader's focus command brings it.
-    subprocess.run(["xdotool", "search", "--pid", str(pid), "--onlyvisible", "--name", ".",
-                    "windowfocus"], check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    bring_to_front(pid)
     Atspi.Component.grab_focus(button)
     wait_for(lambda: (focused(app) or app).get_name() == start, "the focus on " + repr(start))
     steps = []
@@ -277,6 +284,43 @@ def command_press(pid, name, expected):
     print(json.dumps(seen[-1], ensure_ascii=False))
 
 
+def find_link(obj, name, depth=0):
+    if obj.get_role_name() == "link" and (obj.get_name() or "").strip() == name:
+        return obj
+    if depth > 60:
+        return None
+    for child in children(obj):
+        hit = find_link(child, name, depth + 1)
+        if hit is not None:
+            return hit
+    return None
+
+
+def command_follow(pid, name, expected):
+    app = application(pid)
+    before = {window.get_name() for window in children(app)}
+    link = wait_for(lambda: find_link(app, name), "a link named " + repr(name))
+    # The engine offers no action on a link but its focus, which does not take the keyboard
+    # focus into the page: the link is clicked where the bus says it is.
+    bring_to_front(pid)
+    extents = link.get_extents(Atspi.CoordType.SCREEN)
+    subprocess.run(["xdotool", "mousemove", str(extents.x + extents.width // 2),
+                    str(extents.y + extents.height // 2), "click", "1"], check=True)
+
+    def opened():
+        for window in children(app):
+            if window.get_name() in before:
+                continue
+            if any(expected in document_text(d) for d in documents(window, [])):
+                return window
+        return None
+    window = wait_for(opened, "a new window", required=False)
+    if window is None:
+        seen = [(w.get_role_name(), w.get_name()) for w in children(app)]
+        fail("no new window showing %r; the program's windows: %s" % (expected, json.dumps(seen, ensure_ascii=False)))
+    print(json.dumps(node(window), ensure_ascii=False))
+
+
 def main(argv):
     global TIMEOUT
     args = list(argv)
@@ -296,6 +340,8 @@ def main(argv):
         command_focus(pid, args[2], args[3:])
     elif command == "press" and len(args) == 4:
         command_press(pid, args[2], args[3])
+    elif command == "follow" and len(args) == 4:
+        command_follow(pid, args[2], args[3])
     else:
         fail(__doc__)
 
