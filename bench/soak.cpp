@@ -4,8 +4,9 @@
 // after a warm-up is compared with the end, and nothing may be left behind: top-level windows,
 // browsers, the engine's download objects, renderer processes (beyond the engine's spare one).
 // Exits non-zero when the memory grew by more than 10 % or anything was left behind.
-// Usage: bench_soak [scale]   (scale multiplies every count, 1 by default; needs a display, which
-// bench/run provides)
+// Usage: bench_soak [scale [phase...]]   (scale multiplies every count, 1 by default; phases:
+// navigations, popups, downloads, devtools, all by default; needs a display, which bench/run
+// provides)
 #include "AppProcess.h"
 #include "MainWindowDriver.h"
 #include "TestEnvironment.h"
@@ -274,6 +275,9 @@ int main(int argc, char **argv)
 {
     const double scale = argc > 1 ? std::max(0.01, atof(argv[1])) : 1.0;
     auto scaled = [scale](int count) { return std::max(1, int(count * scale)); };
+    QStringList chosen;
+    for (int i = 2; i < argc; ++i)
+        chosen << QString::fromLocal8Bit(argv[i]);
     return Startup::runWithEngine(argc, argv, [&] {
         QTemporaryDir home;
         qputenv("HOME", home.path().toLocal8Bit()); // Documents is $HOME/Documents
@@ -306,15 +310,18 @@ int main(int argc, char **argv)
         std::fflush(stdout);
 
         struct Phase {
+            const char *key;
             const char *name;
             int count;
             bool (Soak::*run)(int);
         };
-        const Phase phases[] = {{"navigations", scaled(500), &Soak::navigate},
-                                {"pop-ups opened and closed", scaled(100), &Soak::popups},
-                                {"downloads", scaled(50), &Soak::downloads},
-                                {"developer tools toggles", scaled(200), &Soak::devToolsToggles}};
+        const Phase phases[] = {{"navigations", "navigations", scaled(500), &Soak::navigate},
+                                {"popups", "pop-ups opened and closed", scaled(100), &Soak::popups},
+                                {"downloads", "downloads", scaled(50), &Soak::downloads},
+                                {"devtools", "developer tools toggles", scaled(200), &Soak::devToolsToggles}};
         for (const Phase &phase : phases) {
+            if (!chosen.isEmpty() && !chosen.contains(QLatin1String(phase.key)))
+                continue;
             clock.restart();
             if (!(soak.*phase.run)(phase.count) || !soak.settle())
                 return 2;

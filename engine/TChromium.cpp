@@ -1,6 +1,7 @@
 #include "engine/TChromium.h"
 #include "engine/TChromiumBrowser.h"
 
+#include "engine/HeapTrim.h"
 #include "engine/TBrowserView.h"
 #include "engine/TCEFWindowParent.h"
 #include "engine/TCefApplication.h"
@@ -214,6 +215,7 @@ void TChromium::releaseBrowser(Browser *browser)
     browser->page->disconnect(this);
     delete browser->page;
     delete browser;
+    HeapTrim::soon();
 }
 
 TChromium::Browser *TChromium::browserById(int id) const

@@ -7,6 +7,7 @@
 #include "engine/TChromiumBrowser.h"
 #include "engine/TChromiumDevToolsState.h"
 
+#include "engine/HeapTrim.h"
 #include "engine/TCEFWindowParent.h"
 #include "engine/TCefApplication.h"
 #include "engine/TDevToolsChannel.h"
@@ -103,6 +104,7 @@ void TChromium::wearDevTools()
         // is made anew, and the channel comes up again as after any load of the front end.
         main->page->setDevToolsPage(nullptr);
         main->page->setDevToolsPage(m_devTools->frontEnd);
+        HeapTrim::soon();
     }, Qt::QueuedConnection);
 }
 
@@ -213,4 +215,5 @@ void TChromium::CloseDevTools(TCEFWindowParent *host)
     view->setPage(nullptr);
     delete view;
     wearDevTools();
+    HeapTrim::soon();
 }
