@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QNetworkProxy>
+#include <QQuickWindow>
 #include <QWebEngineProfile>
 
 #include <memory>
@@ -125,6 +126,13 @@ bool TCefApplication::StartMainProcess()
         return false;
     // Direct connections unless the user picks a proxy: the system's proxy settings are not used.
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    // The program's switches keep the engine's compositing off the GPU, so its frames are made in
+    // software. Qt Quick's software renderer shows them as they come; its default would upload
+    // each frame and compose the whole window through OpenGL, which without a GPU is one more
+    // software renderer and makes every paint of the window several times slower. A renderer
+    // the user chose is kept.
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND") && !qEnvironmentVariableIsSet("QSG_RHI_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // No storage name: off the record, so cache and cookies stay in memory.
     m_profile = new QWebEngineProfile(this);
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);

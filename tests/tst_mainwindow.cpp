@@ -17,6 +17,8 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -136,6 +138,7 @@ private slots:
     void styleColours();
     void unknownStyleIsReportedOnce();
     void createsBrowserAndLoadsHome();
+    void pageIsShownByTheSoftwareRenderer();
     void windowIsNotRecreatedOnceShown();
     void slowEngineIsRetried();
     void popupOpensInItsOwnWindow();
@@ -587,6 +590,24 @@ void TestMainWindow::unknownStyleIsReportedOnce()
     QCOMPARE(shown, QStringList{"Style 'Cobalt XEMedia Deluxe' not found."});
     // The look in force stays as it was.
     QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(1, 1, 1));
+}
+
+// The engine composites in software; its view must show those frames with Qt Quick's software
+// renderer (the default one composes every paint of the window again through OpenGL), and show
+// the page.
+void TestMainWindow::pageIsShownByTheSoftwareRenderer()
+{
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QWebEngineView *view = TChromiumProbe::mainView(*m_window->browser());
+    QVERIFY(QTest::qWaitFor([&] { return view && view->page()->title() == QStringLiteral("تولوارن | آژانس مسافرتی"); },
+                            30000));
+    auto *quick = view->findChild<QQuickWidget *>();
+    QVERIFY(quick);
+    QCOMPARE(quick->quickWindow()->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+    // The home page's header bar (#0f6b7a) is on screen.
+    const QColor header(0x0f, 0x6b, 0x7a);
+    QVERIFY(QTest::qWaitFor([&] { return view->grab().toImage().pixelColor(view->width() / 2, 5) == header; }, 20000));
 }
 
 void TestMainWindow::createsBrowserAndLoadsHome()
