@@ -18,8 +18,9 @@ QVariant evaluate(QWebEnginePage *page, const QString &script, int timeoutMs)
 
 bool waitForLoaded(QWebEnginePage *page, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return evaluate(page, "document.readyState", 1000).toString() == "complete"; },
-                           timeoutMs);
+    // A pop-up starts with the engine's empty document, complete at once, before its own page.
+    static const QString loaded = QStringLiteral("document.readyState == 'complete' && location.href != 'about:blank'");
+    return QTest::qWaitFor([&] { return evaluate(page, loaded, 1000).toBool(); }, timeoutMs);
 }
 
 QPoint centreOf(QWebEngineView *view, const QString &elementId)

@@ -13,7 +13,7 @@ namespace PageDriver {
 
 // The script's result, waiting for the engine's answer (invalid after timeoutMs).
 QVariant evaluate(QWebEnginePage *page, const QString &script, int timeoutMs = 10000);
-// Waits until the page's document has finished loading.
+// Waits until the page's document, not the engine's initial empty one, has finished loading.
 bool waitForLoaded(QWebEnginePage *page, int timeoutMs = 20000);
 // The centre of the element with the id, in the view's coordinates (null when absent).
 QPoint centreOf(QWebEngineView *view, const QString &elementId);
