@@ -240,16 +240,21 @@ def command_focus(pid, start, keys):
     print(json.dumps(steps, ensure_ascii=False))
 
 
-def find_named(obj, name, depth=0):
-    if obj.get_name() == name and obj.get_role_name() == "push button":
+def find_first(obj, matches, depth=0):
+    """The first object under obj, depth first, that matches; or None."""
+    if matches(obj):
         return obj
-    if depth > 30:
+    if depth > 60:
         return None
     for child in children(obj):
-        hit = find_named(child, name, depth + 1)
+        hit = find_first(child, matches, depth + 1)
         if hit is not None:
             return hit
     return None
+
+
+def find_named(obj, name):
+    return find_first(obj, lambda o: o.get_name() == name and o.get_role_name() == "push button")
 
 
 def command_press(pid, name, expected):
@@ -284,16 +289,8 @@ def command_press(pid, name, expected):
     print(json.dumps(seen[-1], ensure_ascii=False))
 
 
-def find_link(obj, name, depth=0):
-    if obj.get_role_name() == "link" and (obj.get_name() or "").strip() == name:
-        return obj
-    if depth > 60:
-        return None
-    for child in children(obj):
-        hit = find_link(child, name, depth + 1)
-        if hit is not None:
-            return hit
-    return None
+def find_link(obj, name):
+    return find_first(obj, lambda o: o.get_role_name() == "link" and (o.get_name() or "").strip() == name)
 
 
 def command_follow(pid, name, expected):
