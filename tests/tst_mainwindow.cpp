@@ -43,6 +43,8 @@ void countWallpaperWarnings(QtMsgType type, const QMessageLogContext &context, c
     g_previousHandler(type, context, message);
 }
 
+const QString HomeTitle = QStringLiteral("تولوارن | آژانس مسافرتی");
+
 QRgb pixel(QWidget *widget, QPoint at)
 {
     return widget->grab().toImage().pixel(at);
@@ -600,14 +602,13 @@ void TestMainWindow::pageIsShownByTheSoftwareRenderer()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     QWebEngineView *view = TChromiumProbe::mainView(*m_window->browser());
-    QVERIFY(QTest::qWaitFor([&] { return view && view->page()->title() == QStringLiteral("تولوارن | آژانس مسافرتی"); },
-                            30000));
+    QVERIFY(QTest::qWaitFor([&] { return view && view->page()->title() == HomeTitle; }, 30000));
     auto *quick = view->findChild<QQuickWidget *>();
     QVERIFY(quick);
     QCOMPARE(quick->quickWindow()->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
     // The home page's header bar (#0f6b7a) is on screen.
     const QColor header(0x0f, 0x6b, 0x7a);
-    QVERIFY(QTest::qWaitFor([&] { return view->grab().toImage().pixelColor(view->width() / 2, 5) == header; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return QColor(pixel(view, {view->width() / 2, 5})) == header; }, 20000));
 }
 
 void TestMainWindow::createsBrowserAndLoadsHome()
@@ -629,7 +630,7 @@ void TestMainWindow::createsBrowserAndLoadsHome()
     QCOMPARE(m_window->browser()->BrowserCount(), 1);
     QWebEngineView *view = TChromiumProbe::mainView(*m_window->browser());
     QCOMPARE(view->parentWidget(), m_window->findChild<QWidget *>("CEFWindowParent1"));
-    QTRY_COMPARE(view->page()->title(), QStringLiteral("تولوارن | آژانس مسافرتی"));
+    QTRY_COMPARE(view->page()->title(), HomeTitle);
     QCOMPARE(view->geometry(), view->parentWidget()->rect());
     QCOMPARE(TestEnvironment::site().requestCount("/", TestEnvironment::homeHost()), 1);
     // The home page is the first page of the history: Back has nothing to go back to.
