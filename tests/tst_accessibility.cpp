@@ -5,6 +5,7 @@
 // (dbus-run-session, see CMakeLists.txt); skips when the accessibility bus cannot start there.
 #include "AppProcess.h"
 #include "TestEnvironment.h"
+#include "Wait.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -278,7 +279,7 @@ void TestAccessibility::pageText()
         // Once the page has loaded (the loading state reads "Finished"), nothing of it is readable.
         QVERIFY(TestEnvironment::waitForRequest("/links.js", TestEnvironment::homeHost(), 60000));
         QList<QJsonObject> nodes;
-        QVERIFY(QTest::qWaitFor([&] {
+        QVERIFY(Wait::until([&] {
             nodes.clear();
             const ClientResult result = runClient({"tree", pid});
             if (result.ok)

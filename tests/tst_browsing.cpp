@@ -9,6 +9,7 @@
 #include "ui/main/TMainWindowFrm.h"
 #include "ui/TStatusBar.h"
 #include "TestEnvironment.h"
+#include "Wait.h"
 #include "X11Windows.h"
 
 #include <QComboBox>
@@ -133,12 +134,12 @@ void TestBrowsing::cleanup()
 void TestBrowsing::showAndWaitForBrowser()
 {
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(Wait::windowExposed(m_window));
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
-    QTRY_VERIFY(m_window->findChild<QWidget *>("NavControlPnl")->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(view()->page()->url().host().toLatin1(), TestEnvironment::homeHost(), 20000);
+    TRY_VERIFY(m_window->findChild<QWidget *>("NavControlPnl")->isEnabled());
+    TRY_COMPARE_WITH_TIMEOUT(view()->page()->url().host().toLatin1(), TestEnvironment::homeHost(), 20000);
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
-    QTRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
+    TRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
     // The engine asks for the icon last; what follows belongs to the test.
     QVERIFY(TestEnvironment::waitForRequest("/favicon.ico", TestEnvironment::homeHost()));
     TestEnvironment::site().clearRequests();
@@ -172,14 +173,14 @@ void TestBrowsing::shortcuts()
     QCOMPARE(first.host, host);
     QCOMPARE(first.target, path);
     QCOMPARE(first.method, QByteArray("GET"));
-    QTRY_COMPARE(view()->page()->url().host().toLatin1(), host);
+    TRY_COMPARE(view()->page()->url().host().toLatin1(), host);
 }
 
 void TestBrowsing::greetingButtonsBeforeTheBrowser()
 {
     EngineApp->setGlobalContextInitialized(false); // the engine is still starting
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(Wait::windowExposed(m_window));
     QTest::mouseClick(m_window->findChild<QPushButton *>("Button5"), Qt::LeftButton);
     QTest::mouseClick(m_window->findChild<QPushButton *>("Button7"), Qt::LeftButton);
     QTest::mouseClick(m_window->findChild<QPushButton *>("Button1"), Qt::LeftButton); // disabled
@@ -219,7 +220,7 @@ void TestBrowsing::loadingState()
             [&] { seen.append({statusBar()->panelText(0), reload->isEnabled(), stop->isEnabled()}); });
 
     m_window->browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + path);
-    QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty() && seen.last().panel == "Finished", 20000);
+    TRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty() && seen.last().panel == "Finished", 20000);
     QCOMPARE(seen.first().panel, QStringLiteral("Loading..."));
     QVERIFY(!seen.first().reload && seen.first().stop);
     QVERIFY(seen.last().reload && !seen.last().stop);
@@ -227,7 +228,7 @@ void TestBrowsing::loadingState()
         QVERIFY(state.panel == "Loading..." || state.panel == "Finished");
         QVERIFY(!(state.reload && state.stop));
     }
-    QTRY_VERIFY(back->isEnabled()); // the home page is behind
+    TRY_VERIFY(back->isEnabled()); // the home page is behind
     QVERIFY(!m_window->findChild<QPushButton *>("ForwardBtn")->isEnabled());
 }
 
@@ -237,7 +238,7 @@ void TestBrowsing::hoveredLinkInStatusBar()
     QVERIFY(PageDriver::hover(view(), "nav-login"));
     const QString target = PageDriver::evaluate(view()->page(), "document.getElementById('nav-login').href").toString();
     QVERIFY(target.contains("/login/"));
-    QTRY_COMPARE(statusBar()->panelText(1), target);
+    TRY_COMPARE(statusBar()->panelText(1), target);
 }
 
 void TestBrowsing::downloadTarget_data()
@@ -370,7 +371,7 @@ void TestBrowsing::downloads()
     recordDownloadRequests();
     // Chromium names a file from the server's header; the target must still be inside Documents.
     m_window->browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + path);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_texts.isEmpty() && m_texts.last().endsWith(" completed"), 30000);
+    TRY_VERIFY_WITH_TIMEOUT(!m_texts.isEmpty() && m_texts.last().endsWith(" completed"), 30000);
 
     const QString target = m_texts.last().chopped(int(strlen(" completed")));
     QCOMPARE(QFileInfo(target).absolutePath(), documents());
@@ -389,7 +390,7 @@ void TestBrowsing::downloads()
              QStringList{"Documents"});
     // Done and reported: the engine's object for it is gone.
     QCOMPARE(m_requests.size(), 1);
-    QTRY_VERIFY(m_requests.first().isNull());
+    TRY_VERIFY(m_requests.first().isNull());
 }
 
 void TestBrowsing::downloadsNeverOverwrite()
@@ -406,7 +407,7 @@ void TestBrowsing::downloadsNeverOverwrite()
     const QUrl url(QString::fromLatin1(HomeSiteUrl) + "/dl/same");
     view()->page()->download(url);
     view()->page()->download(url);
-    QTRY_VERIFY_WITH_TIMEOUT(m_texts.filter(QRegularExpression(" completed$")).size() == 2, 30000);
+    TRY_VERIFY_WITH_TIMEOUT(m_texts.filter(QRegularExpression(" completed$")).size() == 2, 30000);
 
     QFile again(mine.fileName());
     QVERIFY(again.open(QIODevice::ReadOnly));
@@ -424,10 +425,10 @@ void TestBrowsing::downloadInterrupted()
     recordDownloadTexts();
     recordDownloadRequests();
     m_window->browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + "/dl/flaky");
-    QVERIFY(QTest::qWaitFor([this] { return !m_texts.filter(QRegularExpression(" canceled$")).isEmpty(); }, 30000));
+    QVERIFY(Wait::until([this] { return !m_texts.filter(QRegularExpression(" canceled$")).isEmpty(); }, 30000));
     // The engine has given up for now; meanwhile a download of the same name must not get its path.
     view()->page()->download(QUrl(QString::fromLatin1(HomeSiteUrl) + "/dl/twin"));
-    QVERIFY(QTest::qWaitFor([this] { return !m_texts.filter(QRegularExpression(" completed$")).isEmpty(); }, 30000));
+    QVERIFY(Wait::until([this] { return !m_texts.filter(QRegularExpression(" completed$")).isEmpty(); }, 30000));
     // It is not over: the engine may still resume it, into the same file. (It hands out a new
     // request each time it tries again.)
     QWebEngineDownloadRequest *interrupted = nullptr;
@@ -436,7 +437,7 @@ void TestBrowsing::downloadInterrupted()
             interrupted = request;
     QVERIFY(interrupted);
     interrupted->resume();
-    QVERIFY(QTest::qWaitFor([this] { return m_texts.filter(QRegularExpression(" completed$")).size() == 2; }, 30000));
+    QVERIFY(Wait::until([this] { return m_texts.filter(QRegularExpression(" completed$")).size() == 2; }, 30000));
 
     const QString flaky = QDir(documents()).filePath("flaky.bin");
     const QString twin = QDir(documents()).filePath("flaky (1).bin");
@@ -455,7 +456,7 @@ void TestBrowsing::downloadInterrupted()
     QCOMPARE(whole.readAll(), SiteServer::generatedBody(1024 * 1024));
     QCOMPARE(other.readAll(), SiteServer::generatedBody(5000));
     // Every request the engine handed out for them is released.
-    QTRY_VERIFY(std::all_of(m_requests.cbegin(), m_requests.cend(), [](const auto &r) { return r.isNull(); }));
+    TRY_VERIFY(std::all_of(m_requests.cbegin(), m_requests.cend(), [](const auto &r) { return r.isNull(); }));
 }
 
 void TestBrowsing::fullScreenByThePage()
@@ -465,7 +466,7 @@ void TestBrowsing::fullScreenByThePage()
     // A task bar the window manager keeps free: full screen covers it all the same.
     X11Windows::ReservedStrip taskBar(40);
     QScreen *screen = m_window->screen();
-    QTRY_COMPARE(screen->availableGeometry().height(), screen->geometry().height() - 40);
+    TRY_COMPARE(screen->availableGeometry().height(), screen->geometry().height() - 40);
     showAndWaitForBrowser();
     QWidget *topBar = m_window->findChild<QWidget *>("NavControlPnl");
     QWidget *pnlmain = m_window->findChild<QWidget *>("pnlmain");
@@ -473,27 +474,27 @@ void TestBrowsing::fullScreenByThePage()
     QVERIFY(!statusBar()->isVisible());
     m_window->showMaximized();
     // Maximized by the window manager, not only asked for: as it is long before a user clicks.
-    QTRY_VERIFY(X11Windows::isMaximized(quint32(m_window->winId())));
+    TRY_VERIFY(X11Windows::isMaximized(quint32(m_window->winId())));
 
     QSignalSpy requests(m_window->browser(), &TChromium::OnFullScreenModeChange);
     QVERIFY(PageDriver::click(view(), "enter-fullscreen")); // a real click: the page may ask
-    QTRY_COMPARE(requests.size(), 1);
-    QTRY_VERIFY(m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
-    QTRY_VERIFY(m_window->isFullScreen());
+    TRY_COMPARE(requests.size(), 1);
+    TRY_VERIFY(m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    TRY_VERIFY(m_window->isFullScreen());
     QVERIFY(!topBar->isVisible());
     QVERIFY(!statusBar()->isVisible());
     QVERIFY(m_window->findChild<QWidget *>("Panel1")->isVisible());
-    QTRY_COMPARE(m_window->geometry(), screen->geometry()); // the task bar's strip too
+    TRY_COMPARE(m_window->geometry(), screen->geometry()); // the task bar's strip too
     QCOMPARE(m_window->frameGeometry(), m_window->geometry()); // no frame
-    QTRY_COMPARE(browserArea->geometry(), QRect(291, 1, 700, pnlmain->height() - 2));
+    TRY_COMPARE(browserArea->geometry(), QRect(291, 1, 700, pnlmain->height() - 2));
     QCOMPARE(pnlmain->height(), screen->geometry().height());
     QCOMPARE(m_window->browser()->BrowserCount(), 1); // the same browser, not a new one
 
     PageDriver::evaluate(view()->page(), "document.exitFullscreen()");
-    QTRY_VERIFY(!m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
-    QTRY_VERIFY(!m_window->isFullScreen());
-    QTRY_VERIFY(!m_window->isMaximized());
-    QTRY_VERIFY(topBar->isVisible());
+    TRY_VERIFY(!m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    TRY_VERIFY(!m_window->isFullScreen());
+    TRY_VERIFY(!m_window->isMaximized());
+    TRY_VERIFY(topBar->isVisible());
     QVERIFY(statusBar()->isVisible()); // shown for the first time
     QCOMPARE(browserArea->geometry().topLeft(), QPoint(291, 41));
     QVERIFY(statusBar()->panelText(1) != "Initializing browser. Please wait..."); // FormShow did not run again
@@ -504,48 +505,48 @@ void TestBrowsing::escapeLeavesFullScreen()
 {
     showAndWaitForBrowser();
     QVERIFY(PageDriver::click(view(), "enter-fullscreen"));
-    QTRY_VERIFY(m_window->isFullScreen());
-    QTRY_COMPARE(PageDriver::evaluate(view()->page(), "!!document.fullscreenElement").toBool(), true);
+    TRY_VERIFY(m_window->isFullScreen());
+    TRY_COMPARE(PageDriver::evaluate(view()->page(), "!!document.fullscreenElement").toBool(), true);
 
     QTest::keyClick(view()->focusProxy(), Qt::Key_Escape);
     // The page is told, and the window follows it out.
-    QTRY_COMPARE(PageDriver::evaluate(view()->page(), "!!document.fullscreenElement").toBool(), false);
-    QTRY_VERIFY(!m_window->isFullScreen());
+    TRY_COMPARE(PageDriver::evaluate(view()->page(), "!!document.fullscreenElement").toBool(), false);
+    TRY_VERIFY(!m_window->isFullScreen());
     QVERIFY(!m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
-    QTRY_VERIFY(m_window->findChild<QWidget *>("NavControlPnl")->isVisible());
+    TRY_VERIFY(m_window->findChild<QWidget *>("NavControlPnl")->isVisible());
 
     // Outside full screen Escape is the page's own.
     QVERIFY(PageDriver::evaluate(view()->page(), "window.escapes = 0; document.addEventListener('keydown', "
                                                  "e => { if (e.key === 'Escape') ++window.escapes; }); true")
                 .toBool());
     QTest::keyClick(view()->focusProxy(), Qt::Key_Escape);
-    QTRY_COMPARE(PageDriver::evaluate(view()->page(), "window.escapes").toInt(), 1);
+    TRY_COMPARE(PageDriver::evaluate(view()->page(), "window.escapes").toInt(), 1);
 }
 
 void TestBrowsing::movingClosesOnlyTheEnginesPopups()
 {
     showAndWaitForBrowser();
     m_window->showNormal();
-    QTRY_VERIFY(!m_window->isMaximized());
+    TRY_VERIFY(!m_window->isMaximized());
     QVERIFY(PageDriver::evaluate(view()->page(),
                                  "document.body.insertAdjacentHTML('afterbegin', '<select id=\"cities\" "
                                  "style=\"position:fixed;left:20px;top:20px;width:200px\"><option>تهران</option>"
                                  "<option>شیراز</option><option>کیش</option></select>'); true")
                 .toBool());
     QVERIFY(PageDriver::click(view(), "cities"));
-    QTRY_VERIFY(QApplication::activePopupWidget());
+    TRY_VERIFY(QApplication::activePopupWidget());
     QPointer<QWidget> list = QApplication::activePopupWidget();
     m_window->move(m_window->pos() + QPoint(30, 20));
-    QTRY_VERIFY(!list || !list->isVisible()); // it would stay behind at the old place
+    TRY_VERIFY(!list || !list->isVisible()); // it would stay behind at the old place
 
     // A menu of the program's own stays open while the window moves.
     QMenu menu;
     menu.addAction(QStringLiteral("Take snapshot..."));
     menu.popup(m_window->mapToGlobal(QPoint(100, 100)));
-    QTRY_VERIFY(menu.isVisible());
+    TRY_VERIFY(menu.isVisible());
     const QPoint before = m_window->pos();
     m_window->move(before + QPoint(-30, -20));
-    QTRY_VERIFY(m_window->pos() != before);
+    TRY_VERIFY(m_window->pos() != before);
     QVERIFY(menu.isVisible());
     menu.close();
 }
@@ -565,34 +566,34 @@ void TestBrowsing::navigationControls()
     auto *address = m_window->findChild<QComboBox *>("URLCbx");
     address->setEditText(QString::fromLatin1(StoreSiteUrl) + "/store/fa/partners/");
     QVERIFY(visit(button("GoBtn"), "/store/fa/partners/", TestEnvironment::storeHost()));
-    QTRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
-    QTRY_VERIFY(button("BackBtn")->isEnabled());
+    TRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
+    TRY_VERIFY(button("BackBtn")->isEnabled());
 
     // Back and Forward walk the history; the engine's cache may answer, so the page tells.
     button("BackBtn")->click();
-    QTRY_COMPARE(view()->page()->url().toString(), home);
-    QTRY_VERIFY(button("ForwardBtn")->isEnabled());
+    TRY_COMPARE(view()->page()->url().toString(), home);
+    TRY_VERIFY(button("ForwardBtn")->isEnabled());
     button("ForwardBtn")->click();
-    QTRY_COMPARE(view()->page()->url().host().toLatin1(), TestEnvironment::storeHost());
-    QTRY_VERIFY(!button("ForwardBtn")->isEnabled());
+    TRY_COMPARE(view()->page()->url().host().toLatin1(), TestEnvironment::storeHost());
+    TRY_VERIFY(!button("ForwardBtn")->isEnabled());
 
     // Reload asks the server again.
-    QTRY_VERIFY(button("ReloadBtn")->isEnabled());
+    TRY_VERIFY(button("ReloadBtn")->isEnabled());
     QVERIFY(visit(button("ReloadBtn"), "/store/fa/partners/", TestEnvironment::storeHost()));
-    QTRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
+    TRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
 
     // Stop ends a load that would take long: the loading state says Finished before the page came.
     m_window->browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + "/slow");
-    QTRY_VERIFY(button("StopBtn")->isEnabled());
+    TRY_VERIFY(button("StopBtn")->isEnabled());
     QCOMPARE(statusBar()->panelText(0), QStringLiteral("Loading..."));
     button("StopBtn")->click();
-    QTRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
+    TRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
     QVERIFY(button("ReloadBtn")->isEnabled());
     QVERIFY(!button("StopBtn")->isEnabled());
     // A later page loads; the stopped one never made it into the history.
     QVERIFY(visit(button("Button3"), "/", TestEnvironment::homeHost()));
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
-    QTRY_COMPARE(view()->page()->url().host().toLatin1(), TestEnvironment::homeHost());
+    TRY_COMPARE(view()->page()->url().host().toLatin1(), TestEnvironment::homeHost());
     for (const QWebEngineHistoryItem &item : view()->page()->history()->items())
         QVERIFY2(item.url().path() != "/slow", qPrintable(item.url().toString()));
 }
@@ -602,21 +603,21 @@ void TestBrowsing::popupDrivesTheMainWindow()
     showAndWaitForBrowser();
     recordDownloadTexts();
     QVERIFY(PageDriver::click(view(), "open-popup"));
-    QTRY_COMPARE(TChromiumProbe::popupViews(*m_window->browser()).size(), 1);
+    TRY_COMPARE(TChromiumProbe::popupViews(*m_window->browser()).size(), 1);
     QWebEngineView *popup = TChromiumProbe::popupViews(*m_window->browser()).first();
     QVERIFY(PageDriver::waitForLoaded(popup->page()));
-    QTRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
+    TRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
 
     // Its loading state, its hovered links and its downloads reach the main window's status bar.
     QStringList panel0;
     connect(m_window->browser(), &TChromium::OnLoadingStateChange, this,
             [&] { panel0 << statusBar()->panelText(0); });
     popup->page()->load(QUrl(QString::fromLatin1(HomeSiteUrl) + "/slow"));
-    QTRY_VERIFY_WITH_TIMEOUT(panel0.contains("Loading...") && panel0.last() == "Finished", 20000);
+    TRY_VERIFY_WITH_TIMEOUT(panel0.contains("Loading...") && panel0.last() == "Finished", 20000);
     QVERIFY(PageDriver::hover(popup, "next"));
-    QTRY_COMPARE(statusBar()->panelText(1), QString::fromLatin1(HomeSiteUrl) + "/");
+    TRY_COMPARE(statusBar()->panelText(1), QString::fromLatin1(HomeSiteUrl) + "/");
     popup->page()->load(QUrl(QString::fromLatin1(HomeSiteUrl) + "/dl/same"));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_texts.isEmpty() && m_texts.last().endsWith(" completed"), 30000);
+    TRY_VERIFY_WITH_TIMEOUT(!m_texts.isEmpty() && m_texts.last().endsWith(" completed"), 30000);
     QCOMPARE(QFileInfo(m_texts.last().chopped(int(strlen(" completed")))).absolutePath(), documents());
     // The main browser stayed where it was.
     QCOMPARE(view()->page()->url().host().toLatin1(), TestEnvironment::homeHost());

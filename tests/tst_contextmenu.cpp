@@ -3,6 +3,7 @@
 #include "MainWindowDriver.h"
 #include "PageDriver.h"
 #include "TestEnvironment.h"
+#include "Wait.h"
 #include "engine/TCefApplication.h"
 #include "engine/TChromium.h"
 #include "engine/testing/TChromiumProbe.h"
@@ -202,7 +203,7 @@ void TestContextMenu::loadPage(const QByteArray &path)
 {
     QVERIFY(MainWindowDriver::showAndWaitForHome(m_window));
     m_window->browser()->LoadURL(url(path));
-    QTRY_COMPARE_WITH_TIMEOUT(view()->page()->url().path().toLatin1(), path, 20000);
+    TRY_COMPARE_WITH_TIMEOUT(view()->page()->url().path().toLatin1(), path, 20000);
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
 }
 
@@ -210,14 +211,14 @@ QWebEngineView *TestContextMenu::openPopup(const QByteArray &path)
 {
     view()->page()->runJavaScript(QStringLiteral("window.open('%1', 'popup', 'width=600,height=500');")
                                       .arg(QString::fromLatin1(path)));
-    if (!QTest::qWaitFor([&] { return TChromiumProbe::popupViews(*m_window->browser()).size() == 1; }, 20000))
+    if (!Wait::until([&] { return TChromiumProbe::popupViews(*m_window->browser()).size() == 1; }, 20000))
         return nullptr;
     QWebEngineView *popup = TChromiumProbe::popupViews(*m_window->browser()).first();
     // The pop-up starts with an empty document of its own; wait for the page's.
     const QString loaded = QStringLiteral("location.pathname + ' ' + document.readyState");
-    if (!QTest::qWaitFor([&] { return PageDriver::evaluate(popup->page(), loaded).toString() == path + " complete"; },
+    if (!Wait::until([&] { return PageDriver::evaluate(popup->page(), loaded).toString() == path + " complete"; },
                          20000)
-        || !QTest::qWaitForWindowExposed(popup))
+        || !Wait::windowExposed(popup))
         return nullptr;
     popup->activateWindow();
     return popup;
@@ -232,7 +233,7 @@ QMenu *TestContextMenu::rightClick(QWebEngineView *target, const QPoint &at)
     QTest::mousePress(input, Qt::RightButton, {}, at);
     QTest::mouseRelease(input, Qt::RightButton, {}, at);
     QMenu *menu = nullptr;
-    if (!QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 10000))
+    if (!Wait::until([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 10000))
         return nullptr;
     return menu;
 }
@@ -246,7 +247,7 @@ bool TestContextMenu::choose(QWebEngineView *target, const QPoint &at, int comma
         if (action->data().toInt() == commandId) {
             // Clicked as a user does: the menu closes, then the command runs.
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-            return QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; });
+            return Wait::until([] { return QApplication::activePopupWidget() == nullptr; });
         }
     }
     menu->close();
@@ -257,7 +258,7 @@ bool TestContextMenu::roundTrip()
 {
     bool back = false;
     QMetaObject::invokeMethod(this, [&back] { back = true; }, Qt::QueuedConnection);
-    return QTest::qWaitFor([&] { return back; });
+    return Wait::until([&] { return back; });
 }
 
 bool TestContextMenu::makeBlocker()
@@ -363,7 +364,7 @@ void TestContextMenu::windowItemsAfterTheEnginesOwn()
         }
     }
     QTest::keyClick(menu, Qt::Key_Escape);
-    QTRY_VERIFY(!QApplication::activePopupWidget());
+    TRY_VERIFY(!QApplication::activePopupWidget());
 }
 
 void TestContextMenu::commandsPostTheirMessages_data()
@@ -437,7 +438,7 @@ void TestContextMenu::modifyDocumentInTheMenusBrowser()
         "s.textContent == '@page {size: A4; margin: 0;} @media print {html, body {width: 210mm; height: 297mm;}}'; "
         "}).length");
     QVERIFY(choose(target, QPoint(300, 200), 26504));
-    QTRY_COMPARE(PageDriver::evaluate(target->page(), a4Styles).toInt(), 1);
+    TRY_COMPARE(PageDriver::evaluate(target->page(), a4Styles).toInt(), 1);
     if (inPopup)
         QCOMPARE(PageDriver::evaluate(view()->page(), a4Styles).toInt(), 0);
 }
@@ -455,13 +456,13 @@ void TestContextMenu::printUsingJavascript()
         dialog->done(next == printed ? QDialog::Accepted : QDialog::Rejected);
     };
     QVERIFY(choose(view(), QPoint(300, 200), 26505));
-    QTRY_COMPARE_WITH_TIMEOUT(m_printDialogs, 1, 20000);
+    TRY_COMPARE_WITH_TIMEOUT(m_printDialogs, 1, 20000);
     next = printed;
     QVERIFY(choose(view(), QPoint(300, 200), 26505));
-    QTRY_COMPARE_WITH_TIMEOUT(m_printDialogs, 2, 20000);
+    TRY_COMPARE_WITH_TIMEOUT(m_printDialogs, 2, 20000);
     // The view writes the file once it has rendered every page.
     QByteArray content;
-    QTRY_VERIFY_WITH_TIMEOUT([&] {
+    TRY_VERIFY_WITH_TIMEOUT([&] {
         QFile pdf(printed);
         return pdf.open(QIODevice::ReadOnly) && (content = pdf.readAll()).trimmed().endsWith("%%EOF");
     }(), 30000);
@@ -492,7 +493,7 @@ void TestContextMenu::copyToClipboard()
     loadPage("/cm/text");
     QGuiApplication::clipboard()->setText("before");
     QVERIFY(choose(view(), QPoint(300, 200), commandId));
-    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text() != "before", 10000);
+    TRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text() != "before", 10000);
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 }
 
@@ -535,7 +536,7 @@ void TestContextMenu::frameDataToClipboard()
         QVERIFY(TestEnvironment::waitForRequest("/cm/leaf"));
     QGuiApplication::clipboard()->setText("before");
     QVERIFY(choose(view(), QPoint(600, 400), commandId));
-    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text() != "before", 20000);
+    TRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text() != "before", 20000);
     const QString text = QGuiApplication::clipboard()->text();
     QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text).hasMatch(),
              qPrintable(text));
@@ -550,7 +551,7 @@ void TestContextMenu::frameDataWithoutBrowserLeavesClipboard()
 {
     EngineApp->setGlobalContextInitialized(false); // no browser: the engine answers ok false
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(Wait::windowExposed(m_window));
     QGuiApplication::clipboard()->setText("kept");
     QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_COPY_FRAME_IDS));
     QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_COPY_FRAME_NAMES));
@@ -586,18 +587,18 @@ void TestContextMenu::lastServerResponse()
     const QString last = expected.section("\r\n", 0, 0).mid(6);
     loadPage(path);
     // Until the engine's protocol channel is up, responses carry no post data.
-    QVERIFY(QTest::qWaitFor([&] { return TChromiumProbe::devToolsChannelUp(*m_window->browser()); }, 30000));
+    QVERIFY(Wait::until([&] { return TChromiumProbe::devToolsChannelUp(*m_window->browser()); }, 30000));
     if (!submitForm.isEmpty()) {
         view()->page()->runJavaScript(submitForm);
-        QTRY_COMPARE_WITH_TIMEOUT(view()->page()->url().toString(), last, 20000);
+        TRY_COMPARE_WITH_TIMEOUT(view()->page()->url().toString(), last, 20000);
         QVERIFY(PageDriver::waitForLoaded(view()->page()));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(responses.contains(last), 20000);
+    TRY_VERIFY_WITH_TIMEOUT(responses.contains(last), 20000);
     QVERIFY(roundTrip());
     QCOMPARE(responses.last(), last);
 
     QVERIFY(choose(view(), QPoint(300, 200), 26506));
-    QTRY_COMPARE(m_boxes.size(), 1);
+    TRY_COMPARE(m_boxes.size(), 1);
     const Box *box = &m_boxes.first();
     QCOMPARE(box->caption, QStringLiteral("Information"));
     QCOMPARE(box->icon, QMessageBox::Information);
@@ -609,7 +610,7 @@ void TestContextMenu::noResponseShowsNothing()
 {
     EngineApp->setGlobalContextInitialized(false); // nothing loads, so nothing responds
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(Wait::windowExposed(m_window));
     QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_SHOW_RESPONSE));
     QVERIFY(roundTrip());
     QCOMPARE(m_posted.size(), 1);
@@ -638,7 +639,7 @@ void TestContextMenu::snapshot()
     m_saveNames << name;
     QVERIFY(choose(view(), QPoint(300, 200), 26511));
     // Counted inside the command's handler: once seen here, the handler is done.
-    QTRY_COMPARE(m_saveDialogs.size(), 1);
+    TRY_COMPARE(m_saveDialogs.size(), 1);
     QCOMPARE(m_saveDialogs.first(), qMakePair(QStringLiteral("bmp"), QStringLiteral("Bitmap files (*.bmp)")));
     QCOMPARE(m_boxes.size(), error.isEmpty() ? 0 : 1);
     if (!error.isEmpty()) {
@@ -682,7 +683,7 @@ void TestContextMenu::savePreferences()
     QVERIFY(makeBlocker());
     m_saveNames << name;
     QVERIFY(choose(view(), QPoint(300, 200), 26509));
-    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, 20000);
+    TRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, 20000);
     QCOMPARE(m_saveDialogs, (QList<QPair<QString, QString>>{{"txt", "Text files (*.txt)"}}));
     const Box &box = m_boxes.first();
     QCOMPARE(box.caption, ErrorDisplay::applicationTitle());
@@ -708,10 +709,10 @@ void TestContextMenu::cancelledPreferencesDialogDoesNothing()
     loadPage("/cm/menu");
     m_saveNames << QString() << "after.txt";
     QVERIFY(choose(view(), QPoint(300, 200), 26509));
-    QTRY_COMPARE(m_saveDialogs.size(), 1);
+    TRY_COMPARE(m_saveDialogs.size(), 1);
     // A save after it: its message comes first, as the engine reports saves in order.
     QVERIFY(choose(view(), QPoint(300, 200), 26509));
-    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, 20000);
+    TRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, 20000);
     QCOMPARE(m_boxes.first().text, QStringLiteral("The preferences file was generated successfully"));
     QCOMPARE(m_saveDialogs.size(), 2);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"after.txt"});

@@ -4,6 +4,7 @@
 #include "MainWindowDriver.h"
 #include "PageDriver.h"
 #include "TestEnvironment.h"
+#include "Wait.h"
 #include "engine/TCefApplication.h"
 #include "engine/TCEFWindowParent.h"
 #include "engine/TChromium.h"
@@ -199,20 +200,20 @@ void TestDevTools::showAndWaitForHome()
 
 void TestDevTools::waitForChannel()
 {
-    QVERIFY(QTest::qWaitFor([&] { return TChromiumProbe::devToolsChannelUp(*chromium()); }, 30000));
+    QVERIFY(Wait::until([&] { return TChromiumProbe::devToolsChannelUp(*chromium()); }, 30000));
 }
 
 void TestDevTools::load(const QString &url)
 {
     chromium()->LoadURL(url);
-    QVERIFY(QTest::qWaitFor([&] { return view()->page()->url() == QUrl(url); }, 20000));
+    QVERIFY(Wait::until([&] { return view()->page()->url() == QUrl(url); }, 20000));
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
 }
 
 int TestDevTools::waitForResponse(const QString &path)
 {
     int found = -1;
-    const bool seen = QTest::qWaitFor([&] {
+    const bool seen = Wait::until([&] {
         for (int i = 0; i < m_responses.size(); ++i)
             if (QUrl(m_responses[i].value.url).path() == path)
                 found = i;
@@ -224,7 +225,7 @@ int TestDevTools::waitForResponse(const QString &path)
 void TestDevTools::showDevToolsAt(int x, int y)
 {
     QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_SHOW_DEVTOOLS, quint32(x) << 16 | quint32(y)));
-    QVERIFY(QTest::qWaitFor([&] { return devToolsHost()->isVisible() && devToolsHost()->hostedWindow(); }, 10000));
+    QVERIFY(Wait::until([&] { return devToolsHost()->isVisible() && devToolsHost()->hostedWindow(); }, 10000));
 }
 
 void TestDevTools::frameIdentifierIsTheTokensFirstHalf_data()
@@ -249,19 +250,19 @@ void TestDevTools::framesOfEveryKind()
     showAndWaitForHome();
     load(homeUrl("/frames/"));
     QVERIFY(TestEnvironment::waitForRequest("/frames/leaf.html", TestEnvironment::storeHost()));
-    QVERIFY(QTest::qWaitFor([&] { return TestEnvironment::site().requestCount("/frames/deep") == 2; }, 20000));
+    QVERIFY(Wait::until([&] { return TestEnvironment::site().requestCount("/frames/deep") == 2; }, 20000));
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
 
     struct Ids { int calls = 0; bool ok = false; QList<qint64> ids; };
     Ids first, second;
     chromium()->GetFrameIdentifiers([&](bool ok, const QList<qint64> &ids) { first = {first.calls + 1, ok, ids}; });
-    QVERIFY(QTest::qWaitFor([&] { return first.calls > 0; }, 30000));
+    QVERIFY(Wait::until([&] { return first.calls > 0; }, 30000));
     chromium()->GetFrameIdentifiers([&](bool ok, const QList<qint64> &ids) { second = {second.calls + 1, ok, ids}; });
     int nameCalls = 0;
     bool namesOk = false;
     QStringList names;
     chromium()->GetFrameNames([&](bool ok, const QStringList &list) { ++nameCalls, namesOk = ok, names = list; });
-    QVERIFY(QTest::qWaitFor([&] { return second.calls > 0 && nameCalls > 0; }, 30000));
+    QVERIFY(Wait::until([&] { return second.calls > 0 && nameCalls > 0; }, 30000));
 
     // Main frame, the named frame and the frame nested in it, the unnamed one, the other origin's
     // frame and the frame nested in that, the other site's frame (another process) and its two.
@@ -291,18 +292,18 @@ void TestDevTools::channelFailureReportsFailureUntilTheFrontEndLoadsAgain()
     bool ok = true;
     QList<qint64> ids{42};
     chromium()->GetFrameIdentifiers([&](bool result, const QList<qint64> &list) { ++calls, ok = result, ids = list; });
-    QVERIFY(QTest::qWaitFor([&] { return calls > 0; }, 20000));
+    QVERIFY(Wait::until([&] { return calls > 0; }, 20000));
     QVERIFY(!ok);
     QVERIFY(ids.isEmpty());
 
     // A new front-end document gets the bridge again.
     frontEnd->triggerAction(QWebEnginePage::Reload);
-    QVERIFY(QTest::qWaitFor([&] { return !TChromiumProbe::devToolsChannelUp(*chromium()); }, 10000));
+    QVERIFY(Wait::until([&] { return !TChromiumProbe::devToolsChannelUp(*chromium()); }, 10000));
     waitForChannel();
     TChromiumProbe::setDevToolsTimeout(*chromium(), 10000);
     int again = 0;
     chromium()->GetFrameIdentifiers([&](bool result, const QList<qint64> &list) { ++again, ok = result, ids = list; });
-    QVERIFY(QTest::qWaitFor([&] { return again > 0; }, 20000));
+    QVERIFY(Wait::until([&] { return again > 0; }, 20000));
     QVERIFY(ok);
     QCOMPARE(ids.size(), 1);
     QCOMPARE(calls, 1);
@@ -320,7 +321,7 @@ void TestDevTools::startUpResponseFromLoadEvents()
     showAndWaitForHome();
     waitForChannel();
     QVERIFY(!frontEndWhileLoading);
-    QVERIFY(QTest::qWaitFor([&] { return !m_responses.isEmpty(); }, 10000));
+    QVERIFY(Wait::until([&] { return !m_responses.isEmpty(); }, 10000));
     // The home page loads before the front end is up: its document, as the load events know it.
     const Response first = m_responses.first();
     QVERIFY(chromium()->IsMainBrowser(first.browserId));
@@ -365,7 +366,7 @@ void TestDevTools::responses()
         m_responses.clear();
         chromium()->LoadURL(homeUrl(path.toLatin1()));
     }
-    QVERIFY(QTest::qWaitFor([&] { return view()->page()->url().path() == path; }, 20000));
+    QVERIFY(Wait::until([&] { return view()->page()->url().path() == path; }, 20000));
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
     const int document = waitForResponse(path);
     QCOMPARE(document, 0);
@@ -435,7 +436,7 @@ void TestDevTools::popupResponses()
     waitForChannel();
     m_responses.clear();
     view()->page()->runJavaScript("window.open('/popup.html', 'popup', 'width=500,height=400');");
-    QVERIFY(QTest::qWaitFor([&] { return TChromiumProbe::popupViews(*chromium()).size() == 1; }, 20000));
+    QVERIFY(Wait::until([&] { return TChromiumProbe::popupViews(*chromium()).size() == 1; }, 20000));
     QWebEngineView *popup = TChromiumProbe::popupViews(*chromium()).first();
     QVERIFY(PageDriver::waitForLoaded(popup->page()));
     const int document = waitForResponse("/popup.html");
@@ -448,7 +449,7 @@ void TestDevTools::popupResponses()
     QCOMPARE(m_responses[document].value.postDataElements, -1);
 
     // Once the channel reaches the pop-up, its sub-resources come too, under its own id.
-    QVERIFY(QTest::qWaitFor([&] { return TChromiumProbe::devToolsChannelWatches(*chromium(), popupId); }, 20000));
+    QVERIFY(Wait::until([&] { return TChromiumProbe::devToolsChannelWatches(*chromium(), popupId); }, 20000));
     popup->page()->runJavaScript("fetch('/responses/after.txt', {method: 'POST', body: 'seat=12A'})");
     const int after = waitForResponse("/responses/after.txt");
     QVERIFY(after > document);
@@ -481,11 +482,11 @@ void TestDevTools::f12TogglesOncePerRelease()
         target = view()->focusProxy();
     } else if (where == "button") {
         auto *button = m_window->findChild<QPushButton *>("Button1");
-        QTRY_VERIFY(button->isEnabled());
+        TRY_VERIFY(button->isEnabled());
         target = button;
     } else {
         view()->page()->runJavaScript("window.open('/popup.html', 'popup', 'width=500,height=400');");
-        QVERIFY(QTest::qWaitFor([&] { return TChromiumProbe::popupViews(*chromium()).size() == 1; }, 20000));
+        QVERIFY(Wait::until([&] { return TChromiumProbe::popupViews(*chromium()).size() == 1; }, 20000));
         QWebEngineView *popup = TChromiumProbe::popupViews(*chromium()).first();
         QVERIFY(PageDriver::waitForLoaded(popup->page()));
         target = popup->focusProxy();
@@ -505,7 +506,7 @@ void TestDevTools::f12TogglesOncePerRelease()
             const int before = int(m_keys.size());
             send(QEvent::KeyPress, Qt::Key_A, false);
             send(QEvent::KeyRelease, Qt::Key_A, false);
-            QVERIFY(QTest::qWaitFor([&] {
+            QVERIFY(Wait::until([&] {
                 return m_keys.size() > before && m_keys.last().message == TNativeKeyMessage::KeyUp
                     && m_keys.last().wParam == 'A';
             }, 10000));
@@ -524,10 +525,10 @@ void TestDevTools::f12TogglesOncePerRelease()
         QVERIFY(m_log.messages.size() == round);
         QCOMPARE(devToolsHost()->isVisible(), !opening);
         send(QEvent::KeyRelease, Qt::Key_F12, false);
-        QVERIFY(QTest::qWaitFor([&] { return m_log.messages.size() == round + 1; }, 10000));
+        QVERIFY(Wait::until([&] { return m_log.messages.size() == round + 1; }, 10000));
         QCOMPARE(m_log.messages.last(),
                  qMakePair(int(opening ? MSG_SHOW_DEVTOOLS : MSG_HIDE_DEVTOOLS), quint32(0)));
-        QVERIFY(QTest::qWaitFor([&] { return devToolsHost()->isVisible() == opening; }, 10000));
+        QVERIFY(Wait::until([&] { return devToolsHost()->isVisible() == opening; }, 10000));
         roundTrip();
         QCOMPARE(m_log.messages.size(), round + 1);
     }
@@ -551,7 +552,7 @@ void TestDevTools::f12InsideTheDevToolsIsTheirs()
     auto *tools = qobject_cast<QWebEngineView *>(devToolsHost()->hostedWindow());
     QVERIFY(tools);
     QVERIFY(PageDriver::waitForLoaded(tools->page()));
-    QVERIFY(QTest::qWaitFor([&] { return tools->focusProxy(); }, 10000));
+    QVERIFY(Wait::until([&] { return tools->focusProxy(); }, 10000));
     KeyLog hostKeys;
     devToolsHost()->installEventFilter(&hostKeys);
     QWidget *target = tools->focusProxy();
@@ -562,7 +563,7 @@ void TestDevTools::f12InsideTheDevToolsIsTheirs()
         QCoreApplication::sendEvent(target, &event);
     }
     // The developer tools hand back what they leave, in order: the last key proves the rest passed.
-    QVERIFY(QTest::qWaitFor([&] { return hostKeys.keys.contains(qMakePair(int(QEvent::KeyRelease), int(Qt::Key_A))); },
+    QVERIFY(Wait::until([&] { return hostKeys.keys.contains(qMakePair(int(QEvent::KeyRelease), int(Qt::Key_A))); },
                             10000));
     QCoreApplication::sendPostedEvents(m_window);
     QVERIFY(m_log.messages.isEmpty());
@@ -577,14 +578,14 @@ void TestDevTools::inspectsTheClickedElement()
     showDevToolsAt(300, 200);
     QCOMPARE(m_window->findChild<TCEFWindowParent *>("DevTools")->width(), m_window->frameGeometry().width() / 4);
     QWebEnginePage *frontEnd = TChromiumProbe::devToolsPage(*chromium());
-    QVERIFY(QTest::qWaitFor([&] {
+    QVERIFY(Wait::until([&] {
         return PageDriver::evaluate(frontEnd, kSelectedNode, 2000).toString().contains("inspect-me");
     }, 30000));
 
     // The program's own queries run in sessions of their own: the developer tools keep their state.
     int calls = 0;
     chromium()->GetFrameNames([&](bool ok, const QStringList &names) { calls += ok && names == QStringList{""}; });
-    QVERIFY(QTest::qWaitFor([&] { return calls == 1; }, 20000));
+    QVERIFY(Wait::until([&] { return calls == 1; }, 20000));
     QVERIFY(PageDriver::evaluate(frontEnd, kSelectedNode, 2000).toString().contains("inspect-me"));
 }
 
@@ -603,7 +604,7 @@ void TestDevTools::openingTwiceMakesNoSecondInstance()
 
     // Closing detaches them; opening again shows the same front end.
     QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_HIDE_DEVTOOLS));
-    QVERIFY(QTest::qWaitFor([&] { return !devToolsHost()->isVisible(); }, 10000));
+    QVERIFY(Wait::until([&] { return !devToolsHost()->isVisible(); }, 10000));
     QCOMPARE(devToolsHost()->width(), 0);
     QVERIFY(devToolsHost()->findChildren<QWebEngineView *>().isEmpty());
     showDevToolsAt(0, 0);
@@ -614,17 +615,17 @@ void TestDevTools::openingTwiceMakesNoSecondInstance()
 void TestDevTools::panelKeepsItsWidthOnResize()
 {
     m_window->showNormal();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(Wait::windowExposed(m_window));
     const QSize frame = m_window->frameGeometry().size() - m_window->geometry().size();
     m_window->resize(1200 - frame.width(), 700 - frame.height());
-    QTRY_COMPARE(m_window->frameGeometry().width(), 1200);
-    QVERIFY(QTest::qWaitFor([&] { return chromium()->Initialized(); }, 20000));
+    TRY_COMPARE(m_window->frameGeometry().width(), 1200);
+    QVERIFY(Wait::until([&] { return chromium()->Initialized(); }, 20000));
     showDevToolsAt(0, 0);
     QCOMPARE(devToolsHost()->width(), 300);
     QCOMPARE(devToolsHost()->hostedWindow()->size(), devToolsHost()->size());
     m_window->resize(1400 - frame.width(), 760 - frame.height());
-    QTRY_COMPARE(m_window->frameGeometry().width(), 1400);
-    QTRY_COMPARE(devToolsHost()->height(), m_window->findChild<QWidget *>("CEFWindowParent1")->height());
+    TRY_COMPARE(m_window->frameGeometry().width(), 1400);
+    TRY_COMPARE(devToolsHost()->height(), m_window->findChild<QWidget *>("CEFWindowParent1")->height());
     QCOMPARE(devToolsHost()->width(), 300);
 }
 
@@ -642,7 +643,7 @@ void TestDevTools::hiddenFrontEndLoadsAnewAfterUse()
     auto queryThroughChannel = [&] {
         int answers = 0;
         chromium()->GetFrameNames([&](bool ok, const QStringList &) { answers += ok; });
-        QVERIFY(QTest::qWaitFor([&] { return answers == 1; }, 20000));
+        QVERIFY(Wait::until([&] { return answers == 1; }, 20000));
     };
 
     // While the user has them open, the developer tools are left as they are.
@@ -653,7 +654,7 @@ void TestDevTools::hiddenFrontEndLoadsAnewAfterUse()
     QCOMPARE(frontEndLoads, 0);
     // Closing them counts too; past the limit, the hidden front end loads anew.
     QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_HIDE_DEVTOOLS));
-    QVERIFY(QTest::qWaitFor([&] { return frontEndLoads == 1; }, 20000));
+    QVERIFY(Wait::until([&] { return frontEndLoads == 1; }, 20000));
     waitForChannel();
     QCOMPARE(TChromiumProbe::devToolsPage(*chromium()), frontEnd);
     QCOMPARE(frontEnd->inspectedPage(), view()->page());
@@ -664,7 +665,7 @@ void TestDevTools::hiddenFrontEndLoadsAnewAfterUse()
     QVERIFY(waitForResponse("/responses/dot.png") > 0);
     // Hidden, main-frame loads alone wear it: this is the second since it loaded.
     load(homeUrl("/devtools/element.html"));
-    QVERIFY(QTest::qWaitFor([&] { return frontEndLoads == 2; }, 20000));
+    QVERIFY(Wait::until([&] { return frontEndLoads == 2; }, 20000));
     waitForChannel();
     queryThroughChannel();
     QCOMPARE(frontEndLoads, 2);

@@ -10,6 +10,7 @@
 #include "ui/TStatusBar.h"
 #include "MainWindowDriver.h"
 #include "TestEnvironment.h"
+#include "Wait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,7 +38,7 @@ QString askingSite(const char *name)
 // The page's title once the script has set it to something starting with prefix.
 QString titleAfter(QWebEnginePage *page, const QString &prefix, int timeoutMs = 20000)
 {
-    if (!QTest::qWaitFor([&] { return page->title().startsWith(prefix); }, timeoutMs))
+    if (!Wait::until([&] { return page->title().startsWith(prefix); }, timeoutMs))
         return QStringLiteral("(no answer: %1)").arg(page->title());
     return page->title();
 }
@@ -113,7 +114,7 @@ bool TestFaults::killRenderer(QWebEnginePage *page, QWidget *view, int signal)
     const qint64 pid = page->renderProcessPid();
     if (pid <= 0 || ::kill(pid_t(pid), signal) != 0)
         return false;
-    return QTest::qWaitFor([&] { return gonePanel(view) && gonePanel(view)->isVisible(); }, 20000);
+    return Wait::until([&] { return gonePanel(view) && gonePanel(view)->isVisible(); }, 20000);
 }
 
 bool TestFaults::openAskingPage(const QString &site)
@@ -172,7 +173,7 @@ void TestFaults::mainRendererDies()
     QVERIFY(loaded.wait(20000));
     QCOMPARE(loaded.first().first().toBool(), true);
     QVERIFY(!gonePanel(view()));
-    QTRY_VERIFY2_WITH_TIMEOUT(responses.contains("/style.css"), qPrintable(responses.join(' ')), 20000);
+    TRY_VERIFY2_WITH_TIMEOUT(responses.contains("/style.css"), qPrintable(responses.join(' ')), 20000);
     QCOMPARE(PageDriver::evaluate(view()->page(), "document.getElementById('open-popup') !== null").toBool(), true);
 
     // Killed again, a shortcut works as it always does.
@@ -189,9 +190,9 @@ void TestFaults::popupRendererDies()
 {
     // A pop-up of another site runs in a renderer of its own: killing it leaves the main page alone.
     view()->page()->runJavaScript(QStringLiteral("window.open('%1/', 'other', 'width=500,height=400')").arg(elsewhere()));
-    QTRY_COMPARE(TChromiumProbe::popupViews(*m_window->browser()).size(), 1);
+    TRY_COMPARE(TChromiumProbe::popupViews(*m_window->browser()).size(), 1);
     QWebEngineView *popup = TChromiumProbe::popupViews(*m_window->browser()).first();
-    QTRY_COMPARE_WITH_TIMEOUT(popup->page()->title(), QStringLiteral("elsewhere"), 20000);
+    TRY_COMPARE_WITH_TIMEOUT(popup->page()->title(), QStringLiteral("elsewhere"), 20000);
     QVERIFY(popup->page()->renderProcessPid() != view()->page()->renderProcessPid());
 
     QVERIFY(killRenderer(popup->page(), popup, SIGKILL));

@@ -9,6 +9,7 @@
 #include "PageDriver.h"
 #include "TestCertificates.h"
 #include "TestEnvironment.h"
+#include "Wait.h"
 #include "engine/TCefErrorCode.h"
 #include "engine/TChromium.h"
 #include "engine/testing/TChromiumProbe.h"
@@ -193,7 +194,7 @@ void TestFaultsNetwork::init()
     QVERIFY(MainWindowDriver::showAndWaitForHome(m_window));
     connect(view()->page(), &QWebEnginePage::titleChanged, this, [this](const QString &title) { m_titles << title; });
     QVERIFY(TestEnvironment::waitForRequest("/favicon.ico", TestEnvironment::homeHost()));
-    QTRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
+    TRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
     TestEnvironment::site().clearRequests();
     m_panel0.clear();
 }
@@ -214,7 +215,7 @@ QString TestFaultsNetwork::pageText(QWebEnginePage *page) const
 {
     auto text = std::make_shared<std::pair<bool, QString>>();
     page->toPlainText([text](const QString &value) { *text = {true, value}; });
-    if (!QTest::qWaitFor([&] { return text->first; }, 10000))
+    if (!Wait::until([&] { return text->first; }, 10000))
         return QStringLiteral("<no answer>");
     return text->second;
 }
@@ -271,7 +272,7 @@ void TestFaultsNetwork::errorPagesAreOn()
     QVERIFY(view()->page()->settings()->testAttribute(QWebEngineSettings::ErrorPageEnabled));
     QCOMPARE(TChromiumProbe::stallTimeout(*m_window->browser()), 30000);
     QVERIFY(PageDriver::click(view(), "open-popup"));
-    QTRY_COMPARE(TChromiumProbe::popupViews(*m_window->browser()).size(), 1);
+    TRY_COMPARE(TChromiumProbe::popupViews(*m_window->browser()).size(), 1);
     QVERIFY(TChromiumProbe::popupViews(*m_window->browser())
                 .first()
                 ->page()
@@ -335,8 +336,8 @@ void TestFaultsNetwork::unreachable()
         browser->LoadURL(address);
     }
 
-    QVERIFY(QTest::qWaitFor([this] { return !m_reported.isEmpty(); }, 30000));
-    QVERIFY(QTest::qWaitFor([this] { return !m_panel0.isEmpty() && m_panel0.last() == "Finished"; }, 10000));
+    QVERIFY(Wait::until([this] { return !m_reported.isEmpty(); }, 30000));
+    QVERIFY(Wait::until([this] { return !m_panel0.isEmpty() && m_panel0.last() == "Finished"; }, 10000));
     const Reported failure = m_reported.first();
     QCOMPARE(m_reported.size(), 1);
     QVERIFY(browser->IsMainBrowser(failure.browserId));
@@ -355,7 +356,7 @@ void TestFaultsNetwork::unreachable()
                 return false;
         return true;
     };
-    QVERIFY2(QTest::qWaitFor(showsAll, 10000), qPrintable(shown));
+    QVERIFY2(Wait::until(showsAll, 10000), qPrintable(shown));
     // Nothing of the broken page is left beside the message, and showing it started no load.
     QVERIFY2(!shown.contains("0123456789abcdef"), qPrintable(shown));
     QCOMPARE(m_panel0.last(), QStringLiteral("Finished"));
@@ -374,7 +375,7 @@ void TestFaultsNetwork::homeShortcutLoadsNormally(const QString &oldStatus)
     m_panel0.clear();
     QTest::mouseClick(m_window->findChild<QPushButton *>("Button3"), Qt::LeftButton);
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
-    QVERIFY(QTest::qWaitFor([this] { return m_panel0.contains("Loading...") && m_panel0.last() == "Finished"; },
+    QVERIFY(Wait::until([this] { return m_panel0.contains("Loading...") && m_panel0.last() == "Finished"; },
                             20000));
     QCOMPARE(view()->page()->url().toString(), homeAddress("/"));
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
@@ -388,7 +389,7 @@ void TestFaultsNetwork::slowButSteadyPageIsNotStopped()
 {
     TChromiumProbe::setStallTimeout(*m_window->browser(), 5000);
     m_window->browser()->LoadURL(homeAddress("/steady"));
-    QVERIFY(QTest::qWaitFor([this] { return m_panel0.contains("Loading...") && m_panel0.last() == "Finished"; },
+    QVERIFY(Wait::until([this] { return m_panel0.contains("Loading...") && m_panel0.last() == "Finished"; },
                             60000));
     QVERIFY2(m_reported.isEmpty(), qPrintable(m_reported.value(0).errorText));
     QCOMPARE(view()->page()->url().toString(), homeAddress("/steady"));
@@ -401,10 +402,10 @@ void TestFaultsNetwork::noAnswerAtAll()
     TChromiumProbe::setStallTimeout(*m_window->browser(), 5000);
     const QString address = homeAddress("/silent");
     m_window->browser()->LoadURL(address);
-    QVERIFY(QTest::qWaitFor([this] { return !m_reported.isEmpty(); }, 30000));
+    QVERIFY(Wait::until([this] { return !m_reported.isEmpty(); }, 30000));
     QCOMPARE(m_reported.first().errorCode, int(ERR_TIMED_OUT));
     QCOMPARE(m_reported.first().failedUrl, address);
-    QVERIFY(QTest::qWaitFor([this] { return !m_panel0.isEmpty() && m_panel0.last() == "Finished"; }, 10000));
+    QVERIFY(Wait::until([this] { return !m_panel0.isEmpty() && m_panel0.last() == "Finished"; }, 10000));
     QCOMPARE(statusBar()->panelText(1),
              "www.tolvaren.example stopped answering: " + address + " (ERR_TIMED_OUT)");
     QCOMPARE(TestEnvironment::site().requestCount("/silent"), 1);
@@ -417,18 +418,18 @@ void TestFaultsNetwork::noAnswerAtAll()
 void TestFaultsNetwork::popupFailureReachesTheMainWindow()
 {
     QVERIFY(PageDriver::click(view(), "open-popup"));
-    QTRY_COMPARE(TChromiumProbe::popupViews(*m_window->browser()).size(), 1);
+    TRY_COMPARE(TChromiumProbe::popupViews(*m_window->browser()).size(), 1);
     QWebEngineView *popup = TChromiumProbe::popupViews(*m_window->browser()).first();
     QVERIFY(PageDriver::waitForLoaded(popup->page()));
     const QString address = QStringLiteral("http://nowhere.tolvaren.example/");
     popup->page()->load(QUrl(address));
-    QVERIFY(QTest::qWaitFor([this] { return !m_reported.isEmpty(); }, 30000));
+    QVERIFY(Wait::until([this] { return !m_reported.isEmpty(); }, 30000));
     QVERIFY(!m_window->browser()->IsMainBrowser(m_reported.first().browserId));
     QCOMPARE(m_reported.first().errorCode, int(ERR_NAME_NOT_RESOLVED));
-    QTRY_COMPARE(statusBar()->panelText(1),
+    TRY_COMPARE(statusBar()->panelText(1),
                  LoadErrors::statusText(ERR_NAME_NOT_RESOLVED, m_reported.first().errorText, address));
-    QTRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
-    QVERIFY(QTest::qWaitFor([&] { return pageText(popup->page()).contains("ERR_NAME_NOT_RESOLVED"); }, 10000));
+    TRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
+    QVERIFY(Wait::until([&] { return pageText(popup->page()).contains("ERR_NAME_NOT_RESOLVED"); }, 10000));
     // The main browser stayed where it was.
     QCOMPARE(view()->page()->url().toString(), homeAddress("/"));
 }
@@ -467,14 +468,14 @@ void TestFaultsNetwork::certificates()
 
     if (errorCode == ERR_NONE) {
         // The fixture is sound: a certificate of the trusted authority for the right host loads.
-        QTRY_VERIFY_WITH_TIMEOUT(m_titles.contains(QString::fromLatin1(kSecureTitle)), 20000);
+        TRY_VERIFY_WITH_TIMEOUT(m_titles.contains(QString::fromLatin1(kSecureTitle)), 20000);
         QVERIFY(server.requestCount() > requestsBefore);
-        QTRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
+        TRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
         QVERIFY(m_reported.isEmpty());
         return;
     }
-    QVERIFY(QTest::qWaitFor([this] { return !m_reported.isEmpty(); }, 30000));
-    QVERIFY(QTest::qWaitFor([this] { return !m_panel0.isEmpty() && m_panel0.last() == "Finished"; }, 10000));
+    QVERIFY(Wait::until([this] { return !m_reported.isEmpty(); }, 30000));
+    QVERIFY(Wait::until([this] { return !m_panel0.isEmpty() && m_panel0.last() == "Finished"; }, 10000));
     const Reported failure = m_reported.first();
     QCOMPARE(m_reported.size(), 1);
     QCOMPARE(failure.errorCode, errorCode);
@@ -483,10 +484,10 @@ void TestFaultsNetwork::certificates()
     // The engine's error page names the fault as the status text does.
     const QString name = failure.errorText.mid(int(strlen("net::")));
     QVERIFY2(failure.errorText == "net::" + name && status.endsWith(" (" + name + ')'), qPrintable(failure.errorText));
-    QVERIFY2(QTest::qWaitFor([&] { return pageText(view()->page()).endsWith("\n\n" + name); }, 10000),
+    QVERIFY2(Wait::until([&] { return pageText(view()->page()).endsWith("\n\n" + name); }, 10000),
              qPrintable(pageText(view()->page())));
     // The client broke the handshake off: the page was never even asked for.
-    QVERIFY(QTest::qWaitFor([&] { return server.failedHandshakes() > refusalsBefore; }, 10000));
+    QVERIFY(Wait::until([&] { return server.failedHandshakes() > refusalsBefore; }, 10000));
 
     homeShortcutLoadsNormally(status);
     // By now the engine has moved on to another page: the refused one never showed.

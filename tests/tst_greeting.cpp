@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "ui/main/TMainWindowFrm.h"
 #include "TestEnvironment.h"
+#include "Wait.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -70,7 +71,7 @@ void TestGreeting::init()
     m_window = new TMainWindowFrm;
     m_window->resize(1111, 712);
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(Wait::windowExposed(m_window));
 }
 
 void TestGreeting::cleanup()

@@ -8,6 +8,7 @@
 #include "engine/TCefApplication.h"
 #include "PageDriver.h"
 #include "TestEnvironment.h"
+#include "Wait.h"
 #include "X11Windows.h"
 
 #include <QBuffer>
@@ -179,10 +180,10 @@ void TestMainWindow::cleanup()
 void TestMainWindow::showAtOuterSize(int width, int height)
 {
     m_window->showNormal();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(Wait::windowExposed(m_window));
     const QSize frame = m_window->frameGeometry().size() - m_window->geometry().size();
     m_window->resize(width - frame.width(), height - frame.height());
-    QTRY_COMPARE(m_window->frameGeometry().size(), QSize(width, height));
+    TRY_COMPARE(m_window->frameGeometry().size(), QSize(width, height));
 }
 
 // Paints the window, then waits until the picture that paint asked for is decoded (or refused).
@@ -269,7 +270,7 @@ void TestMainWindow::docking()
     QWidget *devTools = m_window->findChild<QWidget *>("DevTools");
     devTools->show();
     devTools->resize(250, devTools->height());
-    QTRY_COMPARE(devTools->geometry(), QRect(741, 41, 250, inner));
+    TRY_COMPARE(devTools->geometry(), QRect(741, 41, 250, inner));
     QCOMPARE(m_window->findChild<QWidget *>("CEFWindowParent1")->width(), 450);
 }
 
@@ -291,7 +292,7 @@ void TestMainWindow::centring()
     QFETCH(int, left);
     showAtOuterSize(outerWidth, 650);
     QWidget *pnlmain = m_window->findChild<QWidget *>("pnlmain");
-    QTRY_COMPARE(pnlmain->geometry(), QRect(left, 0, 992, 650)); // never shrunk
+    TRY_COMPARE(pnlmain->geometry(), QRect(left, 0, 992, 650)); // never shrunk
 }
 
 void TestMainWindow::recentresAfterMaximizeAndRestore()
@@ -305,11 +306,11 @@ void TestMainWindow::recentresAfterMaximizeAndRestore()
         return pnlmain->geometry() == QRect((outer.width() - 992) / 2, 0, 992, outer.height());
     };
     m_window->showMaximized();
-    QTRY_VERIFY(m_window->frameGeometry().width() > 1111);
-    QTRY_VERIFY(centred());
+    TRY_VERIFY(m_window->frameGeometry().width() > 1111);
+    TRY_VERIFY(centred());
     m_window->showNormal();
-    QTRY_COMPARE(m_window->frameGeometry().width(), 1111);
-    QTRY_VERIFY(centred());
+    TRY_COMPARE(m_window->frameGeometry().width(), 1111);
+    TRY_VERIFY(centred());
 }
 
 void TestMainWindow::wallpaper_data()
@@ -402,7 +403,7 @@ void TestMainWindow::wallpaperFollowsTheFile()
     // Only the picture scaled to the window is kept.
     QCOMPARE(picture()->scaledTo(m_window->frameGeometry().size()).size(), m_window->frameGeometry().size());
 
-    QTest::qWait(20); // a new modification time
+    Wait::elapse(20); // a new modification time
     writeBitmap("wallpaper.bmp", QColor(0, 255, 0), QColor(0, 255, 0));
     waitForWallpaper();
     QCOMPARE(QColor(pixel(m_window, wallpaperSpot())), QColor(0, 255, 0));
@@ -426,8 +427,8 @@ void TestMainWindow::wallpaperReadyForTheFirstPaint()
     QSignalSpy decoded(picture(), &TWallpaper::pictureChanged);
     QVERIFY(decoded.wait(60000));
     m_window->showMaximized();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QTRY_COMPARE(m_window->frameGeometry(), m_window->screen()->availableGeometry());
+    QVERIFY(Wait::windowExposed(m_window));
+    TRY_COMPARE(m_window->frameGeometry(), m_window->screen()->availableGeometry());
     QCOMPARE(QColor(pixel(m_window, wallpaperSpot())), QColor(255, 0, 0));
     QVERIFY(!picture()->isDecoding());
     QCOMPARE(decoded.size(), 1);
@@ -505,7 +506,7 @@ void TestMainWindow::installedWallpaper()
         QCOMPARE(g_wallpaperWarnings, QStringList{QDir::current().absoluteFilePath("wallpaper.bmp") + " was not found, nor "
                                                   + installedFolder.filePath("wallpaper.bmp")});
 
-    QTest::qWait(20); // a new modification time, should the current folder have had one
+    Wait::elapse(20); // a new modification time, should the current folder have had one
     writeBitmap("wallpaper.bmp", QColor(0, 0, 255), QColor(0, 0, 255));
     QCOMPARE(colourShown(), QColor(0, 0, 255));
 }
@@ -527,7 +528,7 @@ void TestMainWindow::largeWallpaperNeverBlocksAPaint()
     QVERIFY(decoded.wait(60000));
     QCOMPARE(decoded.count(), 1);
     QVERIFY(!picture()->isDecoding());
-    QVERIFY(QTest::qWaitFor([&] { return paints.painted(wallpaperSpot()); }));
+    QVERIFY(Wait::until([&] { return paints.painted(wallpaperSpot()); }));
     QCOMPARE(QColor(pixel(m_window, wallpaperSpot())), QColor(200, 30, 40));
     const QSize window = m_window->frameGeometry().size();
     QCOMPARE(picture()->scaledTo(window).size(), window); // not the 8000 x 8000 picture
@@ -552,7 +553,7 @@ void TestMainWindow::staleWallpaperNeverWins()
     QVERIFY(picture()->isDecoding());
 
     // Every decoding has ended and its result has been delivered.
-    QVERIFY(QTest::qWaitFor([&] { return !picture()->isDecoding(); }, 60000));
+    QVERIFY(Wait::until([&] { return !picture()->isDecoding(); }, 60000));
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents();
     QCOMPARE(shown, QList<QColor>{QColor(0, 255, 0)});
@@ -572,7 +573,7 @@ void TestMainWindow::styleColours()
     QWidget *focused = m_window->findChild<QWidget *>("Button5");
     QWidget *resting = m_window->findChild<QWidget *>("Button7");
     focused->setFocus();
-    QTRY_VERIFY(focused->hasFocus());
+    TRY_VERIFY(focused->hasFocus());
     QCOMPARE(QColor(pixel(resting, {6, 6})), QColor(18, 34, 57));
     QCOMPARE(QColor(pixel(focused, {6, 6})), QColor(14, 48, 94));
 }
@@ -600,15 +601,15 @@ void TestMainWindow::unknownStyleIsReportedOnce()
 void TestMainWindow::pageIsShownByTheSoftwareRenderer()
 {
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(Wait::windowExposed(m_window));
     QWebEngineView *view = TChromiumProbe::mainView(*m_window->browser());
-    QVERIFY(QTest::qWaitFor([&] { return view && view->page()->title() == HomeTitle; }, 30000));
+    QVERIFY(Wait::until([&] { return view && view->page()->title() == HomeTitle; }, 30000));
     auto *quick = view->findChild<QQuickWidget *>();
     QVERIFY(quick);
     QCOMPARE(quick->quickWindow()->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
     // The home page's header bar (#0f6b7a) is on screen.
     const QColor header(0x0f, 0x6b, 0x7a);
-    QVERIFY(QTest::qWaitFor([&] { return QColor(pixel(view, {view->width() / 2, 5})) == header; }, 20000));
+    QVERIFY(Wait::until([&] { return QColor(pixel(view, {view->width() / 2, 5})) == header; }, 20000));
 }
 
 void TestMainWindow::createsBrowserAndLoadsHome()
@@ -625,16 +626,16 @@ void TestMainWindow::createsBrowserAndLoadsHome()
     QCOMPARE(status->panelText(1), QStringLiteral("Initializing browser. Please wait..."));
     QVERIFY(!shortcuts->isEnabled());
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
-    QTRY_VERIFY(shortcuts->isEnabled());
+    TRY_VERIFY(shortcuts->isEnabled());
     QCOMPARE(askedWhenCreated, QList<QUrl>{QUrl()});
     QCOMPARE(m_window->browser()->BrowserCount(), 1);
     QWebEngineView *view = TChromiumProbe::mainView(*m_window->browser());
     QCOMPARE(view->parentWidget(), m_window->findChild<QWidget *>("CEFWindowParent1"));
-    QTRY_COMPARE(view->page()->title(), HomeTitle);
+    TRY_COMPARE(view->page()->title(), HomeTitle);
     QCOMPARE(view->geometry(), view->parentWidget()->rect());
     QCOMPARE(TestEnvironment::site().requestCount("/", TestEnvironment::homeHost()), 1);
     // The home page is the first page of the history: Back has nothing to go back to.
-    QTRY_COMPARE(status->panelText(0), QStringLiteral("Finished"));
+    TRY_COMPARE(status->panelText(0), QStringLiteral("Finished"));
     QCOMPARE(view->history()->count(), 1);
     QVERIFY(!m_window->findChild<QPushButton *>("BackBtn")->isEnabled());
 }
@@ -648,7 +649,7 @@ void TestMainWindow::windowIsNotRecreatedOnceShown()
     const int whileShowing = nativeWindows.count;
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
     auto *status = m_window->findChild<TStatusBar *>("StatusBar1");
-    QTRY_COMPARE(status->panelText(0), QStringLiteral("Finished"));
+    TRY_COMPARE(status->panelText(0), QStringLiteral("Finished"));
     QVERIFY(TChromiumProbe::mainView(*m_window->browser())->isVisible());
     QCOMPARE(nativeWindows.count, whileShowing);
     QVERIFY(m_window->isMaximized());
@@ -661,7 +662,7 @@ void TestMainWindow::slowEngineIsRetried()
     QSignalSpy ticks(timer, &QTimer::timeout);
     m_window->show();
     QCOMPARE(timer->interval(), 300);
-    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 3, 5000);
+    TRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 3, 5000);
     QVERIFY(timer->isActive());
     QCOMPARE(m_window->browser()->BrowserCount(), 0);
 
@@ -681,19 +682,19 @@ void TestMainWindow::popupOpensInItsOwnWindow()
     m_window->show();
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
     TChromium *chromium = m_window->browser();
-    QTRY_VERIFY(!TChromiumProbe::mainView(*chromium)->page()->title().isEmpty());
+    TRY_VERIFY(!TChromiumProbe::mainView(*chromium)->page()->title().isEmpty());
     TChromiumProbe::mainView(*chromium)->page()->runJavaScript(
         "window.open('/popup.html', 'popup', 'width=500,height=400');");
     QVERIFY(TestEnvironment::waitForRequest("/popup.html", TestEnvironment::homeHost()));
-    QTRY_COMPARE(TChromiumProbe::popupViews(*chromium).size(), 1);
+    TRY_COMPARE(TChromiumProbe::popupViews(*chromium).size(), 1);
     QWebEngineView *popup = TChromiumProbe::popupViews(*chromium).first();
     // A window of its own, the page filling it, titled with the page.
     QWidget *window = popup->window();
     QVERIFY(window != popup && window != m_window);
     QVERIFY(window->isVisible());
-    QTRY_COMPARE(window->size(), QSize(500, 400));
+    TRY_COMPARE(window->size(), QSize(500, 400));
     QCOMPARE(popup->geometry(), window->rect());
-    QTRY_COMPARE(window->windowTitle(), QStringLiteral("تولوارن | پیشنهاد ویژه"));
+    TRY_COMPARE(window->windowTitle(), QStringLiteral("تولوارن | پیشنهاد ویژه"));
     QCOMPARE(chromium->BrowserCount(), 2);
 
     // The pop-up's creation does not send the main browser home again: by the time the pop-up's
@@ -704,7 +705,7 @@ void TestMainWindow::popupOpensInItsOwnWindow()
 
     // The page closes its own window.
     popup->page()->runJavaScript("window.close();");
-    QTRY_COMPARE(TChromiumProbe::popupViews(*chromium).size(), 0);
+    TRY_COMPARE(TChromiumProbe::popupViews(*chromium).size(), 0);
     QCOMPARE(chromium->BrowserCount(), 1);
 }
 

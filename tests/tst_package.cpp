@@ -4,6 +4,7 @@
 #include "AppProcess.h"
 #include "engine/EngineFiles.h"
 #include "TestEnvironment.h"
+#include "Wait.h"
 #include "X11Windows.h"
 
 #include <QDir>
@@ -264,7 +265,7 @@ void TestPackage::browseAndClose(const QString &program, const QString &dataDir)
     // The home it runs in has no wallpaper: beside the centred panel shows the installed one (the
     // window's own colour, near black, would show without it).
     QColor shown, expected;
-    const bool painted = QTest::qWaitFor([&] {
+    const bool painted = Wait::until([&] {
         const QList<X11Windows::Window> now = app.windows();
         const QImage window = now.isEmpty() ? QImage() : X11Windows::grab(now.first().id);
         if (window.isNull())

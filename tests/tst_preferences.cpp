@@ -4,6 +4,7 @@
 #include "engine/testing/TChromiumProbe.h"
 #include "ui/main/TMainWindowFrm.h"
 #include "TestEnvironment.h"
+#include "Wait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -77,13 +78,13 @@ void TestPreferences::cleanup()
 void TestPreferences::showAndWaitForBrowser()
 {
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QVERIFY(QTest::qWaitFor([&] { return chromium()->Initialized(); }, 20000));
+    QVERIFY(Wait::windowExposed(m_window));
+    QVERIFY(Wait::until([&] { return chromium()->Initialized(); }, 20000));
 }
 
 void TestPreferences::expectOneReport(QSignalSpy &spy, bool ok)
 {
-    QVERIFY(QTest::qWaitFor([&] { return spy.count() > 0; }, 10000));
+    QVERIFY(Wait::until([&] { return spy.count() > 0; }, 10000));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.first(), QVariantList{ok});
 }

@@ -5,6 +5,7 @@
 #include "AppProcess.h"
 #include "engine/EngineSwitches.h"
 #include "TestEnvironment.h"
+#include "Wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,7 +93,7 @@ public:
         if (m_name.isEmpty())
             return;
         // The engine's processes outlive the browser process by moments; userdel refuses while they run.
-        if (!QTest::qWaitFor([this] { return !hasProcesses(); }, 10000))
+        if (!Wait::until([this] { return !hasProcesses(); }, 10000))
             qWarning("processes of %s still run; removing it all the same", qPrintable(m_name));
         const Outcome removed = runCommand("userdel", {"--force", m_name});
         if (removed.exitCode != 0)
@@ -289,7 +290,7 @@ void TestSandbox::renderers()
     QVERIFY(TestEnvironment::waitForRequest("/favicon.ico", TestEnvironment::homeHost(), 60000));
     QCOMPARE(statusField(app.pid(), "Uid"), QByteArray::number(asRoot ? 0 : user->uid()));
     QList<qint64> renderers;
-    QVERIFY(QTest::qWaitFor([&] { return !(renderers = AppProcess::renderersOf(app.pid())).isEmpty(); }, 30000));
+    QVERIFY(Wait::until([&] { return !(renderers = AppProcess::renderersOf(app.pid())).isEmpty(); }, 30000));
 
     const bool sandboxed = !asRoot;
     int checked = 0;
@@ -297,7 +298,7 @@ void TestSandbox::renderers()
         // One just forked (the engine keeps a spare) engages its filter in its first moments, before
         // it starts its threads: it is read once that is over.
         QByteArray seccomp;
-        const bool settled = QTest::qWaitFor([&] {
+        const bool settled = Wait::until([&] {
             seccomp = statusField(renderer, "Seccomp");
             return seccomp.isEmpty() || (sandboxed ? seccomp == "2" : statusField(renderer, "Threads").toInt() > 1);
         }, 10000);

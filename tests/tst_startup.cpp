@@ -7,6 +7,7 @@
 #include "engine/EngineSwitches.h"
 #include "ui/ErrorDisplay.h"
 #include "TestEnvironment.h"
+#include "Wait.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -230,7 +231,7 @@ void TestStartup::missingEngineFilesShowOneMessage()
     QVERIFY(app.descendants().isEmpty()); // the engine never started
     // Closing the box ends the process: no other window ever shows.
     QStringList others;
-    QVERIFY(QTest::qWaitFor([&] {
+    QVERIFY(Wait::until([&] {
         for (const X11Windows::Window &window : app.windows()) {
             if (window.title != QStringLiteral("Tolvaren"))
                 others << window.title;
@@ -283,14 +284,14 @@ void TestStartup::browsesAndClosesCleanly()
     if (X11Windows::windowManagerRunning()) { // and it stays maximized once the browser is in it
         // The icon is the last thing the home page asks for: the view has long been in the window.
         QVERIFY(TestEnvironment::waitForRequest("/favicon.ico", TestEnvironment::homeHost(), 60000));
-        QTRY_VERIFY(app.windows().size() == 1 && X11Windows::isMaximized(app.windows().first().id));
+        TRY_VERIFY(app.windows().size() == 1 && X11Windows::isMaximized(app.windows().first().id));
     }
     QVERIFY(app.closeAndWait());
     QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.process().exitCode(), 0);
     // The engine's processes end with it (they notice the browser process is gone within moments).
     for (qint64 child : children)
-        QTRY_VERIFY2_WITH_TIMEOUT(!AppProcess::isAlive(child), "an engine process outlived the program", 10000);
+        TRY_VERIFY2_WITH_TIMEOUT(!AppProcess::isAlive(child), "an engine process outlived the program", 10000);
 
     // Nothing of the browsing (or of anything else) was written under HOME.
     QStringList written;

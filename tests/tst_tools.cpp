@@ -14,6 +14,7 @@
 #include "PageDriver.h"
 #include "ProxyServers.h"
 #include "TestEnvironment.h"
+#include "Wait.h"
 
 #include <QAction>
 #include <QHostInfo>
@@ -165,7 +166,7 @@ void TestTools::menuItems()
     for (bool shown : {false, true, false}) {
         devTools->setVisible(shown);
         menu->popup(QPoint(10, 10));
-        QTRY_VERIFY(menu->isVisible());
+        TRY_VERIFY(menu->isVisible());
         QCOMPARE(item("DevTools1")->text(), shown ? QStringLiteral("Hide DevTools") : QStringLiteral("Show DevTools"));
         menu->close();
     }
@@ -181,14 +182,14 @@ void TestTools::f10DropsTheMenuWhereTheButtonWould()
     // From the page, where the keyboard usually is.
     view()->setFocus();
     QTest::keyClick(view()->focusProxy(), Qt::Key_F10);
-    QTRY_VERIFY(menu->isVisible());
+    TRY_VERIFY(menu->isVisible());
     const QPoint under(m_window->width() - panel->width() + button->x(), button->y() + button->height());
     QCOMPARE(menu->pos(), m_window->mapToGlobal(under));
     menu->close();
     // And from a control of the window.
     m_window->findChild<QWidget *>("Button5")->setFocus();
     QTest::keyClick(m_window->findChild<QWidget *>("Button5"), Qt::Key_F10);
-    QTRY_VERIFY(menu->isVisible());
+    TRY_VERIFY(menu->isVisible());
     menu->close();
 }
 
@@ -217,10 +218,10 @@ void TestTools::zoomSteps()
     showAndWaitForBrowser();
     for (const QChar step : steps)
         choose(step == '+' ? "Inczoom1" : step == '-' ? "Deczoom1" : "Resetzoom1");
-    QTRY_COMPARE(chromium->ZoomPercent(), percent);
-    QTRY_COMPARE(view()->page()->zoomFactor(), percent / 100.0);
+    TRY_COMPARE(chromium->ZoomPercent(), percent);
+    TRY_COMPARE(view()->page()->zoomFactor(), percent / 100.0);
     // What the page lays out follows.
-    QTRY_COMPARE(PageDriver::evaluate(view()->page(), "Math.round(window.devicePixelRatio * 100)").toInt(),
+    TRY_COMPARE(PageDriver::evaluate(view()->page(), "Math.round(window.devicePixelRatio * 100)").toInt(),
                  int(percent));
 }
 
@@ -240,8 +241,8 @@ void TestTools::openFileLoadsThePathAsChosen()
         chooseFile(dialog, path);
     });
     choose("Openfile1");
-    QTRY_COMPARE(m_answers->pending(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(view()->page()->title(), QStringLiteral("local page"), 20000);
+    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE_WITH_TIMEOUT(view()->page()->title(), QStringLiteral("local page"), 20000);
     QCOMPARE(name, QStringLiteral("OpenDialog1"));
     QCOMPARE(filter, QStringLiteral("HTML files (*.htm *.html)"));
     QCOMPARE(view()->page()->url().toLocalFile(), path);
@@ -249,7 +250,7 @@ void TestTools::openFileLoadsThePathAsChosen()
     // Cancelled: nothing loads; the page stays as it is after a round trip through it.
     m_answers->then([](QWidget *widget) { static_cast<QDialog *>(widget)->reject(); });
     choose("Openfile1");
-    QTRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_answers->pending(), 0);
     QCOMPARE(PageDriver::evaluate(view()->page(), "document.title").toString(), QStringLiteral("local page"));
 }
 
@@ -260,7 +261,7 @@ void TestTools::printToPdf()
     answerSaveDialog(path);
     m_answers->thenPress();
     choose("PrintinPDF1");
-    QTRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 30000);
+    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 30000);
     const SeenBox box = m_answers->boxes().first();
     QCOMPARE(box.text, QStringLiteral("The PDF file was generated successfully"));
     QCOMPARE(box.title, ErrorDisplay::applicationTitle());
@@ -286,7 +287,7 @@ void TestTools::printToPdf()
     answerSaveDialog(m_dir.filePath("missing/home.pdf"));
     m_answers->thenPress();
     choose("PrintinPDF1");
-    QTRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 2, 30000);
+    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 2, 30000);
     QCOMPARE(m_answers->boxes().last().text, QStringLiteral("There was a problem generating the PDF file."));
 }
 
@@ -294,16 +295,16 @@ void TestTools::printToPdfBeforeTheBrowser()
 {
     EngineApp->setGlobalContextInitialized(false);
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(Wait::windowExposed(m_window));
     const QString path = m_dir.filePath("early.pdf");
     answerSaveDialog(path);
     choose("PrintinPDF1");
-    QTRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_answers->pending(), 0);
     // A later message proves the engine moved on; the PDF's result never came before it.
     m_answers->then([](QWidget *widget) { static_cast<QDialog *>(widget)->reject(); }); // the input box
     m_answers->thenPress();
     choose("Resolvehost1");
-    QTRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 20000);
+    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 20000);
     QVERIFY(m_answers->boxes().first().text.startsWith("There was a problem resolving the host."));
     QVERIFY(!QFile::exists(path));
 }
@@ -326,7 +327,7 @@ void TestTools::printOpensTheDialogAndPrints()
         QFile file(path);
         return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-" && file.readAll().trimmed().endsWith("%%EOF");
     };
-    QTRY_VERIFY_WITH_TIMEOUT(printed(), 90000); // a busy machine took 36 s
+    TRY_VERIFY_WITH_TIMEOUT(printed(), 90000); // a busy machine took 36 s
 }
 
 void TestTools::resolveHost_data()
@@ -363,7 +364,7 @@ void TestTools::resolveHost()
     });
     m_answers->thenPress();
     choose("Resolvehost1");
-    QTRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 20000);
+    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 20000);
     QCOMPARE(m_answers->boxes().first().text, message);
 
     // A cleared box resolves nothing: the next answer is the next question's.
@@ -378,7 +379,7 @@ void TestTools::resolveHost()
     });
     m_answers->thenPress();
     choose("Resolvehost1");
-    QTRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 2, 20000);
+    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 2, 20000);
     QVERIFY(m_answers->boxes().last().text.endsWith("-105"));
 }
 
@@ -455,8 +456,8 @@ void TestTools::dialogShowsWhatWasConfirmed()
         d->HeaderValueEdt->setText("tolvaren");
     });
     choose("Preferences1");
-    QTRY_COMPARE(m_answers->pending(), 0);
-    QTRY_COMPARE(m_window->browser()->ProxyPort(), 3128);
+    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window->browser()->ProxyPort(), 3128);
 
     // Shown again: what was confirmed; changed and cancelled: nothing changes.
     answerPreferences([](TPreferencesFrm *d) {
@@ -476,7 +477,7 @@ void TestTools::dialogShowsWhatWasConfirmed()
         QVERIFY(d->isVisible());
     }, false);
     choose("Preferences1");
-    QTRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_answers->pending(), 0);
     QCOMPARE(m_window->browser()->ProxyServer(), QStringLiteral("proxy.lan"));
     // The password is kept by the component only, not in the hidden dialog.
     QVERIFY(PreferencesFrm->ProxyPasswordEdt->text().isEmpty());
@@ -503,7 +504,7 @@ void TestTools::invalidPortKeepsEarlierFields()
     });
     m_answers->thenPress();
     choose("Preferences1");
-    QTRY_COMPARE(m_answers->boxes().size(), 1);
+    TRY_COMPARE(m_answers->boxes().size(), 1);
     const SeenBox box = m_answers->boxes().first();
     QCOMPARE(box.text, message);
     QCOMPARE(box.icon, QMessageBox::Critical);
@@ -532,7 +533,7 @@ void TestTools::httpProxyWithPassword()
             d->ProxyPasswordEdt->setText("s3cret:pass");
         }, ok);
         choose("Preferences1");
-        QTRY_COMPARE(m_answers->pending(), 0);
+        TRY_COMPARE(m_answers->pending(), 0);
     };
     // Cancelled: the browser still goes direct.
     useProxy(false);
@@ -551,7 +552,7 @@ void TestTools::httpProxyWithPassword()
     // loads may).
     answerPreferences([](TPreferencesFrm *d) { d->ProxyTypeCbx->setCurrentIndex(0); });
     choose("Preferences1");
-    QTRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_answers->pending(), 0);
     proxy.clearPaths();
     QVERIFY(loadHome());
     QVERIFY2(!proxy.paths().contains("/"), proxy.paths().join(' ').constData());
@@ -569,7 +570,7 @@ void TestTools::socks5Proxy()
         d->ProxyPortEdt->setText(QString::number(proxy.port()));
     });
     choose("Preferences1");
-    QTRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_answers->pending(), 0);
     QVERIFY(loadHome());
     // The host name travels to the proxy, which resolves it (SOCKS5).
     QVERIFY2(proxy.hosts().contains(TestEnvironment::homeHost()), proxy.hosts().join(' ').constData());
@@ -578,7 +579,7 @@ void TestTools::socks5Proxy()
     // cannot tell a page from what the last page still loads).
     answerPreferences([](TPreferencesFrm *d) { d->ProxyTypeCbx->setCurrentIndex(0); });
     choose("Preferences1");
-    QTRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_answers->pending(), 0);
     QVERIFY(loadHome());
 }
 
@@ -591,7 +592,7 @@ void TestTools::proxyNeedingARestartIsNotClaimed()
     });
     m_answers->thenPress("No");
     choose("Preferences1");
-    QTRY_COMPARE(m_answers->boxes().size(), 1);
+    TRY_COMPARE(m_answers->boxes().size(), 1);
     QVERIFY(m_answers->boxes().first().text.contains("cookies"));
     QCOMPARE(m_answers->boxes().first().buttons, (QStringList{"Yes", "No"}));
     // Declined: the dialog shows what is really in force.
@@ -600,7 +601,7 @@ void TestTools::proxyNeedingARestartIsNotClaimed()
         QCOMPARE(d->ProxyScriptURLEdt->text(), QString());
     }, false);
     choose("Preferences1");
-    QTRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_answers->pending(), 0);
     QVERIFY(loadHome()); // still browsing, direct
 }
 
@@ -613,7 +614,7 @@ void TestTools::customHeader()
             d->HeaderValueEdt->setText(value);
         });
         choose("Preferences1");
-        QTRY_COMPARE(m_answers->pending(), 0);
+        TRY_COMPARE(m_answers->pending(), 0);
     };
     auto headerOn = [&](const QByteArray &path) {
         for (const RecordedRequest &request : TestEnvironment::site().requests())
@@ -662,7 +663,7 @@ void TestTools::badHeaderIsRefused()
     });
     m_answers->thenPress();
     choose("Preferences1");
-    QTRY_COMPARE(m_answers->boxes().size(), 1);
+    TRY_COMPARE(m_answers->boxes().size(), 1);
     QVERIFY2(m_answers->boxes().first().text.startsWith(message), qPrintable(m_answers->boxes().first().text));
     QCOMPARE(m_answers->boxes().first().icon, QMessageBox::Critical);
     QCOMPARE(m_window->browser()->CustomHeaderName(), QString());

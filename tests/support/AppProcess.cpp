@@ -1,6 +1,7 @@
 #include "AppProcess.h"
 
 #include "TestEnvironment.h"
+#include "Wait.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -112,7 +113,7 @@ QList<qint64> AppProcess::renderersOf(qint64 pid)
 QList<X11Windows::Window> AppProcess::waitForWindows(int timeoutMs) const
 {
     QList<X11Windows::Window> shown;
-    if (!QTest::qWaitFor([&] { return !(shown = windows()).isEmpty(); }, timeoutMs))
+    if (!Wait::until([&] { return !(shown = windows()).isEmpty(); }, timeoutMs))
         return {};
     return shown;
 }

@@ -2,6 +2,7 @@
 
 #include "PageDriver.h"
 #include "TestEnvironment.h"
+#include "Wait.h"
 #include "engine/testing/TChromiumProbe.h"
 #include "ui/main/TMainWindowFrm.h"
 
@@ -16,9 +17,9 @@ bool showAndWaitForHome(TMainWindowFrm *window, int timeoutMs)
     window->show();
     auto view = [window] { return TChromiumProbe::mainView(*window->browser()); };
     auto showsHome = [&] { return view() && view()->page()->url().host().toLatin1() == TestEnvironment::homeHost(); };
-    return QTest::qWaitForWindowExposed(window)
+    return Wait::windowExposed(window)
         && TestEnvironment::waitForRequest("/", TestEnvironment::homeHost(), timeoutMs)
-        && QTest::qWaitFor(showsHome, timeoutMs)
+        && Wait::until(showsHome, timeoutMs)
         && PageDriver::waitForLoaded(view()->page(), timeoutMs);
 }
 

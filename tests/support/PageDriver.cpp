@@ -1,5 +1,7 @@
 #include "PageDriver.h"
 
+#include "Wait.h"
+
 #include <QSharedPointer>
 #include <QTest>
 #include <QWebEnginePage>
@@ -11,7 +13,7 @@ QVariant evaluate(QWebEnginePage *page, const QString &script, int timeoutMs)
 {
     auto result = QSharedPointer<std::pair<bool, QVariant>>::create(false, QVariant());
     page->runJavaScript(script, [result](const QVariant &value) { *result = {true, value}; });
-    if (!QTest::qWaitFor([&] { return result->first; }, timeoutMs))
+    if (!Wait::until([&] { return result->first; }, timeoutMs))
         return {}; // no answer: invalid, as documented
     return result->second;
 }
@@ -20,7 +22,7 @@ bool waitForLoaded(QWebEnginePage *page, int timeoutMs)
 {
     // A pop-up starts with the engine's empty document, complete at once, before its own page.
     static const QString loaded = QStringLiteral("document.readyState == 'complete' && location.href != 'about:blank'");
-    return QTest::qWaitFor([&] { return evaluate(page, loaded, 1000).toBool(); }, timeoutMs);
+    return Wait::until([&] { return evaluate(page, loaded, 1000).toBool(); }, timeoutMs);
 }
 
 QPoint centreOf(QWebEngineView *view, const QString &elementId)
@@ -42,7 +44,7 @@ QPoint settledCentreOf(QWebEngineView *view, const QString &elementId)
 {
     QPoint at = centreOf(view, elementId);
     for (int i = 0; i < 20; ++i) {
-        QTest::qWait(100);
+        Wait::elapse(100);
         const QPoint again = centreOf(view, elementId);
         if (again == at)
             break;

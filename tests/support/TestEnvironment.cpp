@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "Wait.h"
 #include "ui/main/SiteUrls.h"
 
 #include <QUrl>
@@ -61,7 +62,7 @@ void startSite()
 
 bool waitForRequest(const QByteArray &path, const QByteArray &host, int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return site().requestCount(path, host) > 0; }, timeoutMs);
+    return Wait::until([&] { return site().requestCount(path, host) > 0; }, timeoutMs);
 }
 
 } // namespace TestEnvironment

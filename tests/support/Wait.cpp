@@ -1,0 +1,25 @@
+#include "Wait.h"
+
+#include <QWidget>
+#include <QWindow>
+
+namespace Wait {
+
+void elapse(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool windowExposed(QWidget *widget, int timeoutMs)
+{
+    return until(
+        [widget] {
+            const QWindow *window = widget->window()->windowHandle();
+            return window && window->isExposed();
+        },
+        timeoutMs);
+}
+
+} // namespace Wait
