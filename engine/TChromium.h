@@ -97,8 +97,9 @@ public:
     void ExitFullScreen();
 
     // Tools (TChromiumTools.cpp), on the main browser; nothing until it exists.
-    // The engine's print dialog for the main browser's page, then the page printed.
+    // The engine's print dialog for the main browser's page, then the page printed at PrintResolution.
     void Print();
+    static constexpr int PrintResolution = 300; // dots per inch
     // The main frame's address; empty without a browser.
     QString DocumentURL() const;
     // A PDF of the page (A4, portrait, no backgrounds, no header or footer); OnPdfPrintFinished follows.

@@ -74,6 +74,12 @@ void TChromium::connectLoadErrors(Browser *browser)
         if (browserId == id)
             progress();
     });
+    // A load whose renderer died fails with it; the page-gone panel already says why.
+    auto rendererGone = std::make_shared<bool>(false);
+    connect(page, &QWebEnginePage::renderProcessTerminated, guard, [guard, rendererGone] {
+        *rendererGone = true;
+        guard->stop();
+    });
     connect(guard, &QTimer::timeout, this, [this, browser, stalled] {
         if (!browser->loading)
             return;
@@ -83,15 +89,18 @@ void TChromium::connectLoadErrors(Browser *browser)
     });
 
     connect(page, &QWebEnginePage::loadingChanged, this,
-            [this, browser, guard, stalled](const QWebEngineLoadingInfo &info) {
+            [this, browser, guard, stalled, rendererGone](const QWebEngineLoadingInfo &info) {
                 QWebEnginePage *page = browser->page;
                 if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
                     *stalled = QUrl();
+                    *rendererGone = false;
                     guard->start(m_stallTimeoutMs);
                     return;
                 }
                 guard->stop();
-                if (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus && !stalled->isEmpty()) {
+                if (!stalled->isEmpty()) {
+                    // The end of the load the guard stopped, however the engine reports it: a stop
+                    // after the page committed may come as a success with the page's status 200.
                     // The program's message takes the place of what came of the stalled page; a
                     // load stopped before its page committed leaves the page before it as it was.
                     const int seconds = qMax(1, (m_stallTimeoutMs + 500) / 1000);
@@ -103,6 +112,8 @@ void TChromium::connectLoadErrors(Browser *browser)
                     *stalled = QUrl();
                     return;
                 }
+                if (*rendererGone)
+                    return;
                 // Stopped by the user or by a newer load, and HTTP errors the site answered with
                 // (its own page shows them), are no failures to report.
                 if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || info.errorCode() == ERR_ABORTED

@@ -68,7 +68,10 @@ void TChromium::printPage(int browserId)
     if (!browser || !browser->view)
         return;
     QPointer<QWebEngineView> view = browser->view;
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    // 300 dpi is what a printer needs: at the high-resolution mode's 1200 the engine spent most of
+    // a minute rasterising one page.
+    auto printer = std::make_shared<QPrinter>();
+    printer->setResolution(PrintResolution);
     // On the heap: a pop-up closed by its page takes the dialog with it.
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), view);
     dialog->setObjectName(QStringLiteral("PrintDialog"));

@@ -205,6 +205,9 @@ void TestContextMenu::loadPage(const QByteArray &path)
     m_window->browser()->LoadURL(url(path));
     TRY_COMPARE_WITH_TIMEOUT(view()->page()->url().path().toLatin1(), path, 20000);
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
+    // Shown: until the engine has drawn the new page it keeps the one before, and drops the input.
+    TRY_COMPARE_WITH_TIMEOUT(view()->grab().toImage().pixelColor(600, 400), QColor(QString::fromLatin1(kPageColour)),
+                             20000);
 }
 
 QWebEngineView *TestContextMenu::openPopup(const QByteArray &path)

@@ -316,6 +316,7 @@ void TestTools::printOpensTheDialogAndPrints()
     m_answers->then([path](QWidget *widget) {
         auto *dialog = qobject_cast<QPrintDialog *>(widget);
         QVERIFY(dialog);
+        QCOMPARE(dialog->printer()->resolution(), TChromium::PrintResolution);
         // A file printer set behind the dialog's back: its own accept() would take its fields.
         dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
         dialog->printer()->setOutputFileName(path);
