@@ -45,7 +45,7 @@ struct ClientResult {
 ClientResult runClient(const QStringList &arguments, int timeoutMs = 120000)
 {
     QProcess client;
-    client.start(Python, QStringList{Client, "--timeout", "60"} + arguments);
+    client.start(Python, QStringList{Client} + arguments); // the client's waits have limits of their own
     ClientResult result;
     if (!client.waitForFinished(timeoutMs)) {
         client.kill();

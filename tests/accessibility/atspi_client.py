@@ -14,9 +14,12 @@ its work, 1 otherwise (the reason on stderr). Commands:
   follow PID NAME TEXT     clicks the page's link named NAME where the bus places it and waits
                            for a new window of the program whose document contains TEXT; that
                            window
-Options: --timeout SECONDS (default 30) for every wait.
+Each wait has a limit that fits what it waits for (the program on the bus, a page, a key's focus);
+--timeout SECONDS sets one limit for all of them instead. A program that exits or leaves the bus
+while it is waited for fails at once, with that reason.
 """
 import json
+import os
 import subprocess
 import sys
 import time
@@ -26,8 +29,15 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-TIMEOUT = 30.0
+# Seconds each kind of wait may take on a busy machine.
+ON_BUS = 20.0     # the program's first window on the bus, from its start
+CONTROL = 10.0    # a control of a window that is already there
+PAGE = 30.0       # a page loaded and its text exposed, or a new window with its page
+FOCUS = 10.0      # the focus after a key
+EVENT = 20.0      # a name change after a button was pressed (a page load)
+OVERRIDE = None   # --timeout: one limit for every wait
 CACHED = []  # applications whose objects are read
+WATCHED = []  # (pid, application) whose presence every wait checks
 
 
 def fail(message):
@@ -35,10 +45,33 @@ def fail(message):
     sys.exit(1)
 
 
-def wait_for(predicate, what, required=True):
-    """Polls predicate until it returns something true; its value. After TIMEOUT: fails, or None
+def limit(seconds):
+    return OVERRIDE if OVERRIDE is not None else seconds
+
+
+def registered(pid):
+    """The program's application object on the bus, once it has a window there; or None."""
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is not None and app.get_process_id() == pid and app.get_child_count() > 0:
+            return app
+    return None
+
+
+def check_watched(what):
+    """Fails at once when a watched program has exited or left the bus: nothing would come."""
+    for pid, _ in WATCHED:
+        if not os.path.exists("/proc/%d" % pid):
+            fail("the program (pid %d) exited while waiting for %s" % (pid, what))
+        if registered(pid) is None:
+            fail("the program (pid %d) left the accessibility bus while waiting for %s" % (pid, what))
+
+
+def wait_for(predicate, what, seconds, required=True):
+    """Polls predicate until it returns something true; its value. After the limit: fails, or None
     when not required."""
-    deadline = time.monotonic() + TIMEOUT
+    deadline = time.monotonic() + limit(seconds)
     while True:
         # What the library keeps of the program's objects is brought up to date by events that
         # only a main loop receives: every look asks the program itself.
@@ -52,6 +85,7 @@ def wait_for(predicate, what, required=True):
             value = None  # an object went away while it was read: ask again
         if value:
             return value
+        check_watched(what)
         if time.monotonic() > deadline:
             if not required:
                 return None
@@ -61,14 +95,12 @@ def wait_for(predicate, what, required=True):
 
 def application(pid):
     def find():
-        desktop = Atspi.get_desktop(0)
-        for i in range(desktop.get_child_count()):
-            app = desktop.get_child_at_index(i)
-            if app is not None and app.get_process_id() == pid and app.get_child_count() > 0:
-                return app
-        return None
-    app = wait_for(find, "the program (pid %d) on the accessibility bus" % pid)
+        if not os.path.exists("/proc/%d" % pid):
+            fail("the program (pid %d) is not running" % pid)
+        return registered(pid)
+    app = wait_for(find, "the program (pid %d) on the accessibility bus" % pid, ON_BUS)
     CACHED.append(app)
+    WATCHED.append((pid, app))
     return app
 
 
@@ -189,14 +221,14 @@ def command_page(pid, expected):
             if expected in text:
                 return {"name": document.get_name() or "", "text": text}
         return None
-    print(json.dumps(wait_for(find, "a document containing " + repr(expected)), ensure_ascii=False))
+    print(json.dumps(wait_for(find, "a document containing " + repr(expected), PAGE), ensure_ascii=False))
 
 
 def settled(app, now):
     """The focused object once two looks a moment apart agree."""
-    for _ in range(int(TIMEOUT / 0.25)):
+    for _ in range(int(limit(FOCUS) / 0.25)):
         time.sleep(0.25)
-        again = wait_for(lambda: focused(app), "the focus")
+        again = wait_for(lambda: focused(app), "the focus", FOCUS)
         if json.dumps(focus_entry(again)) == json.dumps(focus_entry(now)):
             return again
         now = again
@@ -211,10 +243,10 @@ def bring_to_front(pid):
 
 def command_focus(pid, start, keys):
     app = application(pid)
-    button = wait_for(lambda: find_named(app, start), "a button named " + repr(start))
+    button = wait_for(lambda: find_named(app, start), "a button named " + repr(start), CONTROL)
     bring_to_front(pid)
     Atspi.Component.grab_focus(button)
-    wait_for(lambda: (focused(app) or app).get_name() == start, "the focus on " + repr(start))
+    wait_for(lambda: (focused(app) or app).get_name() == start, "the focus on " + repr(start), FOCUS)
     steps = []
     for key in keys:
         before = focused(app)
@@ -226,7 +258,7 @@ def command_focus(pid, start, keys):
             if now is None:
                 return None
             return now if json.dumps(focus_entry(now)) != before_key else None
-        now = wait_for(moved, "the focus to move on " + key, required=False)
+        now = wait_for(moved, "the focus to move on " + key, FOCUS, required=False)
         if now is not None:
             # Entering a page, the engine focuses the document on its way to its first element.
             now = settled(app, now)
@@ -259,7 +291,7 @@ def find_named(obj, name):
 
 def command_press(pid, name, expected):
     app = application(pid)
-    button = wait_for(lambda: find_named(app, name), "a button named " + repr(name))
+    button = wait_for(lambda: find_named(app, name), "a button named " + repr(name), CONTROL)
     seen = []
     loop = GLib.MainLoop()
 
@@ -280,10 +312,25 @@ def command_press(pid, name, expected):
     action = button.get_action_iface()
     if action is None:
         fail("the button has no action")
+    lost = []
+
+    def still_there():
+        if not os.path.exists("/proc/%d" % pid):
+            lost.append("exited")
+        elif registered(pid) is None:
+            lost.append("left the accessibility bus")
+        else:
+            return True
+        loop.quit()
+        return False
+
     action.do_action(0)
-    GLib.timeout_add(int(TIMEOUT * 1000), loop.quit)
+    GLib.timeout_add(int(limit(EVENT) * 1000), loop.quit)
+    GLib.timeout_add(500, still_there)
     loop.run()
     listener.deregister("object:property-change:accessible-name")
+    if lost:
+        fail("the program (pid %d) %s while waiting for a name change to %r" % (pid, lost[0], expected))
     if not seen or expected not in seen[-1]["name"]:
         fail("no name change to %r; seen: %s" % (expected, json.dumps(seen, ensure_ascii=False)))
     print(json.dumps(seen[-1], ensure_ascii=False))
@@ -296,7 +343,7 @@ def find_link(obj, name):
 def command_follow(pid, name, expected):
     app = application(pid)
     before = {window.get_name() for window in children(app)}
-    link = wait_for(lambda: find_link(app, name), "a link named " + repr(name))
+    link = wait_for(lambda: find_link(app, name), "a link named " + repr(name), PAGE)
     # The engine offers no action on a link but its focus, which does not take the keyboard
     # focus into the page: the link is clicked where the bus says it is.
     bring_to_front(pid)
@@ -311,7 +358,7 @@ def command_follow(pid, name, expected):
             if any(expected in document_text(d) for d in documents(window, [])):
                 return window
         return None
-    window = wait_for(opened, "a new window", required=False)
+    window = wait_for(opened, "a new window", PAGE, required=False)
     if window is None:
         seen = [(w.get_role_name(), w.get_name()) for w in children(app)]
         fail("no new window showing %r; the program's windows: %s" % (expected, json.dumps(seen, ensure_ascii=False)))
@@ -319,11 +366,11 @@ def command_follow(pid, name, expected):
 
 
 def main(argv):
-    global TIMEOUT
+    global OVERRIDE
     args = list(argv)
     if "--timeout" in args:
         at = args.index("--timeout")
-        TIMEOUT = float(args[at + 1])
+        OVERRIDE = float(args[at + 1])
         del args[at:at + 2]
     if len(args) < 2:
         fail(__doc__)
