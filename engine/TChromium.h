@@ -29,6 +29,7 @@ class TPreferencesFile;
 class QWebEnginePage;
 class QWidget;
 class TCEFWindowParent;
+class TDevToolsHost;
 class THeaderInterceptor;
 
 enum TCefWebRTCHandlingPolicy {
@@ -270,10 +271,8 @@ private:
     void proxySettled();
 
     // Frames, responses and developer tools (TChromiumDevTools.cpp).
-    struct DevTools;
     void createDevTools(Browser *browser);
     void releaseDevTools();
-    void wearDevTools();
     void connectResponses(Browser *browser);
     void connectKeys(Browser *browser);
     void connectFaults(Browser *browser);
@@ -283,7 +282,10 @@ private:
     void cancelPermissionRequest(PermissionRequest *request);
     QList<PermissionRequest *> m_permissionRequests;
     int m_nextPermissionRequestId = 1;
-    DevTools *m_devTools = nullptr;
+    TDevToolsHost *m_devTools = nullptr;
+    // Browsers whose current load began before the channel reported them: that load is reported
+    // from its events.
+    QSet<int> m_loadsFromEvents;
 
     // Failed loads and the stall guard (TChromiumLoadErrors.cpp).
     void connectLoadErrors(Browser *browser);

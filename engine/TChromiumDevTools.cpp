@@ -1,25 +1,23 @@
-// Frames, responses, keys and the developer tools. The main browser's DevTools front end is the
-// page the developer tools panel shows and it carries the protocol channel. It is created once the
-// main browser's first page has loaded (or earlier, when something needs it), so the home page
-// never shares the machine with it; until its channel is up, responses come from the public load
-// events (the main frame's document only).
+// Frames, responses, keys and the developer tools. The main browser's DevTools page (TDevToolsHost)
+// carries the protocol channel: lean while the tools are closed, the real front end while they are
+// open. It is created once the main browser's first page has loaded (or earlier, when something
+// needs it), so the home page never shares the machine with it; until its channel is up, responses
+// come from the public load events (the main frame's document only).
 #include "engine/TChromium.h"
 #include "engine/TChromiumBrowser.h"
-#include "engine/TChromiumDevToolsState.h"
 
-#include "engine/HeapTrim.h"
 #include "engine/TCEFWindowParent.h"
 #include "engine/TCefApplication.h"
 #include "engine/TDevToolsChannel.h"
-#include "engine/TDevToolsFrontEnd.h"
+#include "engine/TDevToolsHost.h"
 
 #include <QMetaObject>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <climits>
 
 namespace {
-
 // Hands a browser view's keys that its page did not consume to OnKeyEvent. Qt WebEngine sends them
 // to the view's parent widget: the host of the main browser, a pop-up's window.
 class TKeyRelay : public QObject
@@ -65,60 +63,24 @@ void TChromium::createDevTools(Browser *browser)
 {
     if (m_devTools || !browser || !EngineApp || !EngineApp->Profile())
         return;
-    m_devTools = new DevTools;
-    m_devTools->frontEnd = new TDevToolsFrontEnd(EngineApp->Profile(), this);
-    m_devTools->channel = new TDevToolsChannel(m_devTools->frontEnd);
-    connect(m_devTools->channel, &TDevToolsChannel::responseReceived, this,
-            [this](int key, const TResourceResponse &response) {
-                const int id = key == 0 ? m_mainId : key;
-                if (browserById(id) && !m_devTools->loadsFromEvents.contains(id))
-                    emit OnResourceResponse(id, response);
-            });
-    // Pop-ups are reached through the main browser's front end (they have none of their own).
-    connect(m_devTools->channel, &TDevToolsChannel::up, this, [this] {
+    m_devTools = new TDevToolsHost(browser->page, this);
+    connect(m_devTools, &TDevToolsHost::responseReceived, this, [this](int key, const TResourceResponse &response) {
+        const int id = key == 0 ? m_mainId : key;
+        if (browserById(id) && !m_loadsFromEvents.contains(id))
+            emit OnResourceResponse(id, response);
+    });
+    // Pop-ups are reached through the main browser's DevTools page (they have none of their own).
+    connect(m_devTools, &TDevToolsHost::up, this, [this] {
         for (Browser *popup : std::as_const(m_browsers))
             if (popup->popup)
-                m_devTools->channel->attachPopup(popup->id, popup->page->url());
+                m_devTools->channel()->attachPopup(popup->id, popup->page->url());
     });
-    connect(m_devTools->frontEnd, &QWebEnginePage::loadStarted, this, [this] {
-        if (m_devTools)
-            m_devTools->wear = 0;
-    });
-    browser->page->setDevToolsPage(m_devTools->frontEnd);
-}
-
-void TChromium::wearDevTools()
-{
-    // An attached DevTools front end keeps gathering what it learns of the inspected page, and so
-    // do the page's renderer and the engine's side of its session, whether or not anyone looks:
-    // some hundred KiB a navigation, let go only when the front end is detached (a reload of the
-    // front end alone frees its own share only). So the hidden front end is attached anew every so
-    // often, between the main browser's loads, and never while the user has it open.
-    if (!m_devTools || ++m_devTools->wear < m_devTools->wearLimit)
-        return;
-    QMetaObject::invokeMethod(this, [this] {
-        const Browser *main = mainBrowser();
-        if (!m_devTools || m_devTools->view || m_devTools->wear < m_devTools->wearLimit || !main || main->loading)
-            return;
-        // Detached and attached again: the front end loads anew, the page's side of its session
-        // is made anew, and the channel comes up again as after any load of the front end.
-        main->page->setDevToolsPage(nullptr);
-        main->page->setDevToolsPage(m_devTools->frontEnd);
-        HeapTrim::soon();
-    }, Qt::QueuedConnection);
 }
 
 void TChromium::releaseDevTools()
 {
-    if (!m_devTools)
-        return;
-    DevTools *devTools = std::exchange(m_devTools, nullptr);
-    if (devTools->view) {
-        devTools->view->setPage(nullptr);
-        delete devTools->view;
-    }
-    delete devTools->frontEnd;
-    delete devTools;
+    delete std::exchange(m_devTools, nullptr);
+    m_loadsFromEvents.clear();
 }
 
 void TChromium::connectResponses(Browser *browser)
@@ -127,28 +89,27 @@ void TChromium::connectResponses(Browser *browser)
         const bool main = browser->id == m_mainId;
         const int key = main ? 0 : browser->id;
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-            if (m_devTools && !m_devTools->channel->watches(key))
-                m_devTools->loadsFromEvents.insert(browser->id);
-            else if (m_devTools)
-                m_devTools->loadsFromEvents.remove(browser->id);
+            if (m_devTools && !m_devTools->channel()->watches(key))
+                m_loadsFromEvents.insert(browser->id);
+            else
+                m_loadsFromEvents.remove(browser->id);
             return;
         }
-        const bool fromEvents = !m_devTools || m_devTools->loadsFromEvents.remove(browser->id)
-            || !m_devTools->channel->watches(key);
-        if (main)
-            wearDevTools();
+        const bool fromEvents = !m_devTools || m_loadsFromEvents.remove(browser->id)
+            || !m_devTools->channel()->watches(key);
         // The first page: the browser's own blank start does not count.
         if (main && !m_devTools && info.url() != QUrl(QStringLiteral("about:blank")))
             QMetaObject::invokeMethod(this, [this] { createDevTools(mainBrowser()); }, Qt::QueuedConnection);
         if (!main && m_devTools && info.url() != QUrl(QStringLiteral("about:blank")))
-            m_devTools->channel->attachPopup(browser->id, info.url());
+            m_devTools->channel()->attachPopup(browser->id, info.url());
         if (!fromEvents || info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain)
             return;
-        // The load events carry no MIME type; the document knows it.
+        // The load events carry no MIME type; the document knows the one the engine took. Asked
+        // in a world of the program's own: the page's scripts cannot change what it reads there.
         TResourceResponse response;
         response.url = info.url().toString();
         response.status = info.errorCode();
-        browser->page->runJavaScript(QStringLiteral("document.contentType"),
+        browser->page->runJavaScript(QStringLiteral("document.contentType"), QWebEngineScript::ApplicationWorld,
                                      [this, id = browser->id, response](const QVariant &mimeType) mutable {
                                          response.mimeType = mimeType.toString();
                                          if (browserById(id))
@@ -166,7 +127,7 @@ void TChromium::GetFrameIdentifiers(std::function<void(bool ok, const QList<qint
 {
     if (Initialized())
         createDevTools(mainBrowser());
-    queryFrames(this, Initialized() && m_devTools ? m_devTools->channel : nullptr,
+    queryFrames(this, Initialized() && m_devTools ? m_devTools->channel() : nullptr,
                 [done](bool ok, const QList<TDevToolsChannel::Frame> &frames) {
         QList<qint64> ids;
         for (const TDevToolsChannel::Frame &frame : frames)
@@ -179,7 +140,7 @@ void TChromium::GetFrameNames(std::function<void(bool ok, const QStringList &nam
 {
     if (Initialized())
         createDevTools(mainBrowser());
-    queryFrames(this, Initialized() && m_devTools ? m_devTools->channel : nullptr,
+    queryFrames(this, Initialized() && m_devTools ? m_devTools->channel() : nullptr,
                 [done](bool ok, const QList<TDevToolsChannel::Frame> &frames) {
         QStringList names;
         for (const TDevToolsChannel::Frame &frame : frames)
@@ -193,27 +154,12 @@ void TChromium::ShowDevTools(const QPoint &inspectAt, TCEFWindowParent *host)
     if (!Initialized() || !host)
         return;
     createDevTools(mainBrowser());
-    if (!m_devTools || m_devTools->view)
-        return;
-    auto *view = new QWebEngineView;
-    view->setObjectName(QStringLiteral("DevTools"));
-    view->setPage(m_devTools->frontEnd);
-    m_devTools->view = view;
-    host->setHostedWindow(view);
-    if (inspectAt.x() != INT_MIN && inspectAt.y() != INT_MIN)
-        m_devTools->channel->inspectAt(inspectAt);
+    if (m_devTools)
+        m_devTools->open(host, inspectAt);
 }
 
 void TChromium::CloseDevTools(TCEFWindowParent *host)
 {
-    if (!Initialized() || !m_devTools || !m_devTools->view)
-        return;
-    QWebEngineView *view = m_devTools->view;
-    if (host && host->hostedWindow() == view)
-        host->setHostedWindow(nullptr);
-    // The front end stays: it carries the channel, and opens again at once.
-    view->setPage(nullptr);
-    delete view;
-    wearDevTools();
-    HeapTrim::soon();
+    if (Initialized() && m_devTools)
+        m_devTools->close(host);
 }

@@ -41,6 +41,16 @@ TDevToolsChannel::TDevToolsChannel(TDevToolsFrontEnd *frontEnd) : QObject(frontE
     });
 }
 
+TDevToolsChannel::~TDevToolsChannel()
+{
+    m_closed = true;
+    ++m_generation;
+    for (const auto &ready : std::exchange(m_waiting, {}))
+        ready(false);
+    for (const Reply &reply : std::exchange(m_pending, {}))
+        reply(false, {});
+}
+
 void TDevToolsChannel::frontEndLoadStarted()
 {
     // A new document: the bridge, the program's sessions and every answer still awaited are gone.
@@ -59,6 +69,7 @@ void TDevToolsChannel::frontEndLoadStarted()
     m_attaching.clear();
     m_postDataElements.clear();
     m_responded.clear();
+    m_frames.clear();
     const QList<qint64> ids = m_pending.keys();
     for (qint64 id : ids)
         fail(id);
@@ -117,7 +128,7 @@ void TDevToolsChannel::attachToPage(int attemptsLeft)
                  m_pageTarget = target;
                  m_pageSession = result.value(QLatin1String("sessionId")).toString();
                  watch(0, target, m_pageSession);
-                 auto remaining = std::make_shared<int>(2);
+                 auto remaining = std::make_shared<int>(3);
                  auto step = [this, remaining, retry](bool ok, const QJsonObject &) {
                      if (!ok && *remaining > 0) {
                          *remaining = 0;
@@ -126,10 +137,13 @@ void TDevToolsChannel::attachToPage(int attemptsLeft)
                          goUp();
                      }
                  };
-                 send(QStringLiteral("Network.enable"), {}, m_pageSession, step);
+                 // No payloads are kept: the program reads none, and the page would keep them.
+                 send(QStringLiteral("Network.enable"), {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}},
+                      m_pageSession, step);
                  send(QStringLiteral("Target.setAutoAttach"),
                       {{"autoAttach", true}, {"waitForDebuggerOnStart", false}, {"flatten", true}}, m_pageSession,
                       step);
+                 followFrames(m_pageSession, [step] { step(true, {}); });
              },
              target);
     });
@@ -165,6 +179,11 @@ void TDevToolsChannel::whenUp(std::function<void(bool ok)> ready)
 void TDevToolsChannel::send(const QString &method, const QJsonObject &params, const QString &sessionId, Reply reply,
                             const QString &attachTo)
 {
+    if (m_closed) { // a failure answered while closing asks for more
+        if (reply)
+            reply(false, {});
+        return;
+    }
     const qint64 id = m_nextId++;
     QJsonObject message{{"id", id}, {"method", method}, {"params", params}};
     if (!sessionId.isEmpty())
@@ -210,6 +229,11 @@ void TDevToolsChannel::handleEvent(const QString &method, const QString &session
         }
         return;
     }
+    if (method.startsWith(QLatin1String("Page.frame"))
+        && (sessionId == m_pageSession || m_frameSessions.key(sessionId) != QString())) {
+        frameEvent(method, params);
+        return;
+    }
     if (m_watched.contains(sessionId))
         networkEvent(method, sessionId, params);
 }
@@ -244,8 +268,32 @@ void TDevToolsChannel::frameTargetAttached(const QString &parentSession, const Q
     if (parentSession.isEmpty() || !frame.isFrame)
         return;
     m_frameSessions.insert(frame.target, frame.session);
+    followFrames(frame.session, [] {});
     // Frames of other processes nested in this one attach to its session.
     send(QStringLiteral("Target.setAutoAttach"),
          {{"autoAttach", true}, {"waitForDebuggerOnStart", false}, {"flatten", true}}, frame.session,
          [](bool, const QJsonObject &) {});
+}
+
+void TDevToolsChannel::followFrames(const QString &session, std::function<void()> step)
+{
+    send(QStringLiteral("Page.enable"), {}, session, [](bool, const QJsonObject &) {});
+    // The frames the session already has; a tree nested too deep for the engine to hand out comes
+    // as nothing, and the events fill in what comes after.
+    send(QStringLiteral("Page.getFrameTree"), {}, session, [this, step](bool ok, const QJsonObject &result) {
+        if (ok)
+            m_frames.seed(result.value(QLatin1String("frameTree")).toObject());
+        step();
+    });
+}
+
+void TDevToolsChannel::frameEvent(const QString &method, const QJsonObject &params)
+{
+    const QString id = params.value(QLatin1String("frameId")).toString();
+    if (method == QLatin1String("Page.frameAttached"))
+        m_frames.attached(id, params.value(QLatin1String("parentFrameId")).toString());
+    else if (method == QLatin1String("Page.frameNavigated"))
+        m_frames.navigated(params.value(QLatin1String("frame")).toObject());
+    else if (method == QLatin1String("Page.frameDetached"))
+        m_frames.detached(id, params.value(QLatin1String("reason")).toString() == QLatin1String("swap"));
 }

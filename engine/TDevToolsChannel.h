@@ -7,6 +7,7 @@
 // The bridge is installed again whenever the front end loads again. UI thread only.
 
 #include "engine/TChromium.h"
+#include "engine/TFrameModel.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -31,15 +32,19 @@ public:
     };
 
     explicit TDevToolsChannel(TDevToolsFrontEnd *frontEnd);
+    // Whatever still waits for an answer fails.
+    ~TDevToolsChannel() override;
 
     bool isUp() const { return m_up; }
     // How long a command (and an operation waiting for the channel to come up) may take.
     void setTimeout(int ms) { m_timeoutMs = ms; }
 
-    // Every frame of the inspected page: main frame first, then document order.
+    // Every frame of the inspected page from the frame trees of its targets: main frame first, each
+    // frame followed by the frames inside it (those of other processes after those of its own).
     void frames(std::function<void(bool ok, const QList<Frame> &frames)> done);
-    // Shows the element at point (inspected view coordinates) in the front end's Elements panel.
-    void inspectAt(const QPoint &point);
+    // Shows the element at point (the inspected view's coordinates, at the page's zoom factor) in
+    // the front end's Elements panel.
+    void inspectAt(const QPoint &point, double zoomFactor);
     // Attaches to the pop-up (a page with no front end of its own) showing url; its main frame's
     // responses follow under the key, which is not 0. An ambiguous url attaches to nothing.
     void attachPopup(int key, const QUrl &url);
@@ -68,6 +73,9 @@ private:
     void receive(const QByteArray &json);
     void handleEvent(const QString &method, const QString &sessionId, const QJsonObject &params);
     void frameTargetAttached(const QString &parentSession, const QJsonObject &params);
+    // Page events on, and the frames the session has now; step follows either way.
+    void followFrames(const QString &session, std::function<void()> step);
+    void frameEvent(const QString &method, const QJsonObject &params);
     void watch(int key, const QString &target, const QString &session);
     void networkEvent(const QString &method, const QString &sessionId, const QJsonObject &params);
 
@@ -80,6 +88,7 @@ private:
     TDevToolsFrontEnd *m_frontEnd;
     int m_timeoutMs = 5000;
     bool m_up = false;
+    bool m_closed = false;
     int m_generation = 0;               // bumped whenever the front end loads again
     qint64 m_nextId = 1000000000;       // the bridge keeps answers to ids from here for the program
     QHash<qint64, Reply> m_pending;
@@ -92,4 +101,5 @@ private:
     QSet<int> m_attaching;                     // pop-ups being attached
     QHash<QString, int> m_postDataElements;    // session + request id -> post data elements
     QSet<QString> m_responded;                 // session + request id reported (documents come twice)
+    TFrameModel m_frames;                      // every frame of the page, from its targets' Page events
 };

@@ -5,37 +5,9 @@
 #include "engine/TDevToolsMessages.h"
 
 #include <QJsonArray>
+#include <utility>
 #include <QSet>
 #include <memory>
-
-namespace {
-
-// What the frame query gathers from each session: its frame tree and its whole document.
-struct FrameQuery {
-    int remaining = 0;
-    bool failed = false;
-    QHash<QString, QString> names;          // frame id -> name, every session's frames
-    QHash<QString, QJsonObject> documents;  // a session's root frame id -> its document
-    QString mainFrame;
-    std::function<void(bool, const QList<TDevToolsChannel::Frame> &)> done;
-};
-
-void finish(FrameQuery &query)
-{
-    auto done = std::exchange(query.done, nullptr);
-    if (!done)
-        return;
-    if (query.failed || query.mainFrame.isEmpty()) {
-        done(false, {});
-        return;
-    }
-    QList<TDevToolsChannel::Frame> frames;
-    for (const QString &id : DevToolsMessages::frameOrder(query.mainFrame, query.documents))
-        frames.append({id, query.names.value(id)});
-    done(true, frames);
-}
-
-} // namespace
 
 void TDevToolsChannel::frames(std::function<void(bool ok, const QList<Frame> &frames)> done)
 {
@@ -44,61 +16,59 @@ void TDevToolsChannel::frames(std::function<void(bool ok, const QList<Frame> &fr
             done(false, {});
             return;
         }
-        auto query = std::make_shared<FrameQuery>();
-        query->done = std::move(done);
+        // The frames come from the Page events, never the documents (a deep page makes those too
+        // large). An answer on each session shows that its events up to now are in.
         QStringList sessions{m_pageSession};
         sessions += m_frameSessions.values();
-        query->remaining = int(sessions.size()) * 2;
-        auto step = [query] {
-            if (--query->remaining == 0 || query->failed)
-                finish(*query);
-        };
+        auto remaining = std::make_shared<int>(int(sessions.size()));
+        auto failed = std::make_shared<bool>(false);
+        auto finish = std::make_shared<std::function<void(bool, const QList<Frame> &)>>(std::move(done));
         for (const QString &session : std::as_const(sessions)) {
             const bool main = session == m_pageSession;
-            // Both answers of a session are needed to place its document.
-            auto rootFrame = std::make_shared<QString>();
-            auto document = std::make_shared<QJsonObject>();
-            auto place = [query, rootFrame, document] {
-                if (!rootFrame->isEmpty() && !document->isEmpty())
-                    query->documents.insert(*rootFrame, *document);
-            };
-            send(QStringLiteral("Page.getFrameTree"), {}, session,
-                 [query, step, place, rootFrame, main](bool ok, const QJsonObject &result) {
-                     const QJsonObject tree = result.value(QLatin1String("frameTree")).toObject();
-                     *rootFrame = tree.value(QLatin1String("frame")).toObject().value(QLatin1String("id")).toString();
-                     if (main)
-                         query->mainFrame = *rootFrame;
-                     // A frame of another process that went away meanwhile only loses its part.
-                     query->failed |= !ok && main;
-                     DevToolsMessages::collectNames(tree, query->names);
-                     place();
-                     step();
-                 });
-            send(QStringLiteral("DOM.getDocument"), {{"depth", -1}, {"pierce", true}}, session,
-                 [this, session, query, step, place, document, main](bool ok, const QJsonObject &result) {
-                     *document = result.value(QLatin1String("root")).toObject();
-                     query->failed |= !ok && main;
-                     // The session needs no DOM events afterwards.
-                     send(QStringLiteral("DOM.disable"), {}, session, [](bool, const QJsonObject &) {});
-                     place();
-                     step();
+            send(QStringLiteral("Runtime.getIsolateId"), {}, session,
+                 [this, remaining, failed, finish, main](bool ok, const QJsonObject &) {
+                     // A frame of another process that went away meanwhile takes only its own part.
+                     *failed |= !ok && main;
+                     if (--*remaining > 0 && !*failed)
+                         return;
+                     auto done = std::exchange(*finish, nullptr);
+                     if (!done)
+                         return;
+                     QList<Frame> frames;
+                     for (const DevToolsMessages::FrameEntry &entry : m_frames.frames(m_pageTarget))
+                         frames.append({entry.id, entry.name});
+                     done(!*failed && !frames.isEmpty(), *failed ? QList<Frame>() : frames);
                  });
         }
     });
 }
 
-void TDevToolsChannel::inspectAt(const QPoint &point)
+void TDevToolsChannel::inspectAt(const QPoint &point, double zoomFactor)
 {
-    whenUp([this, point](bool ok) {
+    whenUp([this, point, zoomFactor](bool ok) {
         if (!ok)
             return;
-        send(QStringLiteral("DOM.getNodeForLocation"), {{"x", point.x()}, {"y", point.y()}}, m_pageSession,
-             [this](bool ok, const QJsonObject &result) {
+        // The view's point in the document's CSS pixels: unzoomed, and moved by the page's scroll.
+        send(QStringLiteral("Page.getLayoutMetrics"), {}, m_pageSession,
+             [this, point, zoomFactor](bool ok, const QJsonObject &metrics) {
                  if (!ok)
                      return;
-                 const int node = result.value(QLatin1String("backendNodeId")).toInt();
-                 m_frontEnd->runJavaScript(
-                     QStringLiteral("window.__tolvarenInspect && __tolvarenInspect(%1)").arg(node));
+                 // The visual viewport's page offset is the scroll in CSS pixels (the layout viewport's
+                 // CSS numbers are off in this engine).
+                 QJsonObject viewport = metrics.value(QLatin1String("cssVisualViewport")).toObject();
+                 if (viewport.isEmpty())
+                     viewport = metrics.value(QLatin1String("visualViewport")).toObject();
+                 const double zoom = zoomFactor > 0 ? zoomFactor : 1.0;
+                 const int x = qRound(point.x() / zoom + viewport.value(QLatin1String("pageX")).toDouble());
+                 const int y = qRound(point.y() / zoom + viewport.value(QLatin1String("pageY")).toDouble());
+                 send(QStringLiteral("DOM.getNodeForLocation"), {{"x", x}, {"y", y}}, m_pageSession,
+                      [this](bool ok, const QJsonObject &result) {
+                          if (!ok)
+                              return;
+                          const int node = result.value(QLatin1String("backendNodeId")).toInt();
+                          m_frontEnd->runJavaScript(
+                              QStringLiteral("window.__tolvarenInspect && __tolvarenInspect(%1)").arg(node));
+                      });
              });
     });
 }

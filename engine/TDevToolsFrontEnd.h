@@ -1,7 +1,9 @@
 #pragma once
-// Inside the engine layer only: the page that holds the engine's DevTools front end for the main
-// browser. It is both what the developer tools panel shows and the carrier of the protocol channel:
-// the bridge script in its main world hands protocol traffic out through console messages that
+// Inside the engine layer only: the main browser's DevTools page, the carrier of the protocol
+// channel. Lean, it is the front end's address with the program's DevToolsAPI put in place when its
+// document is created (TDevToolsLeanPage.js), so the front end's app never boots; otherwise it is
+// the real front end the developer tools panel shows, with the bridge script installed after it
+// loads (TDevToolsBridge.js). Either hands protocol traffic out through console messages that
 // carry a private prefix. UI thread.
 
 #include <QByteArray>
@@ -11,7 +13,9 @@ class TDevToolsFrontEnd : public QWebEnginePage
 {
     Q_OBJECT
 public:
-    TDevToolsFrontEnd(QWebEngineProfile *profile, QObject *parent);
+    TDevToolsFrontEnd(QWebEngineProfile *profile, bool lean, QObject *parent);
+
+    bool isLean() const { return m_lean; }
 
     // The prefix the bridge puts before every message it hands out; random per front end, so
     // nothing that does not hold it can pass for the bridge.
@@ -26,4 +30,6 @@ protected:
 
 private:
     QString m_prefix;
+    QString m_source; // the bridge's source as console messages give it
+    bool m_lean;
 };

@@ -8,27 +8,6 @@
 
 namespace DevToolsMessages {
 
-namespace {
-
-void walk(const QJsonObject &node, const QHash<QString, QJsonObject> &documents, QStringList &order, int depth = 0)
-{
-    if (depth > 1000)
-        return;
-    const QString frameId = node.value(QLatin1String("frameId")).toString();
-    if (node.value(QLatin1String("nodeType")).toInt() == 1 && !frameId.isEmpty() && !order.contains(frameId)) {
-        order.append(frameId);
-        if (node.contains(QLatin1String("contentDocument")))
-            walk(node.value(QLatin1String("contentDocument")).toObject(), documents, order, depth + 1);
-        else if (documents.contains(frameId))
-            walk(documents.value(frameId), documents, order, depth + 1);
-    }
-    for (const char *key : {"shadowRoots", "children"})
-        for (const QJsonValue child : node.value(QLatin1String(key)).toArray())
-            walk(child.toObject(), documents, order, depth + 1);
-}
-
-} // namespace
-
 Message read(const QByteArray &json)
 {
     const QJsonObject message = QJsonDocument::fromJson(json).object();
@@ -74,21 +53,6 @@ FrameTarget frameTarget(const QJsonObject &params)
     if (info.value(QLatin1String("type")).toString() != QLatin1String("iframe"))
         return {};
     return {true, info.value(QLatin1String("targetId")).toString(), params.value(QLatin1String("sessionId")).toString()};
-}
-
-void collectNames(const QJsonObject &tree, QHash<QString, QString> &names)
-{
-    const QJsonObject frame = tree.value(QLatin1String("frame")).toObject();
-    names.insert(frame.value(QLatin1String("id")).toString(), frame.value(QLatin1String("name")).toString());
-    for (const QJsonValue child : tree.value(QLatin1String("childFrames")).toArray())
-        collectNames(child.toObject(), names);
-}
-
-QStringList frameOrder(const QString &mainFrame, const QHash<QString, QJsonObject> &documents)
-{
-    QStringList order{mainFrame};
-    walk(documents.value(mainFrame), documents, order);
-    return order;
 }
 
 } // namespace DevToolsMessages

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -39,11 +40,10 @@ struct FrameTarget {
 };
 FrameTarget frameTarget(const QJsonObject &params);
 
-// Page.getFrameTree's tree: adds every frame's id -> name to names.
-void collectNames(const QJsonObject &tree, QHash<QString, QString> &names);
-// The ids of the frames, main frame first, then their owners in document order. documents maps
-// each session's root frame id to the document DOM.getDocument gave for it; a frame's own document
-// (in this process or another) is walked where its owner stands, so nested frames follow their parent.
-QStringList frameOrder(const QString &mainFrame, const QHash<QString, QJsonObject> &documents);
+// A frame of the page: its id (the engine's frame token) and name.
+struct FrameEntry {
+    QString id;
+    QString name; // empty for an unnamed frame
+};
 
 } // namespace DevToolsMessages

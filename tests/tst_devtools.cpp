@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QPointer>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -113,10 +114,15 @@ private slots:
     void f12TogglesOncePerRelease_data();
     void f12TogglesOncePerRelease();
     void f12InsideTheDevToolsIsTheirs();
+    void inspectsTheClickedElement_data();
     void inspectsTheClickedElement();
+    void debuggerStatementIgnoredWhileClosed();
+    void pausedPageRunsOnOnceClosed();
+    void deeplyNestedFrames();
+    void mimeTypeIsNotThePages();
     void openingTwiceMakesNoSecondInstance();
     void panelKeepsItsWidthOnResize();
-    void hiddenFrontEndLoadsAnewAfterUse();
+    void closedToolsLeaveTheLeanChannelPage();
 
 private:
     TChromium *chromium() const { return m_window->browser(); }
@@ -358,8 +364,9 @@ void TestDevTools::responses()
     waitForChannel();
     if (!script.isEmpty()) {
         load(homeUrl("/responses/page.html"));
-        // The engine asks for the page's icon last.
-        QVERIFY(waitForResponse("/favicon.ico") >= 0);
+        // Everything the page asks for is in before the count starts (its icon is not always last).
+        for (const char *resource : {"/style.css", "/responses/dot.png", "/favicon.ico"})
+            QVERIFY2(waitForResponse(resource) >= 0, resource);
         m_responses.clear();
         view()->page()->runJavaScript(script);
     } else {
@@ -514,8 +521,9 @@ void TestDevTools::f12TogglesOncePerRelease()
         QCoreApplication::sendPostedEvents(m_window);
     };
 
-    for (int round = 0; round < 2; ++round) {
-        const bool opening = round == 0;
+    // Open, closed, open again: each showing is a new front end (with a screen reader on too).
+    for (int round = 0; round < 3; ++round) {
+        const bool opening = round % 2 == 0;
         send(QEvent::KeyPress, Qt::Key_F12, false);
         send(QEvent::KeyRelease, Qt::Key_F12, true);
         send(QEvent::KeyPress, Qt::Key_F12, true);
@@ -540,7 +548,8 @@ void TestDevTools::f12TogglesOncePerRelease()
                 f12 << qMakePair(key.message, key.lParam >> 30);
         const QPair<quint32, quint32> down{TNativeKeyMessage::KeyDown, 0}, repeat{TNativeKeyMessage::KeyDown, 1},
             up{TNativeKeyMessage::KeyUp, 3};
-        QCOMPARE(f12, (QList<QPair<quint32, quint32>>{down, repeat, repeat, up, down, repeat, repeat, up}));
+        QCOMPARE(f12, (QList<QPair<quint32, quint32>>{down, repeat, repeat, up, down, repeat, repeat, up, down, repeat,
+                                                        repeat, up}));
     }
 }
 
@@ -571,11 +580,35 @@ void TestDevTools::f12InsideTheDevToolsIsTheirs()
     QVERIFY(devToolsHost()->isVisible());
 }
 
+void TestDevTools::inspectsTheClickedElement_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<int>("scroll");
+    QTest::addColumn<QPoint>("at"); // in the view, over the element
+    QTest::newRow("as laid out") << "/devtools/element.html" << 1.0 << 0 << QPoint(300, 200);
+    QTest::newRow("scrolled") << "/devtools/scrolled.html" << 1.0 << 1000 << QPoint(300, 200);
+    // Near the corner: the panel leaves the page a narrower view, and the point stays in it.
+    QTest::newRow("zoomed") << "/devtools/near.html" << 2.0 << 0 << QPoint(200, 200);
+}
+
 void TestDevTools::inspectsTheClickedElement()
 {
+    QFETCH(QString, path);
+    QFETCH(double, zoom);
+    QFETCH(int, scroll);
+    QFETCH(QPoint, at);
     showAndWaitForHome();
-    load(homeUrl("/devtools/element.html"));
-    showDevToolsAt(300, 200);
+    load(homeUrl(path.toLatin1()));
+    view()->page()->setZoomFactor(zoom);
+    if (scroll)
+        PageDriver::evaluate(view()->page(), QStringLiteral("window.scrollTo(0, %1)").arg(scroll));
+    // The element is where the view shows it.
+    const QString hit = QStringLiteral("(function(){var e=document.elementFromPoint(%1,%2);return e?e.id:'';})()")
+                            .arg(at.x() / zoom)
+                            .arg(at.y() / zoom);
+    QVERIFY(Wait::until([&] { return PageDriver::evaluate(view()->page(), hit).toString() == "inspect-me"; }, 10000));
+    showDevToolsAt(at.x(), at.y());
     QCOMPARE(m_window->findChild<TCEFWindowParent *>("DevTools")->width(), m_window->frameGeometry().width() / 4);
     QWebEnginePage *frontEnd = TChromiumProbe::devToolsPage(*chromium());
     QVERIFY(Wait::until([&] {
@@ -587,6 +620,71 @@ void TestDevTools::inspectsTheClickedElement()
     chromium()->GetFrameNames([&](bool ok, const QStringList &names) { calls += ok && names == QStringList{""}; });
     QVERIFY(Wait::until([&] { return calls == 1; }, 20000));
     QVERIFY(PageDriver::evaluate(frontEnd, kSelectedNode, 2000).toString().contains("inspect-me"));
+}
+
+// Closed, the developer tools enable no debugger: a page's `debugger;` statement does not stop it.
+void TestDevTools::debuggerStatementIgnoredWhileClosed()
+{
+    showAndWaitForHome();
+    waitForChannel();
+    load(homeUrl("/devtools/debugger.html"));
+    QVERIFY(PageDriver::click(view(), "go"));
+    QVERIFY(TestEnvironment::waitForRequest("/devtools/after-debugger"));
+}
+
+// A page the open developer tools paused runs on once they are closed.
+void TestDevTools::pausedPageRunsOnOnceClosed()
+{
+    showAndWaitForHome();
+    load(homeUrl("/devtools/debugger.html"));
+    showDevToolsAt(0, 0);
+    QWebEnginePage *frontEnd = TChromiumProbe::devToolsPage(*chromium());
+    // Booted: the front end has its debugger on.
+    QVERIFY(Wait::until([&] {
+        return PageDriver::evaluate(frontEnd, "document.documentElement.outerHTML.length").toInt() > 10000;
+    }, 30000));
+    QVERIFY(PageDriver::click(view(), "go"));
+    QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_HIDE_DEVTOOLS));
+    QVERIFY(Wait::until([&] { return !devToolsHost()->isVisible(); }, 10000));
+    QVERIFY(TestEnvironment::waitForRequest("/devtools/after-debugger"));
+    QCOMPARE(PageDriver::evaluate(view()->page(), "1 + 1").toInt(), 2);
+}
+
+// Frame data comes from the frame trees, never the documents: a page nested far down copies whole.
+void TestDevTools::deeplyNestedFrames()
+{
+    showAndWaitForHome();
+    waitForChannel();
+    load(homeUrl("/devtools/nest.html?400"));
+    TRY_COMPARE_WITH_TIMEOUT(view()->page()->title(), QStringLiteral("deepest"), 20000);
+    int calls = 0;
+    bool ok = false;
+    QList<qint64> ids;
+    QStringList names;
+    chromium()->GetFrameIdentifiers([&](bool result, const QList<qint64> &list) { ++calls, ok = result, ids = list; });
+    chromium()->GetFrameNames([&](bool result, const QStringList &list) { ++calls, ok &= result, names = list; });
+    QVERIFY(Wait::until([&] { return calls == 2; }, 20000));
+    QVERIFY(ok);
+    QCOMPARE(ids.size(), 401); // the main frame and 400 nested ones
+    QCOMPARE(QSet<qint64>(ids.begin(), ids.end()).size(), 401);
+    QCOMPARE(names, QStringList(401, QString()));
+}
+
+// Reported from the load events (the channel reaches a pop-up after its first page), a document's
+// MIME type is the engine's, whatever the page's script says of itself.
+void TestDevTools::mimeTypeIsNotThePages()
+{
+    showAndWaitForHome();
+    waitForChannel();
+    m_responses.clear();
+    view()->page()->runJavaScript("window.open('/devtools/forged.html', 'popup', 'width=500,height=400');");
+    QVERIFY(Wait::until([&] { return TChromiumProbe::popupViews(*chromium()).size() == 1; }, 20000));
+    QWebEngineView *popup = TChromiumProbe::popupViews(*chromium()).first();
+    QVERIFY(PageDriver::waitForLoaded(popup->page()));
+    QCOMPARE(PageDriver::evaluate(popup->page(), "document.contentType").toString(), QStringLiteral("text/forged"));
+    const int document = waitForResponse("/devtools/forged.html");
+    QVERIFY(document >= 0);
+    QCOMPARE(m_responses[document].value.mimeType, QStringLiteral("text/html"));
 }
 
 void TestDevTools::openingTwiceMakesNoSecondInstance()
@@ -602,14 +700,19 @@ void TestDevTools::openingTwiceMakesNoSecondInstance()
     QCOMPARE(devToolsHost()->findChildren<QWebEngineView *>().size(), 1);
     QCOMPARE(TChromiumProbe::devToolsPage(*chromium()), frontEnd);
 
-    // Closing detaches them; opening again shows the same front end.
+    // Closing detaches them and ends that front end; opening again shows a new one on the same page.
+    const QPointer<QWebEnginePage> closed = frontEnd;
     QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_HIDE_DEVTOOLS));
     QVERIFY(Wait::until([&] { return !devToolsHost()->isVisible(); }, 10000));
     QCOMPARE(devToolsHost()->width(), 0);
     QVERIFY(devToolsHost()->findChildren<QWebEngineView *>().isEmpty());
+    QVERIFY(closed.isNull());
     showDevToolsAt(0, 0);
     QCOMPARE(devToolsHost()->findChildren<QWebEngineView *>().size(), 1);
-    QCOMPARE(static_cast<QWebEngineView *>(devToolsHost()->hostedWindow())->page(), frontEnd);
+    QWebEnginePage *reopened = static_cast<QWebEngineView *>(devToolsHost()->hostedWindow())->page();
+    QCOMPARE(reopened, TChromiumProbe::devToolsPage(*chromium()));
+    QVERIFY(!TChromiumProbe::devToolsPageIsLean(*chromium()));
+    QCOMPARE(reopened->inspectedPage(), view()->page());
 }
 
 void TestDevTools::panelKeepsItsWidthOnResize()
@@ -629,46 +732,41 @@ void TestDevTools::panelKeepsItsWidthOnResize()
     QCOMPARE(devToolsHost()->width(), 300);
 }
 
-void TestDevTools::hiddenFrontEndLoadsAnewAfterUse()
+// Closed, the developer tools leave the lean channel page: the front end's app does not run there,
+// the channel does, and each opening and closing puts a new page in place of the one before.
+void TestDevTools::closedToolsLeaveTheLeanChannelPage()
 {
-    // Hidden or not, a front end keeps what it learnt of the pages it saw until it loads again: a
-    // window that browses for hours would grow without end.
     showAndWaitForHome();
     waitForChannel();
-    QWebEnginePage *frontEnd = TChromiumProbe::devToolsPage(*chromium());
-    TChromiumProbe::setDevToolsWearLimit(*chromium(), 2);
-    int frontEndLoads = 0;
-    connect(frontEnd, &QWebEnginePage::loadStarted, this, [&] { ++frontEndLoads; });
-    // A query answered through the channel comes after anything the window queued before it.
-    auto queryThroughChannel = [&] {
-        int answers = 0;
-        chromium()->GetFrameNames([&](bool ok, const QStringList &) { answers += ok; });
-        QVERIFY(Wait::until([&] { return answers == 1; }, 20000));
+    // The front end's app builds its whole interface into its document; the lean page's stays as
+    // the file came.
+    auto documentSize = [](QWebEnginePage *page) {
+        return PageDriver::evaluate(page, QStringLiteral("document.documentElement.outerHTML.length")).toInt();
     };
+    QWebEnginePage *lean = TChromiumProbe::devToolsPage(*chromium());
+    QVERIFY(TChromiumProbe::devToolsPageIsLean(*chromium()));
+    QCOMPARE(lean->inspectedPage(), view()->page());
+    QVERIFY(lean->url().scheme() == "devtools");
+    const int leanSize = documentSize(lean);
+    QVERIFY2(leanSize > 0 && leanSize < 2000, qPrintable(QString::number(leanSize)));
 
-    // While the user has them open, the developer tools are left as they are.
     showDevToolsAt(0, 0);
-    for (const char *path : {"/responses/page.html", "/devtools/element.html"})
-        load(homeUrl(path));
-    queryThroughChannel();
-    QCOMPARE(frontEndLoads, 0);
-    // Closing them counts too; past the limit, the hidden front end loads anew.
-    QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_HIDE_DEVTOOLS));
-    QVERIFY(Wait::until([&] { return frontEndLoads == 1; }, 20000));
-    waitForChannel();
-    QCOMPARE(TChromiumProbe::devToolsPage(*chromium()), frontEnd);
+    QWebEnginePage *frontEnd = TChromiumProbe::devToolsPage(*chromium());
+    QVERIFY(frontEnd != lean);
+    QVERIFY(!TChromiumProbe::devToolsPageIsLean(*chromium()));
     QCOMPARE(frontEnd->inspectedPage(), view()->page());
+    waitForChannel();
+    QVERIFY(Wait::until([&] { return documentSize(frontEnd) > 10000; }, 20000));
 
+    QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_HIDE_DEVTOOLS));
+    QVERIFY(Wait::until([&] { return TChromiumProbe::devToolsPageIsLean(*chromium()); }, 10000));
+    waitForChannel();
+    QWebEnginePage *again = TChromiumProbe::devToolsPage(*chromium());
+    QCOMPARE(again->inspectedPage(), view()->page());
     // The channel works as before: a page's sub-resources are reported again.
     m_responses.clear();
     load(homeUrl("/responses/page.html"));
     QVERIFY(waitForResponse("/responses/dot.png") > 0);
-    // Hidden, main-frame loads alone wear it: this is the second since it loaded.
-    load(homeUrl("/devtools/element.html"));
-    QVERIFY(Wait::until([&] { return frontEndLoads == 2; }, 20000));
-    waitForChannel();
-    queryThroughChannel();
-    QCOMPARE(frontEndLoads, 2);
 }
 
 TOLVAREN_TEST_MAIN(TestDevTools)

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(frame.target.isEmpty() && frame.session.isEmpty(), QString::fromUtf8(line));
         checkIdentifier(frame.target);
     }
-    const QStringList order = DevToolsMessages::frameOrder(mainFrame, documents);
+    XX
     FUZZ_CHECK(!order.isEmpty() && order.first() == mainFrame, mainFrame);
     FUZZ_CHECK(QSet<QString>(order.begin(), order.end()).size() == order.size(), order.join(QLatin1Char(',')));
     for (const QString &id : order)

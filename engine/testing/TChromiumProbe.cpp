@@ -1,9 +1,9 @@
 #include "engine/testing/TChromiumProbe.h"
 
 #include "engine/TChromiumBrowser.h"
-#include "engine/TChromiumDevToolsState.h"
 #include "engine/TDevToolsChannel.h"
 #include "engine/TDevToolsFrontEnd.h"
+#include "engine/TDevToolsHost.h"
 
 QWebEngineView *TChromiumProbe::mainView(const TChromium &chromium)
 {
@@ -22,24 +22,24 @@ QList<QWebEngineView *> TChromiumProbe::popupViews(const TChromium &chromium)
 
 QWebEnginePage *TChromiumProbe::devToolsPage(const TChromium &chromium)
 {
-    return chromium.m_devTools ? chromium.m_devTools->frontEnd : nullptr;
+    return chromium.m_devTools ? chromium.m_devTools->page() : nullptr;
 }
 
 bool TChromiumProbe::devToolsChannelUp(const TChromium &chromium)
 {
-    return chromium.m_devTools && chromium.m_devTools->channel->isUp();
+    return chromium.m_devTools && chromium.m_devTools->channel()->isUp();
 }
 
 bool TChromiumProbe::devToolsChannelWatches(const TChromium &chromium, int browserId)
 {
     const int key = chromium.IsMainBrowser(browserId) ? 0 : browserId;
-    return chromium.m_devTools && chromium.m_devTools->channel->watches(key);
+    return chromium.m_devTools && chromium.m_devTools->channel()->watches(key);
 }
 
 void TChromiumProbe::setDevToolsTimeout(const TChromium &chromium, int ms)
 {
     if (chromium.m_devTools)
-        chromium.m_devTools->channel->setTimeout(ms);
+        chromium.m_devTools->setTimeout(ms);
 }
 
 void TChromiumProbe::setStallTimeout(TChromium &chromium, int ms)
@@ -52,8 +52,7 @@ int TChromiumProbe::stallTimeout(const TChromium &chromium)
     return chromium.m_stallTimeoutMs;
 }
 
-void TChromiumProbe::setDevToolsWearLimit(const TChromium &chromium, int limit)
+bool TChromiumProbe::devToolsPageIsLean(const TChromium &chromium)
 {
-    if (chromium.m_devTools)
-        chromium.m_devTools->wearLimit = limit;
+    return chromium.m_devTools && chromium.m_devTools->page()->isLean();
 }

@@ -16,7 +16,8 @@ public:
     // The pop-ups' top-level views, oldest first.
     static QList<QWebEngineView *> popupViews(const TChromium &chromium);
 
-    // The main browser's DevTools front end (null without a main browser).
+    // The main browser's DevTools page, lean or the front end (null until it is made); a new one
+    // each time the developer tools open or close.
     static QWebEnginePage *devToolsPage(const TChromium &chromium);
     // True once the protocol channel through it is up.
     static bool devToolsChannelUp(const TChromium &chromium);
@@ -29,6 +30,6 @@ public:
     // unless set); applies from the next progress on.
     static void setStallTimeout(TChromium &chromium, int ms);
     static int stallTimeout(const TChromium &chromium);
-    // After how many main-frame loads and closings of the panel the hidden front end is attached anew.
-    static void setDevToolsWearLimit(const TChromium &chromium, int limit);
+    // True while the DevTools page is the lean channel page (the developer tools are closed).
+    static bool devToolsPageIsLean(const TChromium &chromium);
 };

@@ -1,0 +1,79 @@
+#include "engine/TDevToolsHost.h"
+
+#include "engine/HeapTrim.h"
+#include "engine/TCEFWindowParent.h"
+#include "engine/TDevToolsChannel.h"
+#include "engine/TDevToolsFrontEnd.h"
+
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <climits>
+#include <utility>
+
+TDevToolsHost::TDevToolsHost(QWebEnginePage *inspected, QObject *parent)
+    : QObject(parent), m_inspected(inspected)
+{
+    attach(nullptr);
+}
+
+TDevToolsHost::~TDevToolsHost()
+{
+    if (m_inspected)
+        m_inspected->setDevToolsPage(nullptr);
+    // The view first: it must not keep a deleted page. The window may have taken it already.
+    delete m_view;
+    delete m_channel; // before its page
+    delete m_page;
+}
+
+TDevToolsFrontEnd *TDevToolsHost::attach(QWebEngineView *view)
+{
+    auto *page = new TDevToolsFrontEnd(m_inspected->profile(), !view, this);
+    auto *channel = new TDevToolsChannel(page);
+    channel->setTimeout(m_timeoutMs);
+    connect(channel, &TDevToolsChannel::up, this, &TDevToolsHost::up);
+    connect(channel, &TDevToolsChannel::responseReceived, this, &TDevToolsHost::responseReceived);
+    if (view)
+        view->setPage(page);
+    m_channel = channel;
+    TDevToolsFrontEnd *before = std::exchange(m_page, page);
+    // One DevTools page per page: the one before is detached, and its session with the page ends.
+    m_inspected->setDevToolsPage(page);
+    return before;
+}
+
+void TDevToolsHost::open(TCEFWindowParent *host, const QPoint &inspectAt)
+{
+    if (m_view || !host || !m_inspected)
+        return;
+    auto *view = new QWebEngineView;
+    view->setObjectName(QStringLiteral("DevTools"));
+    TDevToolsChannel *channel = m_channel;
+    TDevToolsFrontEnd *lean = attach(view);
+    delete channel; // before its page: it fails what it had to answer
+    delete lean;
+    m_view = view;
+    host->setHostedWindow(view);
+    if (inspectAt.x() != INT_MIN && inspectAt.y() != INT_MIN)
+        m_channel->inspectAt(inspectAt, m_inspected->zoomFactor());
+}
+
+void TDevToolsHost::close(TCEFWindowParent *host)
+{
+    if (!m_view || !m_inspected)
+        return;
+    QWebEngineView *view = m_view;
+    if (host && host->hostedWindow() == view)
+        host->setHostedWindow(nullptr);
+    delete std::exchange(m_channel, nullptr);
+    TDevToolsFrontEnd *frontEnd = attach(nullptr);
+    delete view;
+    delete frontEnd;
+    HeapTrim::soon();
+}
+
+void TDevToolsHost::setTimeout(int ms)
+{
+    m_timeoutMs = ms;
+    m_channel->setTimeout(ms);
+}

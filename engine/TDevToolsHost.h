@@ -1,0 +1,56 @@
+#pragma once
+// Inside the engine layer only: the main browser's developer tools and the protocol channel that
+// their page carries. While the tools are closed the page is lean (TDevToolsFrontEnd): the channel
+// runs and the front end's app never boots, so the inspected page gets only the domains the
+// channel enables. Opening puts the real front end, in a view of its own, in its place; closing
+// puts a new lean page back, which ends the front end's session with the inspected page (a page
+// paused in its debugger runs on). A page is never moved from one view to another. UI thread.
+
+#include "engine/TChromium.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+class QWebEnginePage;
+class QWebEngineView;
+class TCEFWindowParent;
+class TDevToolsChannel;
+class TDevToolsFrontEnd;
+
+class TDevToolsHost : public QObject
+{
+    Q_OBJECT
+public:
+    TDevToolsHost(QWebEnginePage *inspected, QObject *parent);
+    ~TDevToolsHost() override;
+
+    // The channel of the current page; a new one whenever the tools open or close (the old one
+    // fails what it still had to answer).
+    TDevToolsChannel *channel() const { return m_channel; }
+    TDevToolsFrontEnd *page() const { return m_page; }
+    bool isOpen() const { return !m_view.isNull(); }
+
+    // Docks the developer tools in host, inspecting the element at inspectAt (the inspected view's
+    // coordinates) unless a coordinate is INT_MIN. Nothing if they are open.
+    void open(TCEFWindowParent *host, const QPoint &inspectAt);
+    // Takes them out of host and closes them. Nothing if they are closed.
+    void close(TCEFWindowParent *host);
+    // How long a command of the channel may take, for this channel and the next.
+    void setTimeout(int ms);
+
+signals:
+    void up();
+    // A response for a request of the main frame of the inspected page (key 0) or of a pop-up.
+    void responseReceived(int key, const TResourceResponse &response);
+
+private:
+    // A new DevTools page for the inspected page, lean or in view; the one before is detached.
+    TDevToolsFrontEnd *attach(QWebEngineView *view);
+
+    QPointer<QWebEnginePage> m_inspected;
+    TDevToolsFrontEnd *m_page = nullptr;
+    TDevToolsChannel *m_channel = nullptr;
+    QPointer<QWebEngineView> m_view; // while open
+    int m_timeoutMs = 5000;
+};
