@@ -64,6 +64,9 @@ void TChromium::showContextMenu(int browserId, QContextMenuEvent *event)
 
     QMenu *menu = view->createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The engine offers "Inspect" whenever the page has a DevTools page, which the protocol channel
+    // always gives it; "Show DevTools" opens them at the clicked element already.
+    menu->removeAction(view->pageAction(QWebEnginePage::InspectElement));
     // The menu may outlive its browser (a pop-up closed by its page while the menu is open).
     TMenuModel model(menu, [this, browserId, params](int commandId) {
         if (browserById(browserId))

@@ -62,6 +62,7 @@ struct Box {
     QString caption, text;
     QMessageBox::Icon icon;
     QStringList buttons;
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 } // namespace
@@ -87,6 +88,7 @@ private slots:
     void closedBrowserLeavesClipboard();
     void frameDataToClipboard_data();
     void frameDataToClipboard();
+    void frameDataAfterTheUsersCopyIsDropped();
     void frameDataWithoutBrowserLeavesClipboard();
     void lastServerResponse_data();
     void lastServerResponse();
@@ -203,7 +205,8 @@ void TestContextMenu::loadPage(const QByteArray &path)
 {
     QVERIFY(MainWindowDriver::showAndWaitForHome(m_window));
     m_window->browser()->LoadURL(url(path));
-    TRY_COMPARE_WITH_TIMEOUT(view()->page()->url().path().toLatin1(), path, 20000);
+    TRY_COMPARE_WITH_TIMEOUT(view()->page()->url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).toLatin1(), path,
+                             20000);
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
     // Shown: until the engine has drawn the new page it keeps the one before, and drops the input.
     TRY_COMPARE_WITH_TIMEOUT(view()->grab().toImage().pixelColor(600, 400), QColor(QString::fromLatin1(kPageColour)),
@@ -274,7 +277,7 @@ void TestContextMenu::answerDialogs()
 {
     QWidget *modal = QApplication::activeModalWidget();
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-        Box seen{box->windowTitle(), box->text(), box->icon(), {}};
+        Box seen{box->windowTitle(), box->text(), box->icon(), {}, box->textFormat()};
         for (QAbstractButton *button : box->buttons())
             seen.buttons << button->text().remove(QLatin1Char('&'));
         m_boxes << seen;
@@ -349,6 +352,9 @@ void TestContextMenu::windowItemsAfterTheEnginesOwn()
     QCOMPARE(params.IsEditable(), element == "field");
 
     const QList<QAction *> actions = menu->actions();
+    // "Show DevTools" opens them at the element: the engine's own "Inspect" is not offered beside it.
+    QVERIFY(!actions.contains(target->pageAction(QWebEnginePage::InspectElement)));
+    QVERIFY(std::none_of(actions.begin(), actions.end(), [](QAction *action) { return action->text() == "Inspect"; }));
     const MenuItems expected = windowItems(devToolsShown);
     QVERIFY(actions.size() > expected.size());
     const int engineItems = int(actions.size() - expected.size());
@@ -550,6 +556,22 @@ void TestContextMenu::frameDataToClipboard()
     }
 }
 
+// A copy answers the request that asked for it, or nothing: what the user copied meanwhile stays.
+void TestContextMenu::frameDataAfterTheUsersCopyIsDropped()
+{
+    loadPage("/cm/frames");
+    QVERIFY(TestEnvironment::waitForRequest("/cm/leaf"));
+    QVERIFY(Wait::until([&] { return TChromiumProbe::devToolsChannelUp(*m_window->browser()); }, 30000));
+    QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_COPY_FRAME_IDS));
+    QCoreApplication::sendPostedEvents(m_window); // asked: the answer comes through the channel, later
+    QGuiApplication::clipboard()->setText("the user's own");
+    // The answer to a later query comes after the window's.
+    bool answered = false;
+    m_window->browser()->GetFrameIdentifiers([&](bool ok, const QList<qint64> &ids) { answered = ok && ids.size() == 5; });
+    QVERIFY(Wait::until([&] { return answered; }, 20000));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("the user's own"));
+}
+
 void TestContextMenu::frameDataWithoutBrowserLeavesClipboard()
 {
     EngineApp->setGlobalContextInitialized(false); // no browser: the engine answers ok false
@@ -572,6 +594,9 @@ void TestContextMenu::lastServerResponse_data()
     const QString url = QString::fromLatin1(HomeSiteUrl);
     QTest::newRow("GET") << QByteArray("/cm/text") << QString()
                          << "URL : " + url + "/cm/text\r\nStatus : 200\r\nMimeType : text/html";
+    QTest::newRow("markup in the address") << QByteArray("/cm/text?a=&lt;b&gt;bold&lt;/b&gt;") << QString()
+                                           << "URL : " + url + "/cm/text?a=&lt;b&gt;bold&lt;/b&gt;\r\nStatus : 200"
+                                              "\r\nMimeType : text/html";
     QTest::newRow("not found") << QByteArray("/cm/missing") << QString()
                                << "URL : " + url + "/cm/missing\r\nStatus : 404\r\nMimeType : text/html";
     QTest::newRow("POST") << QByteArray("/cm/form") << QStringLiteral("document.getElementById('form').submit()")
@@ -607,6 +632,7 @@ void TestContextMenu::lastServerResponse()
     QCOMPARE(box->icon, QMessageBox::Information);
     QCOMPARE(box->buttons, QStringList{"OK"});
     QCOMPARE(box->text, expected);
+    QCOMPARE(box->format, Qt::PlainText); // what sites send is never read as markup
 }
 
 void TestContextMenu::noResponseShowsNothing()

@@ -1,9 +1,10 @@
-// The protocol channel's reading of what the DevTools front end's bridge hands out. Input: lines,
-// each one message as the bridge passes it on. Answers are read as the frame query reads them (a
-// frame tree and a document); events as the channel reads requests, responses and frames of other
-// processes. Then the frames are put in order and each one's identifier taken, as the window asks.
+// The protocol channel's reading of what the DevTools page's bridge hands out. Input: lines, each
+// one message as the bridge passes it on. Answers are read as a session's first frame tree; events
+// as the channel reads requests, responses, frames of other processes and the Page events that
+// keep the frame model. Then the frames are listed and each one's identifier taken, as the window asks.
 #include "engine/TDevToolsChannel.h"
 #include "engine/TDevToolsMessages.h"
+#include "engine/TFrameModel.h"
 
 #include "FuzzCheck.h"
 
@@ -34,22 +35,16 @@ void checkIdentifier(const QString &token)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    QHash<QString, QString> names;
-    QHash<QString, QJsonObject> documents;
+    TFrameModel model;
     QString mainFrame;
     for (const QByteArray &line : bytes.split('\n')) {
         checkIdentifier(QString::fromUtf8(line));
         const DevToolsMessages::Message message = DevToolsMessages::read(line);
         if (message.hasId) {
             const QJsonObject tree = message.result.value(QLatin1String("frameTree")).toObject();
-            const QString rootFrame =
-                tree.value(QLatin1String("frame")).toObject().value(QLatin1String("id")).toString();
             if (mainFrame.isEmpty())
-                mainFrame = rootFrame;
-            DevToolsMessages::collectNames(tree, names);
-            const QJsonObject document = message.result.value(QLatin1String("root")).toObject();
-            if (!rootFrame.isEmpty() && !document.isEmpty())
-                documents.insert(rootFrame, document);
+                mainFrame = tree.value(QLatin1String("frame")).toObject().value(QLatin1String("id")).toString();
+            model.seed(tree);
             continue;
         }
         FUZZ_CHECK(message.id == 0 && !message.ok && message.result.isEmpty(), QString::fromUtf8(line));
@@ -60,11 +55,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!frame.isFrame)
             FUZZ_CHECK(frame.target.isEmpty() && frame.session.isEmpty(), QString::fromUtf8(line));
         checkIdentifier(frame.target);
+        const QString id = message.params.value(QLatin1String("frameId")).toString();
+        if (message.method == QLatin1String("Page.frameAttached"))
+            model.attached(id, message.params.value(QLatin1String("parentFrameId")).toString());
+        else if (message.method == QLatin1String("Page.frameNavigated"))
+            model.navigated(message.params.value(QLatin1String("frame")).toObject());
+        else if (message.method == QLatin1String("Page.frameDetached"))
+            model.detached(id, message.params.value(QLatin1String("reason")).toString() == QLatin1String("swap"));
     }
-    XX
-    FUZZ_CHECK(!order.isEmpty() && order.first() == mainFrame, mainFrame);
+    QStringList order;
+    for (const DevToolsMessages::FrameEntry &entry : model.frames(mainFrame))
+        order << entry.id;
+    FUZZ_CHECK(order.isEmpty() || order.first() == mainFrame, mainFrame);
     FUZZ_CHECK(QSet<QString>(order.begin(), order.end()).size() == order.size(), order.join(QLatin1Char(',')));
-    for (const QString &id : order)
+    for (const QString &id : std::as_const(order))
         checkIdentifier(id);
     return 0;
 }

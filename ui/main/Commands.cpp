@@ -20,6 +20,16 @@ void TMainWindowFrm::connectCommands()
     connect(Chromium1, &TChromium::OnTextResultAvailable, this, &TMainWindowFrm::Chromium1TextResultAvailable);
     connect(Chromium1, &TChromium::OnResourceResponse, this, &TMainWindowFrm::Chromium1ResourceResponse);
     connect(Chromium1, &TChromium::OnPrefsAvailable, this, &TMainWindowFrm::Chromium1PrefsAvailable);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ++m_clipboardChanges; });
+}
+
+std::function<bool()> TMainWindowFrm::copyStillWanted()
+{
+    const int request = ++m_copyRequests;
+    const int changes = m_clipboardChanges;
+    return [self = QPointer<TMainWindowFrm>(this), request, changes] {
+        return self && self->m_copyRequests == request && self->m_clipboardChanges == changes;
+    };
 }
 
 bool TMainWindowFrm::CommandMessage(QEvent *event)
@@ -70,13 +80,14 @@ void TMainWindowFrm::ShowResponseMsg()
     if (FResponse.isEmpty())
         return;
     QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), FResponse, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText); // addresses and types come from sites: never markup
     box.exec();
 }
 
 void TMainWindowFrm::CopyFrameIdsMsg()
 {
-    Chromium1->GetFrameIdentifiers([self = QPointer<TMainWindowFrm>(this)](bool ok, const QList<qint64> &ids) {
-        if (!self || !ok || ids.isEmpty())
+    Chromium1->GetFrameIdentifiers([wanted = copyStillWanted()](bool ok, const QList<qint64> &ids) {
+        if (!wanted() || !ok || ids.isEmpty())
             return;
         QString text;
         for (qint64 id : ids)
@@ -87,8 +98,8 @@ void TMainWindowFrm::CopyFrameIdsMsg()
 
 void TMainWindowFrm::CopyFrameNamesMsg()
 {
-    Chromium1->GetFrameNames([self = QPointer<TMainWindowFrm>(this)](bool ok, const QStringList &names) {
-        if (!self || !ok)
+    Chromium1->GetFrameNames([wanted = copyStillWanted()](bool ok, const QStringList &names) {
+        if (!wanted() || !ok)
             return;
         QString text;
         for (const QString &name : names)

@@ -27,6 +27,8 @@
 #include <QPointer>
 #include <QSet>
 #include <QUrl>
+
+#include <functional>
 #include <QWidget>
 
 class QTimer;
@@ -124,6 +126,11 @@ private:
     void TakeSnapshotMsg();
     TSaveDialog *SaveDialog1 = nullptr; // shared with the tools menu: each use sets extension and filter first
     QString FResponse;                  // the last main-frame response; UI thread only
+    // Whether a copy's answer still stands when it comes: no newer copy was asked for, and nothing
+    // else (the user) wrote the clipboard meanwhile.
+    std::function<bool()> copyStillWanted();
+    int m_copyRequests = 0;
+    int m_clipboardChanges = 0;
 
     // DevToolsPanel.cpp
     void connectDevTools();
