@@ -29,6 +29,18 @@ constexpr int kInstallIntervalMs = 50;
 constexpr int kAttachAttempts = 3;
 constexpr int kAttachRetryMs = 1000;
 
+// No payloads are kept: the program reads none, and the page would keep them.
+QJsonObject networkParams()
+{
+    return {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}};
+}
+
+// Frames of other processes (and what they hold) get sessions of their own, on this channel.
+QJsonObject autoAttachParams()
+{
+    return {{"autoAttach", true}, {"waitForDebuggerOnStart", false}, {"flatten", true}};
+}
+
 } // namespace
 
 TDevToolsChannel::TDevToolsChannel(TDevToolsFrontEnd *frontEnd) : QObject(frontEnd), m_frontEnd(frontEnd)
@@ -56,6 +68,7 @@ void TDevToolsChannel::frontEndLoadStarted()
     // A new document: the bridge, the program's sessions and every answer still awaited are gone.
     ++m_generation;
     m_up = false;
+    m_bridgeInstalled = false;
     // The engine keeps the program's sessions across the front end's reload: closed once the
     // bridge is back.
     if (!m_pageSession.isEmpty() && !m_watched.contains(m_pageSession))
@@ -85,6 +98,7 @@ void TDevToolsChannel::installBridge(int attemptsLeft)
         if (generation != m_generation)
             return;
         if (result.toString() == QLatin1String("installed")) {
+            m_bridgeInstalled = true;
             // Sessions of the front end's previous document are closed; their frames go with them.
             for (const QString &session : std::exchange(m_staleSessions, {}))
                 send(QStringLiteral("Target.detachFromTarget"), {{"sessionId", session}}, {},
@@ -116,20 +130,31 @@ void TDevToolsChannel::attachToPage(int attemptsLeft)
                 attachToPage(attemptsLeft - 1);
         });
     };
-    send(QStringLiteral("Target.getTargetInfo"), {}, {}, [this, retry](bool ok, const QJsonObject &result) {
+    send(QStringLiteral("Target.getTargetInfo"), {}, {}, [this, retry, generation = m_generation](bool ok, const QJsonObject &result) {
+        if (generation != m_generation)
+            return;
         if (!ok)
             return retry();
         const QJsonObject info = result.value(QLatin1String("targetInfo")).toObject();
         const QString target = info.value(QLatin1String("targetId")).toString();
         send(QStringLiteral("Target.attachToTarget"), {{"targetId", target}, {"flatten", true}}, {},
-             [this, target, retry](bool ok, const QJsonObject &result) {
+             [this, target, retry, generation](bool ok, const QJsonObject &result) {
+                 if (generation != m_generation) {
+                     if (ok) // attached meanwhile for nothing
+                         send(QStringLiteral("Target.detachFromTarget"),
+                              {{"sessionId", result.value(QLatin1String("sessionId")).toString()}}, {},
+                              [](bool, const QJsonObject &) {});
+                     return;
+                 }
                  if (!ok)
                      return retry();
                  m_pageTarget = target;
                  m_pageSession = result.value(QLatin1String("sessionId")).toString();
                  watch(0, target, m_pageSession);
                  auto remaining = std::make_shared<int>(3);
-                 auto step = [this, remaining, retry](bool ok, const QJsonObject &) {
+                 auto step = [this, remaining, retry, generation](bool ok, const QJsonObject &) {
+                     if (generation != m_generation)
+                         return;
                      if (!ok && *remaining > 0) {
                          *remaining = 0;
                          retry();
@@ -137,16 +162,26 @@ void TDevToolsChannel::attachToPage(int attemptsLeft)
                          goUp();
                      }
                  };
-                 // No payloads are kept: the program reads none, and the page would keep them.
-                 send(QStringLiteral("Network.enable"), {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}},
-                      m_pageSession, step);
-                 send(QStringLiteral("Target.setAutoAttach"),
-                      {{"autoAttach", true}, {"waitForDebuggerOnStart", false}, {"flatten", true}}, m_pageSession,
-                      step);
+                 send(QStringLiteral("Network.enable"), networkParams(), m_pageSession, step);
+                 send(QStringLiteral("Target.setAutoAttach"), autoAttachParams(), m_pageSession, step);
                  followFrames(m_pageSession, [step] { step(true, {}); });
              },
              target);
     });
+}
+
+void TDevToolsChannel::attachAgain()
+{
+    if (!m_bridgeInstalled)
+        return; // it attaches once the bridge is in, to what the page has then
+    ++m_generation; // whatever attaching was under way is for nothing
+    if (!m_pageSession.isEmpty())
+        send(QStringLiteral("Target.detachFromTarget"), {{"sessionId", m_pageSession}}, {},
+             [](bool, const QJsonObject &) {});
+    m_watched.remove(m_pageSession);
+    m_pageSession.clear();
+    m_up = false;
+    attachToPage(kAttachAttempts);
 }
 
 void TDevToolsChannel::goUp()
@@ -270,9 +305,7 @@ void TDevToolsChannel::frameTargetAttached(const QString &parentSession, const Q
     m_frameSessions.insert(frame.target, frame.session);
     followFrames(frame.session, [] {});
     // Frames of other processes nested in this one attach to its session.
-    send(QStringLiteral("Target.setAutoAttach"),
-         {{"autoAttach", true}, {"waitForDebuggerOnStart", false}, {"flatten", true}}, frame.session,
-         [](bool, const QJsonObject &) {});
+    send(QStringLiteral("Target.setAutoAttach"), autoAttachParams(), frame.session, [](bool, const QJsonObject &) {});
 }
 
 void TDevToolsChannel::followFrames(const QString &session, std::function<void()> step)

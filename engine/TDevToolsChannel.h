@@ -48,6 +48,9 @@ public:
     // Attaches to the pop-up (a page with no front end of its own) showing url; its main frame's
     // responses follow under the key, which is not 0. An ambiguous url attaches to nothing.
     void attachPopup(int key, const QUrl &url);
+    // A new session with the inspected page (nothing before the bridge is in: the first attach is
+    // still to come).
+    void attachAgain();
     // True while the responses of the inspected page (key 0) or of the pop-up come through here.
     bool watches(int key) const;
 
@@ -89,6 +92,7 @@ private:
     int m_timeoutMs = 5000;
     bool m_up = false;
     bool m_closed = false;
+    bool m_bridgeInstalled = false;
     int m_generation = 0;               // bumped whenever the front end loads again
     qint64 m_nextId = 1000000000;       // the bridge keeps answers to ids from here for the program
     QHash<qint64, Reply> m_pending;

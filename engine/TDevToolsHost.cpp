@@ -14,6 +14,15 @@ TDevToolsHost::TDevToolsHost(QWebEnginePage *inspected, QObject *parent)
     : QObject(parent), m_inspected(inspected)
 {
     attach(nullptr);
+    // A session the engine gives while the page has no renderer (it died, and nothing loaded the
+    // page again yet) hears nothing of the next one; one given before goes on with it. So a channel
+    // that was not up when the renderer died attaches anew once a load brings a new renderer.
+    connect(inspected, &QWebEnginePage::renderProcessTerminated, this,
+            [this] { m_attachAfterCrash = m_channel && !m_channel->isUp(); });
+    connect(inspected, &QWebEnginePage::loadStarted, this, [this] {
+        if (std::exchange(m_attachAfterCrash, false) && m_channel)
+            m_channel->attachAgain();
+    });
 }
 
 TDevToolsHost::~TDevToolsHost()

@@ -53,4 +53,5 @@ private:
     TDevToolsChannel *m_channel = nullptr;
     QPointer<QWebEngineView> m_view; // while open
     int m_timeoutMs = 5000;
+    bool m_attachAfterCrash = false;
 };

@@ -157,6 +157,8 @@ void TestFaults::mainRendererDies()
 {
     QFETCH(int, signal);
     QFETCH(QString, why);
+    // The channel is up, as it is soon after the first page: its session outlives the renderer.
+    QVERIFY(Wait::until([&] { return TChromiumProbe::devToolsChannelUp(*m_window->browser()); }, 30000));
     QVERIFY(killRenderer(view()->page(), view(), signal));
     expectPanel(view(), why);
     // The window around the page stays as it was.
