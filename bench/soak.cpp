@@ -3,13 +3,14 @@
 // into Documents and developer-tools toggles (F12). The memory (PSS) of the whole process tree
 // after a warm-up is compared with the end, and nothing may be left behind: top-level windows,
 // browsers, the engine's download objects, renderer processes (beyond the engine's spare one).
-// Exits non-zero when the memory grew by more than 10 % or anything was left behind.
+// Exits non-zero when the memory grew by more than 5 % or anything was left behind.
 // Usage: bench_soak [scale [phase...]]   (scale multiplies every count, 1 by default; phases:
 // navigations, popups, downloads, devtools, all by default; needs a display, which bench/run
 // provides)
 #include "AppProcess.h"
 #include "MainWindowDriver.h"
 #include "TestEnvironment.h"
+#include "Wait.h"
 #include "engine/TCEFWindowParent.h"
 #include "engine/TCefApplication.h"
 #include "engine/TChromium.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -38,32 +38,8 @@
 
 namespace {
 
-constexpr double kMaxGrowth = 10.0; // per cent
+constexpr double kMaxGrowth = 5.0; // per cent
 constexpr qint64 kDownloadSize = 256 * 1024;
-
-// Runs a real event loop, as the program does, until done() or the time is up; done() then.
-// QTest::qWaitFor sleeps 10 ms between its turns, and the engine's UI-thread work, one step after
-// another, would wait on each sleep (a navigation takes seconds instead of a fraction of one).
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    poll.start(5);
-    loop.exec();
-    return done();
-}
-
-void runFor(int ms)
-{
-    waitUntil([] { return false; }, ms);
-}
 
 // A shortcut button and the page it loads.
 struct Shortcut {
@@ -138,10 +114,10 @@ bool Soak::click(const Shortcut &shortcut)
     TestEnvironment::site().clearRequests(); // the server keeps every request it saw
     const int finished = m_loadsFinished.value(0);
     auto *button = m_window.findChild<QPushButton *>(QLatin1String(shortcut.button));
-    if (!button || !waitUntil([button] { return button->isEnabled(); }, 10000))
+    if (!button || !Wait::until([button] { return button->isEnabled(); }, 10000))
         return false;
     QTest::mouseClick(button, Qt::LeftButton);
-    return waitUntil([&] {
+    return Wait::until([&] {
         return m_loadsFinished.value(0) > finished && view()->page()->url().host().toLatin1() == shortcut.host;
     }, 20000);
 }
@@ -165,7 +141,7 @@ bool Soak::popups(int count)
         view()->page()->runJavaScript(QStringLiteral("window.open('/popup.html', 'popup', 'width=500,height=400');"));
         // A pop-up's id is the one that is not the main browser's, and it is new each time.
         QWebEngineView *popup = nullptr;
-        if (!waitUntil([&] {
+        if (!Wait::until([&] {
                 const QList<QWebEngineView *> popups = TChromiumProbe::popupViews(*chromium());
                 popup = popups.size() == 1 ? popups.first() : nullptr;
                 return popup && m_loadsFinished.size() > 1 && popup->page()->url().path() == "/popup.html";
@@ -176,7 +152,7 @@ bool Soak::popups(int count)
             popup->page()->runJavaScript(QStringLiteral("window.close();"));
         else
             popup->window()->close();
-        if (!waitUntil([&] { return chromium()->BrowserCount() == 1; }, 20000))
+        if (!Wait::until([&] { return chromium()->BrowserCount() == 1; }, 20000))
             return failed("pop-up closing", i);
         m_loadsFinished.removeIf([](const auto &entry) { return entry.key() != 0; });
         TestEnvironment::site().clearRequests();
@@ -190,7 +166,7 @@ bool Soak::downloads(int count)
     for (int i = 0; i < count; ++i) {
         m_downloadTexts.clear();
         chromium()->LoadURL(url);
-        if (!waitUntil([&] { return !m_downloadTexts.isEmpty() && m_downloadTexts.last().endsWith(" completed"); },
+        if (!Wait::until([&] { return !m_downloadTexts.isEmpty() && m_downloadTexts.last().endsWith(" completed"); },
                        30000))
             return failed("download", i);
         const QString path = m_downloadTexts.last().chopped(int(strlen(" completed")));
@@ -213,7 +189,7 @@ bool Soak::devToolsToggles(int count)
             QKeyEvent event(type, Qt::Key_F12, Qt::NoModifier);
             QCoreApplication::sendEvent(target, &event);
         }
-        if (!waitUntil([&] {
+        if (!Wait::until([&] {
                 return devToolsHost()->isVisible() == opening && (!opening || devToolsHost()->hostedWindow());
             }, 20000))
             return failed(opening ? "developer tools opening" : "developer tools closing", i);
@@ -228,11 +204,11 @@ bool Soak::settle()
     if (view()->page()->url().host().toLatin1() != TestEnvironment::homeHost()
         && !click({"Button3", TestEnvironment::homeHost()}))
         return failed("home page", 0);
-    if (!waitUntil([&] { return chromium()->BrowserCount() == 1; }, 20000))
+    if (!Wait::until([&] { return chromium()->BrowserCount() == 1; }, 20000))
         return failed("pop-ups closing", 0);
     // The engine's deferred clean-up, the pages' own timers and the renderers' idle-time garbage
     // collection: without it, the readings of one run differ by tens of MiB.
-    runFor(10000);
+    Wait::elapse(10000);
     return true;
 }
 
@@ -242,7 +218,7 @@ double treeMemory()
     QList<qint64> readings;
     for (int i = 0; i < 5; ++i) {
         readings << AppProcess::treePssKiB(::getpid());
-        runFor(1000);
+        Wait::elapse(1000);
     }
     std::sort(readings.begin(), readings.end());
     return readings.at(readings.size() / 2) / 1024.0;
@@ -339,7 +315,7 @@ int main(int argc, char **argv)
         // What is left behind. The engine lets go of processes and objects a moment after the work.
         QStringList left;
         QStringList extraWindows;
-        if (!waitUntil([&] {
+        if (!Wait::until([&] {
                 extraWindows.clear();
                 for (QWidget *widget : QApplication::topLevelWidgets())
                     if (!windows.contains(widget))
@@ -349,9 +325,9 @@ int main(int argc, char **argv)
             left << "top-level widgets: " + extraWindows.join(", ");
         if (soak.chromium()->BrowserCount() != 1)
             left << QStringLiteral("browsers: %1 (the main one only expected)").arg(soak.chromium()->BrowserCount());
-        if (!waitUntil([&] { return soak.liveDownloads() == 0; }, 10000))
+        if (!Wait::until([&] { return soak.liveDownloads() == 0; }, 10000))
             left << QStringLiteral("download requests: %1").arg(soak.liveDownloads());
-        if (!waitUntil([&] { return rendererCount() <= renderers + 1; }, 20000))
+        if (!Wait::until([&] { return rendererCount() <= renderers + 1; }, 20000))
             left << QStringLiteral("renderer processes: %1 (after warm-up %2, a spare one allowed)")
                         .arg(rendererCount())
                         .arg(renderers);

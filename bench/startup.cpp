@@ -1,6 +1,7 @@
 // Start-up benchmark: launch -> home page loaded (as the server sees it: the page, its style sheet
-// and its script served) and the peak memory (PSS) of the whole process tree, for Tolvaren and for
-// a minimal Qt WebEngine program loading the same page, rounds interleaved in one run. Time and
+// and its script served) and the memory (PSS) of the whole process tree, its peak and in steady use
+// (15 s after the page loaded), for Tolvaren and for a minimal Qt WebEngine program loading the same
+// page drawn by the same renderer (Qt Quick's software one), rounds interleaved in one run. Time and
 // memory come from launches of their own: reading the tree's memory every few milliseconds takes
 // CPU and the processes' memory-map locks from the launch being timed.
 // Usage: bench_startup [rounds]   (needs a display; bench/run provides one)
@@ -8,6 +9,7 @@
 #include "engine/EngineSwitches.h"
 #include "ui/main/SiteUrls.h"
 #include "TestEnvironment.h"
+#include "Wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,11 +26,13 @@ std::unique_ptr<AppProcess> prepare(const QString &program, bool addSwitches)
 {
     TestEnvironment::site().clearRequests();
     auto app = std::make_unique<AppProcess>(program);
-    if (addSwitches) // the floor gets the engine switches Tolvaren gives itself
+    if (addSwitches) { // the floor gets the engine switches and the web view's renderer Tolvaren gives itself
+        app->environment().insert("QT_QUICK_BACKEND", "software");
         app->environment().insert("QTWEBENGINE_CHROMIUM_FLAGS",
                                   QString::fromLatin1(EngineSwitches::appendToFlags(
                                       app->environment().value("QTWEBENGINE_CHROMIUM_FLAGS").toLatin1(),
                                       EngineSwitches::programSwitches(EngineSwitches::sandboxAvailable()))));
+    }
     return app;
 }
 
@@ -55,36 +59,44 @@ Times loadTime(const QString &program, const QStringList &arguments, bool addSwi
     if (!app->start(arguments))
         return times;
     const QByteArray host = TestEnvironment::homeHost();
-    if (QTest::qWaitFor([&] { return TestEnvironment::site().requestCount("/", host) > 0; }, 60000))
+    if (Wait::until([&] { return TestEnvironment::site().requestCount("/", host) > 0; }, 60000))
         times.requested = clock.nsecsElapsed() / 1e6;
-    if (QTest::qWaitFor([&] { return loaded(); }, 60000))
+    if (Wait::until([&] { return loaded(); }, 60000))
         times.loaded = clock.nsecsElapsed() / 1e6;
-    QTest::qWait(2000); // settle: the page painted, the icon fetched, before the next launch
+    Wait::elapse(2000); // settle: the page painted, the icon fetched, before the next launch
     app->closeAndWait(20000);
     return times;
 }
 
-// The process tree's peak PSS in MiB, from launch until 2 s after the home page loaded.
-double peakMemory(const QString &program, const QStringList &arguments, bool addSwitches)
+struct Memory {
+    double peak = 0;   // MiB, from launch until the steady reading
+    double steady = 0; // MiB, 15 s after the home page loaded
+};
+
+Memory memory(const QString &program, const QStringList &arguments, bool addSwitches)
 {
     const std::unique_ptr<AppProcess> app = prepare(program, addSwitches);
     QElapsedTimer clock;
     clock.start();
+    Memory memory;
     if (!app->start(arguments))
-        return 0;
-    qint64 peak = 0;
+        return memory;
+    qint64 peak = 0, last = 0;
     QElapsedTimer after;
-    while (clock.elapsed() < 60000) {
-        const qint64 total = AppProcess::treePssKiB(app->pid());
-        peak = std::max(peak, total);
+    while (clock.elapsed() < 90000) {
+        last = AppProcess::treePssKiB(app->pid());
+        peak = std::max(peak, last);
         if (!after.isValid() && loaded())
             after.start();
-        if (after.isValid() && after.elapsed() > 2000)
+        if (after.isValid() && after.elapsed() >= 15000)
             break;
-        QTest::qWait(20);
+        // Often while the page comes, where the peak is; then now and then.
+        Wait::elapse(after.isValid() && after.elapsed() > 2000 ? 250 : 20);
     }
     app->closeAndWait(20000);
-    return peak / 1024.0;
+    memory.peak = peak / 1024.0;
+    memory.steady = after.isValid() ? last / 1024.0 : 0;
+    return memory;
 }
 
 double median(QList<double> values)
@@ -110,16 +122,24 @@ int main(int argc, char **argv)
     const QString home = QString::fromLatin1(HomeSiteUrl);
     const QString tolvaren = QStringLiteral(TOLVAREN_EXE), floor = QStringLiteral(TOLVAREN_FLOOR_EXE);
 
-    QList<double> appTimes, floorTimes, timeRatios, appRequested, floorRequested, appMemory, floorMemory;
+    QList<double> appTimes, floorTimes, timeRatios, appRequested, floorRequested, appMemory, floorMemory, appSteady,
+        floorSteady, peakRatios, steadyRatios;
     loadTime(tolvaren, {}, false); // warm the file cache
     for (int round = 0; round < rounds; ++round) {
         const Times floorRound = loadTime(floor, {home}, true);
         const Times appRound = loadTime(tolvaren, {}, false);
         const double floorMs = floorRound.loaded, appMs = appRound.loaded;
-        const double floorMiB = peakMemory(floor, {home}, true);
-        const double appMiB = peakMemory(tolvaren, {}, false);
-        std::printf("round %d: Tolvaren %.0f ms (asked at %.0f) %.1f MiB | floor %.0f ms (asked at %.0f) %.1f MiB\n",
-                    round + 1, appMs, appRound.requested, appMiB, floorMs, floorRound.requested, floorMiB);
+        const Memory floorMemoryRound = memory(floor, {home}, true);
+        const Memory appMemoryRound = memory(tolvaren, {}, false);
+        const double floorMiB = floorMemoryRound.peak, appMiB = appMemoryRound.peak;
+        std::printf("round %d: Tolvaren %.0f ms (asked at %.0f) peak %.1f steady %.1f MiB | floor %.0f ms (asked at "
+                    "%.0f) peak %.1f steady %.1f MiB\n",
+                    round + 1, appMs, appRound.requested, appMiB, appMemoryRound.steady, floorMs, floorRound.requested,
+                    floorMiB, floorMemoryRound.steady);
+        appSteady << appMemoryRound.steady;
+        floorSteady << floorMemoryRound.steady;
+        peakRatios << appMiB / floorMiB;
+        steadyRatios << appMemoryRound.steady / floorMemoryRound.steady;
         std::fflush(stdout);
         appTimes << appMs;
         floorTimes << floorMs;
@@ -135,7 +155,12 @@ int main(int argc, char **argv)
                 t, tf, t / tf, median(timeRatios), qPrintable(spread(timeRatios)));
     std::printf("median launch -> home page asked of the server: Tolvaren %.0f ms, floor %.0f ms\n",
                 median(appRequested), median(floorRequested));
-    std::printf("median peak PSS of the process tree: Tolvaren %.1f MiB, floor %.1f MiB, ratio %.2f\n", m, mf,
-                m / mf);
+    std::printf("median peak PSS of the process tree: Tolvaren %.1f MiB, floor %.1f MiB, ratio %.2f "
+                "(round ratios median %.2f, range %s)\n",
+                m, mf, m / mf, median(peakRatios), qPrintable(spread(peakRatios)));
+    const double s = median(appSteady), sf = median(floorSteady);
+    std::printf("median PSS of the process tree 15 s after the home page loaded: Tolvaren %.1f MiB, floor %.1f MiB, "
+                "ratio %.2f (round ratios median %.2f, range %s)\n",
+                s, sf, s / sf, median(steadyRatios), qPrintable(spread(steadyRatios)));
     return 0;
 }
