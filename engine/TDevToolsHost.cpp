@@ -51,17 +51,22 @@ TDevToolsFrontEnd *TDevToolsHost::attach(QWebEngineView *view)
     return before;
 }
 
+void TDevToolsHost::replacePage(QWebEngineView *view)
+{
+    delete std::exchange(m_channel, nullptr); // before its page: it fails what it still had to answer
+    const QPointer<QWebEngineView> before = std::exchange(m_view, view);
+    TDevToolsFrontEnd *page = attach(view);
+    delete before; // before its page
+    delete page;
+}
+
 void TDevToolsHost::open(TCEFWindowParent *host, const QPoint &inspectAt)
 {
     if (m_view || !host || !m_inspected)
         return;
     auto *view = new QWebEngineView;
     view->setObjectName(QStringLiteral("DevTools"));
-    TDevToolsChannel *channel = m_channel;
-    TDevToolsFrontEnd *lean = attach(view);
-    delete channel; // before its page: it fails what it had to answer
-    delete lean;
-    m_view = view;
+    replacePage(view);
     host->setHostedWindow(view);
     if (inspectAt.x() != INT_MIN && inspectAt.y() != INT_MIN)
         m_channel->inspectAt(inspectAt, m_inspected->zoomFactor());
@@ -71,14 +76,16 @@ void TDevToolsHost::close(TCEFWindowParent *host)
 {
     if (!m_view || !m_inspected)
         return;
-    QWebEngineView *view = m_view;
-    if (host && host->hostedWindow() == view)
+    if (host && host->hostedWindow() == m_view)
         host->setHostedWindow(nullptr);
-    delete std::exchange(m_channel, nullptr);
-    TDevToolsFrontEnd *frontEnd = attach(nullptr);
-    delete view;
-    delete frontEnd;
+    replacePage(nullptr);
     HeapTrim::soon();
+}
+
+void TDevToolsHost::renew()
+{
+    if (!isOpen() && m_inspected)
+        replacePage(nullptr);
 }
 
 void TDevToolsHost::setTimeout(int ms)

@@ -38,6 +38,10 @@ public:
     void close(TCEFWindowParent *host);
     // How long a command of the channel may take, for this channel and the next.
     void setTimeout(int ms);
+    // A new lean page in place of the closed tools' one. While a page has a session with the
+    // engine, its renderer keeps what the session saw (some 0.2 MiB a navigation) until the
+    // session ends; a new page's new sessions let it go. Nothing while the tools are open.
+    void renew();
 
 signals:
     void up();
@@ -45,8 +49,11 @@ signals:
     void responseReceived(int key, const TResourceResponse &response);
 
 private:
-    // A new DevTools page for the inspected page, lean or in view; the one before is detached.
+    // A new DevTools page for the inspected page, lean or in view; the one before is detached and
+    // returned.
     TDevToolsFrontEnd *attach(QWebEngineView *view);
+    // The page (with its channel and view) replaced by a new one, lean or in view.
+    void replacePage(QWebEngineView *view);
 
     QPointer<QWebEnginePage> m_inspected;
     TDevToolsFrontEnd *m_page = nullptr;
