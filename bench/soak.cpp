@@ -138,7 +138,10 @@ bool Soak::popups(int count)
     if (!click({"Button3", TestEnvironment::homeHost()})) // the page that opens them
         return failed("home page", 0);
     for (int i = 0; i < count; ++i) {
-        view()->page()->runJavaScript(QStringLiteral("window.open('/popup.html', 'popup', 'width=500,height=400');"));
+        // A name of its own each time: a window of the same name whose page the engine is still
+        // tearing down would take the page instead of a new window.
+        view()->page()->runJavaScript(
+            QStringLiteral("window.open('/popup.html', 'popup%1', 'width=500,height=400');").arg(i));
         // A pop-up's id is the one that is not the main browser's, and it is new each time.
         QWebEngineView *popup = nullptr;
         if (!Wait::until([&] {
