@@ -25,6 +25,10 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSignalSpy>
+#include <QNetworkProxyFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -67,7 +71,9 @@ private slots:
     void dialogShowsWhatWasConfirmed();
     void invalidPortKeepsEarlierFields_data();
     void invalidPortKeepsEarlierFields();
-    void httpProxyWithPassword();
+    void httpProxy_data();
+    void httpProxy();
+    void wrongProxyPasswordIsTriedOnce();
     void socks5Proxy();
     void proxyNeedingARestartIsNotClaimed();
     void customHeader();
@@ -84,6 +90,11 @@ private:
     void answerPreferences(std::function<void(TPreferencesFrm *)> fill, bool ok = true);
     void answerSaveDialog(const QString &path);
     bool loadHome(); // the home page through the shortcut, and waits for it
+    // A page at path on any host, which loads path + ".css".
+    static void addPageWithStyle(const QByteArray &path);
+    // Confirms (or cancels) the dialog with a proxy on 127.0.0.1 and the custom header.
+    void useProxy(int type, int scheme, quint16 port, const QString &user, const QString &password,
+                  bool ok = true);
 
     TMainWindowFrm *m_window = nullptr;
     std::unique_ptr<ModalAnswers> m_answers;
@@ -111,6 +122,14 @@ void TestTools::cleanup()
     m_answers.reset();
     EngineApp->setGlobalContextInitialized(true);
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    // The engine takes a changed proxy only after a request: the next test starts direct.
+    QWebEnginePage page(EngineApp->Profile());
+    for (int i = 0; i < 2; ++i) {
+        QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+        page.load(QUrl(QStringLiteral("http://cleanup.invalid/%1").arg(i)));
+        QVERIFY(Wait::until([&] { return loaded.count() > 0; }, 20000));
+    }
 }
 
 void TestTools::showAndWaitForBrowser()
@@ -518,65 +537,135 @@ void TestTools::invalidPortKeepsEarlierFields()
     QVERIFY(loadHome());
 }
 
-void TestTools::httpProxyWithPassword()
+void TestTools::useProxy(int type, int scheme, quint16 port, const QString &user, const QString &password,
+                         bool ok)
 {
-    HttpProxy proxy(TestEnvironment::site().port(), "traveller", "s3cret:pass");
-    QVERIFY(proxy.listen());
+    answerPreferences([=](TPreferencesFrm *d) {
+        d->ProxyTypeCbx->setCurrentIndex(type);
+        d->ProxySchemeCb->setCurrentIndex(scheme);
+        d->ProxyServerEdt->setText("127.0.0.1");
+        d->ProxyPortEdt->setText(QString::number(port));
+        d->ProxyUsernameEdt->setText(user);
+        d->ProxyPasswordEdt->setText(password);
+        d->HeaderNameEdt->setText("X-Tolvaren-Agent");
+        d->HeaderValueEdt->setText("desk 7");
+    }, ok);
+    choose("Preferences1");
+    TRY_COMPARE(m_answers->pending(), 0);
+}
+
+void TestTools::addPageWithStyle(const QByteArray &path)
+{
+    Route page;
+    page.body = "<html><head><link rel=stylesheet href=" + path + ".css></head><body>page</body></html>";
+    TestEnvironment::site().addRoute(path, page);
+    Route style;
+    style.headers = {{"Content-Type", "text/css"}, {"Cache-Control", "no-store"}};
+    style.body = "body { color: black }";
+    TestEnvironment::site().addRoute(path + ".css", style);
+}
+
+void TestTools::httpProxy_data()
+{
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<QByteArray>("password");
+    QTest::newRow("open") << QByteArray() << QByteArray();
+    QTest::newRow("Basic authentication") << QByteArray("traveller") << QByteArray("s3cret.pass");
+}
+
+void TestTools::httpProxy()
+{
+    QFETCH(QByteArray, user);
+    QFETCH(QByteArray, password);
+    TinyProxy proxy(TestEnvironment::site().port(), user, password);
+    QVERIFY2(proxy.start(), qPrintable(proxy.errorString()));
     showAndWaitForBrowser();
-    auto useProxy = [&](bool ok) {
-        answerPreferences([&](TPreferencesFrm *d) {
-            d->ProxyTypeCbx->setCurrentIndex(3);
-            d->ProxySchemeCb->setCurrentIndex(0);
-            d->ProxyServerEdt->setText("127.0.0.1");
-            d->ProxyPortEdt->setText(QString::number(proxy.port()));
-            d->ProxyUsernameEdt->setText("traveller");
-            d->ProxyPasswordEdt->setText("s3cret:pass");
-        }, ok);
-        choose("Preferences1");
-        TRY_COMPARE(m_answers->pending(), 0);
-    };
+    const QString home = "http://" + TestEnvironment::homeHost() + "/";
     // Cancelled: the browser still goes direct.
-    useProxy(false);
+    useProxy(3, 0, proxy.port(), user, password, false);
     QVERIFY(loadHome());
-    QVERIFY(proxy.hosts().isEmpty());
+    QCOMPARE(proxy.logLines("Request ("), 0);
 
-    useProxy(true);
+    useProxy(3, 0, proxy.port(), user, password);
     QVERIFY(loadHome());
-    QVERIFY2(proxy.hosts().contains(TestEnvironment::homeHost()), proxy.hosts().join(' ').constData());
-    QVERIFY(proxy.refusals() >= 1); // it asked, and the password answered it
+    QVERIFY2(proxy.requests(home) >= 1, qPrintable(proxy.log()));
+    // The document and what it loads came through the proxy, with the custom header.
+    const QByteArray path = "/proxied/" + QByteArray(QTest::currentDataTag()).replace(' ', '-');
+    addPageWithStyle(path);
+    m_window->browser()->LoadURL(home.chopped(1) + path);
+    QVERIFY(TestEnvironment::waitForRequest(path + ".css"));
+    for (const RecordedRequest &request : TestEnvironment::site().requests()) {
+        if (!request.path.startsWith(path))
+            continue;
+        QVERIFY2(request.header("Via").startsWith(TinyProxy::via()), request.header("Via").constData());
+        QCOMPARE(request.header("X-Tolvaren-Agent"), QByteArray("desk 7"));
+    }
+    QCOMPARE(proxy.requests(home.chopped(1) + path), 1);
+    QCOMPARE(proxy.requests(home.chopped(1) + path + ".css"), 1);
+    if (!user.isEmpty()) // it asked, and the password answered it
+        QVERIFY(proxy.logLines("Request (") > proxy.logLines("Established connection to upstream"));
     QCOMPARE(m_answers->pending(), 0);
-
-    QVERIFY(proxy.paths().contains("/"));
 
     // Back to direct: the next page does not go through the proxy (what the last page still
     // loads may).
     answerPreferences([](TPreferencesFrm *d) { d->ProxyTypeCbx->setCurrentIndex(0); });
     choose("Preferences1");
     TRY_COMPARE(m_answers->pending(), 0);
-    proxy.clearPaths();
+    const int before = proxy.requests(home);
     QVERIFY(loadHome());
-    QVERIFY2(!proxy.paths().contains("/"), proxy.paths().join(' ').constData());
+    QCOMPARE(proxy.requests(home), before);
+    for (const RecordedRequest &request : TestEnvironment::site().requests())
+        if (request.path == "/")
+            QCOMPARE(request.header("Via"), QByteArray());
+}
+
+void TestTools::wrongProxyPasswordIsTriedOnce()
+{
+    TinyProxy proxy(TestEnvironment::site().port(), "traveller", "s3cret");
+    QVERIFY2(proxy.start(), qPrintable(proxy.errorString()));
+    showAndWaitForBrowser();
+    useProxy(3, 0, proxy.port(), "traveller", "wrong");
+    m_answers->thenPress();
+    m_window->findChild<QPushButton *>("Button3")->click();
+    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 20000);
+    const SeenBox box = m_answers->boxes().first();
+    QCOMPARE(box.text, QStringLiteral("The proxy 127.0.0.1 refused the user name and password. Enter them again "
+                                      "under Preferences."));
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QCOMPARE(box.buttons, QStringList{"OK"});
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+    // Another address: not one more try with them (the engine would send them unasked), and no
+    // second message.
+    m_window->findChild<QPushButton *>("Button7")->click();
+    TRY_VERIFY_WITH_TIMEOUT(view()->page()->url().host() == TestEnvironment::accountHost(), 20000);
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+    // Every request asked once without them; exactly one more came with them.
+    const QRegularExpression request("Request \\(file descriptor \\d+\\): [A-Z]+ (\\S+) HTTP/");
+    QSet<QString> urls;
+    int total = 0;
+    for (auto it = request.globalMatch(proxy.log()); it.hasNext(); ++total)
+        urls << it.next().captured(1);
+    QVERIFY2(total == urls.size() + 1, qPrintable(proxy.log()));
+    QCOMPARE(proxy.requests("http://" + TestEnvironment::accountHost() + "/login"), 0);
+    QCOMPARE(proxy.logLines("Established connection to upstream"), 0);
+    QCOMPARE(m_answers->boxes().size(), 1);
 }
 
 void TestTools::socks5Proxy()
 {
-    Socks5Proxy proxy(TestEnvironment::site().port());
-    QVERIFY(proxy.listen());
+    DanteProxy proxy;
+    QVERIFY2(proxy.start(), qPrintable(proxy.errorString()));
     showAndWaitForBrowser();
-    answerPreferences([&](TPreferencesFrm *d) {
-        d->ProxyTypeCbx->setCurrentIndex(3);
-        d->ProxySchemeCb->setCurrentIndex(2);
-        d->ProxyServerEdt->setText("127.0.0.1");
-        d->ProxyPortEdt->setText(QString::number(proxy.port()));
-    });
-    choose("Preferences1");
-    TRY_COMPARE(m_answers->pending(), 0);
-    QVERIFY(loadHome());
-    // The host name travels to the proxy, which resolves it (SOCKS5).
-    QVERIFY2(proxy.hosts().contains(TestEnvironment::homeHost()), proxy.hosts().join(' ').constData());
+    useProxy(3, 2, proxy.port(), {}, {});
+    m_window->findChild<QPushButton *>("Button3")->click();
+    // The host name travels to the proxy, which resolves it (SOCKS5): danted knows no agency host,
+    // so it says so, and the page never reaches the site directly. (The restart's test sees a
+    // SOCKS5 page through danted at the site.)
+    TRY_VERIFY2_WITH_TIMEOUT(proxy.unresolved(TestEnvironment::homeHost()) >= 1, qPrintable(proxy.log()), 20000);
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+    QCOMPARE(TestEnvironment::site().requestCount("/"), 0);
 
-    // Back to direct (the HTTP proxy's test shows the next page then goes direct; this proxy
-    // cannot tell a page from what the last page still loads).
+    // Back to direct.
     answerPreferences([](TPreferencesFrm *d) { d->ProxyTypeCbx->setCurrentIndex(0); });
     choose("Preferences1");
     TRY_COMPARE(m_answers->pending(), 0);

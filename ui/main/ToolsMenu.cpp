@@ -62,6 +62,8 @@ void TMainWindowFrm::connectToolsMenu()
             Qt::QueuedConnection);
     connect(Chromium1, &TChromium::OnResolvedHostAvailable, this, &TMainWindowFrm::Chromium1ResolvedHostAvailable,
             Qt::QueuedConnection);
+    connect(Chromium1, &TChromium::OnProxyCredentialsRefused, this,
+            &TMainWindowFrm::Chromium1ProxyCredentialsRefused, Qt::QueuedConnection);
 
     // The menu key of desktop programs; the window has no other visible way to the tools.
     new TKeyHook(this, Qt::Key_F10, [this] {
