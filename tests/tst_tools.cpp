@@ -659,8 +659,7 @@ void TestTools::socks5Proxy()
     useProxy(3, 2, proxy.port(), {}, {});
     m_window->findChild<QPushButton *>("Button3")->click();
     // The host name travels to the proxy, which resolves it (SOCKS5): danted knows no agency host,
-    // so it says so, and the page never reaches the site directly. (The restart's test sees a
-    // SOCKS5 page through danted at the site.)
+    // so it says so, and the page never reaches the site directly.
     TRY_VERIFY2_WITH_TIMEOUT(proxy.unresolved(TestEnvironment::homeHost()) >= 1, qPrintable(proxy.log()), 20000);
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
     QCOMPARE(TestEnvironment::site().requestCount("/"), 0);

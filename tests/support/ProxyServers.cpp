@@ -129,9 +129,12 @@ QByteArray DanteProxy::configuration(quint16 port, const QString &logFile) const
 
 int DanteProxy::connectionsTo(quint16 port) const
 {
-    // "pass(1): tcp/connect [: 127.0.0.1.38410 127.0.0.1.1080 -> 127.0.0.1.33839 127.0.0.1.8099"
-    const QRegularExpression line(QStringLiteral("tcp/connect \\[: .* 127\\.0\\.0\\.1\\.%1$").arg(port),
-                                  QRegularExpression::MultilineOption);
+    // "pass(1): tcp/connect [: 127.0.0.1.38410 127.0.0.1.1080 -> 127.0.0.1.33839 127.0.0.1.8099", or
+    // for one refused, "tcp/connect ]: ... 127.0.0.1.80 -> 0: remote peer error (Connection refused)"
+    const QRegularExpression line(
+        QStringLiteral("tcp/connect (\\[: .* 127\\.0\\.0\\.1\\.%1$|\\]: .* 127\\.0\\.0\\.1\\.%1 -> 0: remote peer error)")
+            .arg(port),
+        QRegularExpression::MultilineOption);
     return int(log().count(line));
 }
 

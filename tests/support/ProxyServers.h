@@ -6,8 +6,9 @@
 // Chromium sends loopback destinations direct, so pages go through a proxy only for the agency's
 // made-up hosts. tinyproxy hands every request to the test site as its upstream (the site takes
 // the absolute-form request a proxy sends), so the host never needs resolving. danted resolves
-// nothing for SOCKS4 (the engine sends the address it resolved itself); for SOCKS5 the engine
-// sends the name, which danted can only resolve for hosts the system knows.
+// nothing for SOCKS4 (the engine sends the address it resolved itself, with the address's port: the
+// host rules' port does not travel, so the agency's pages are asked for at 127.0.0.1 port 80); for
+// SOCKS5 the engine sends the name, which danted can only resolve for hosts the system knows.
 
 #include <QByteArray>
 #include <QProcess>
@@ -66,7 +67,7 @@ private:
 class DanteProxy : public RealProxy
 {
 public:
-    // Connections it made for a client to port on 127.0.0.1.
+    // Connections it made, or tried, for a client to port on 127.0.0.1.
     int connectionsTo(quint16 port) const;
     // Requests it refused because it could not resolve host.
     int unresolved(const QString &host) const;
