@@ -79,6 +79,15 @@ private slots:
     void customHeader();
     void badHeaderIsRefused_data();
     void badHeaderIsRefused();
+    void refusedField_data();
+    void refusedField();
+    void typedTextNeverBecomesASwitch_data();
+    void typedTextNeverBecomesASwitch();
+    void serverForms_data();
+    void serverForms();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void errorLeavesTheHandlerByReturning();
 
 private:
     void showAndWaitForBrowser();
@@ -764,6 +773,174 @@ void TestTools::badHeaderIsRefused()
         QVERIFY(request.header("X-Injected").isEmpty());
         QVERIFY(request.header("X Agent").isEmpty());
     }
+}
+
+void TestTools::refusedField_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("bypass");
+    QTest::addColumn<QString>("message");
+    const QString serverHelp = ": give a host name or an IP address";
+    QTest::newRow("quote in the server") << 3 << "proxy.lan\" --renderer-cmd-prefix=xterm" << "" << ""
+                                         << "'proxy.lan\" --renderer-cmd-prefix=xterm' is not a valid proxy server"
+                                                + serverHelp;
+    QTest::newRow("blank in the server") << 0 << "proxy lan" << "" << ""
+                                         << "'proxy lan' is not a valid proxy server" + serverHelp;
+    QTest::newRow("no server for fixed servers") << 3 << "" << "" << "" << "'' is not a valid proxy server" + serverHelp;
+    const QString scriptHelp = ": give an address such as http://wpad.example/proxy.pac";
+    QTest::newRow("no script for a PAC script") << 4 << "" << "" << "" << "'' is not a valid script URL" + scriptHelp;
+    QTest::newRow("script not an address") << 4 << "" << "wpad/proxy.pac" << ""
+                                           << "'wpad/proxy.pac' is not a valid script URL" + scriptHelp;
+    QTest::newRow("quote in the script") << 4 << "" << "http://wpad.lan/p.pac\" --no-sandbox" << ""
+                                         << "'http://wpad.lan/p.pac\" --no-sandbox' is not a valid script URL"
+                                                + scriptHelp;
+    const QString bypassHelp = ": give host patterns such as *.example.com or 10.0.0.0/8, separated by ';'";
+    QTest::newRow("blank in the bypass list") << 3 << "proxy.lan" << "" << "*.lan --no-sandbox"
+                                              << "'*.lan --no-sandbox' is not a valid bypass list" + bypassHelp;
+    QTest::newRow("quote in the bypass list") << 3 << "proxy.lan" << "" << "*.lan;\"x"
+                                              << "'*.lan;\"x' is not a valid bypass list" + bypassHelp;
+}
+
+void TestTools::refusedField()
+{
+    QFETCH(int, type);
+    QFETCH(QString, server);
+    QFETCH(QString, script);
+    QFETCH(QString, bypass);
+    QFETCH(QString, message);
+    showAndWaitForBrowser();
+    answerPreferences([=](TPreferencesFrm *d) {
+        d->ProxyTypeCbx->setCurrentIndex(type);
+        d->ProxyServerEdt->setText(server);
+        d->ProxyPortEdt->setText("3128");
+        d->ProxyScriptURLEdt->setText(script);
+        d->ProxyByPassListEdt->setText(bypass);
+        d->HeaderNameEdt->setText("X-Not-Written");
+        d->HeaderValueEdt->setText("v");
+    });
+    m_answers->thenPress();
+    choose("Preferences1");
+    TRY_COMPARE(m_answers->boxes().size(), 1);
+    const SeenBox box = m_answers->boxes().first();
+    QCOMPARE(box.text, ErrorDisplay::errorText(message));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.title, ErrorDisplay::applicationTitle());
+    QCOMPARE(box.buttons, QStringList{"OK"});
+    // The field and those after it are not written; nothing is applied.
+    TChromium *chromium = m_window->browser();
+    QCOMPARE(chromium->ProxyType(), type);
+    QCOMPARE(chromium->ProxyServer(), message.contains("proxy server") ? QString() : server);
+    QCOMPARE(chromium->ProxyScriptURL(), QString());
+    QCOMPARE(chromium->ProxyByPassList(), QString());
+    QCOMPARE(chromium->CustomHeaderName(), QString());
+    QVERIFY(loadHome()); // still browsing, direct
+}
+
+void TestTools::typedTextNeverBecomesASwitch_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("bypass");
+    QTest::newRow("server") << "proxy.lan\" --renderer-cmd-prefix=xterm -e" << "" << "";
+    QTest::newRow("script") << "proxy.lan" << "http://wpad.lan/p.pac\" --renderer-cmd-prefix=xterm" << "";
+    QTest::newRow("bypass list") << "proxy.lan" << "" << "*.lan\" --renderer-cmd-prefix=xterm";
+}
+
+void TestTools::typedTextNeverBecomesASwitch()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, script);
+    QFETCH(QString, bypass);
+    // Set on the component directly, past the dialog's checks.
+    for (int type : {int(ptFixedServers), int(ptPacScript)}) {
+        TProxySettings settings;
+        settings.type = type;
+        settings.server = server;
+        settings.port = 3128;
+        settings.scriptUrl = script.isEmpty() ? QStringLiteral("http://wpad.lan/p.pac") : script;
+        settings.byPassList = bypass;
+        QVERIFY(!ProxySwitches::problem(settings).isEmpty());
+        QCOMPARE(ProxySwitches::forSettings(settings), QStringList());
+    }
+    // Nor through the engine's variable: a switch that cannot be written as one is left out.
+    const QStringList written = ProxySwitches::split(ProxySwitches::join(
+        {"--site-per-process", "--proxy-server=" + server, "--proxy-bypass-list=" + bypass, "--lang=fa"}));
+    for (const QString &sw : written)
+        QVERIFY2(!sw.startsWith("--renderer-cmd-prefix") && !sw.startsWith("-e"), qPrintable(written.join('|')));
+    QVERIFY(written.contains("--site-per-process") && written.contains("--lang=fa"));
+}
+
+void TestTools::serverForms_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("switchValue"); // empty: refused
+    QTest::newRow("name") << "proxy.office.lan" << "proxy.office.lan:3128";
+    QTest::newRow("name with underscore") << "proxy_1.lan" << "proxy_1.lan:3128";
+    QTest::newRow("IPv4") << "10.0.0.8" << "10.0.0.8:3128";
+    QTest::newRow("IPv6") << "fd00::8" << "[fd00::8]:3128";
+    QTest::newRow("IPv6 in brackets") << "[fd00::8]" << "[fd00::8]:3128";
+    QTest::newRow("with a port") << "proxy.lan:8080" << "";
+    QTest::newRow("with a scheme") << "http://proxy.lan" << "";
+    QTest::newRow("label too long") << QString(64, 'a') + ".lan" << "";
+    QTest::newRow("semicolon") << "proxy.lan;socks=evil" << "";
+}
+
+void TestTools::serverForms()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, switchValue);
+    QCOMPARE(ProxySwitches::serverProblem(server, true).isEmpty(), !switchValue.isEmpty());
+    TProxySettings settings;
+    settings.type = ptFixedServers;
+    settings.server = server;
+    settings.port = 3128;
+    QCOMPARE(ProxySwitches::forSettings(settings),
+             switchValue.isEmpty() ? QStringList() : QStringList{"--proxy-server=" + switchValue});
+}
+
+void TestTools::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("Ok") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void TestTools::enterPressesTheFocusedButton()
+{
+    QFETCH(bool, ok);
+    showAndWaitForBrowser();
+    bool closed = false;
+    m_answers->then([&, ok](QWidget *widget) {
+        auto *d = qobject_cast<TPreferencesFrm *>(widget);
+        d->ProxyServerEdt->setText("entered.lan");
+        // Enter in a field does not close the dialog; on a button it presses that button.
+        QTest::keyClick(d->ProxyServerEdt, Qt::Key_Return);
+        QVERIFY(d->isVisible());
+        QPushButton *button = ok ? d->Button1 : d->Button2;
+        button->setFocus();
+        QTest::keyClick(button, ok ? Qt::Key_Return : Qt::Key_Enter);
+        closed = !d->isVisible();
+        if (!closed)
+            d->reject();
+    });
+    choose("Preferences1");
+    TRY_COMPARE(m_answers->pending(), 0);
+    QVERIFY(closed);
+    QCOMPARE(m_window->browser()->ProxyServer(), ok ? QStringLiteral("entered.lan") : QString());
+}
+
+void TestTools::errorLeavesTheHandlerByReturning()
+{
+    // Called straight, not from the event loop: an error that escaped the handler as an exception
+    // would end up here.
+    showAndWaitForBrowser();
+    answerPreferences([](TPreferencesFrm *d) { d->ProxyPortEdt->setText(""); });
+    m_answers->thenPress();
+    item("Preferences1")->trigger();
+    QCOMPARE(m_answers->boxes().size(), 1);
+    QCOMPARE(m_answers->boxes().first().text, QStringLiteral("'' is not a valid integer value."));
 }
 
 TOLVAREN_TEST_MAIN(TestTools)
