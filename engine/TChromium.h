@@ -102,7 +102,8 @@ public:
     void Print();
     // The main frame's address; empty without a browser.
     QString DocumentURL() const;
-    // A PDF of the page (A4, portrait, no backgrounds, no header or footer); OnPdfPrintFinished follows.
+    // A PDF of the page (A4, 1 cm margins, portrait, no backgrounds, no header or footer);
+    // OnPdfPrintFinished follows, once for each call, in the order of the calls.
     void PrintToPDF(const QString &aFilePath, const QString &aTitle, const QString &aURL);
     // Along the zoom steps, 25 to 500 per cent; the browser starts at 100.
     void IncZoomStep();
@@ -268,6 +269,8 @@ private:
     void triggerOnMainBrowser(int webAction);
     void handleDownloadRequest(QWebEngineDownloadRequest *download);
     void setZoomStep(int step);
+    void printNextPdf();
+    QStringList m_pdfQueue; // files to print, the one printing first
     TProxySettings &proxy();
     const TProxySettings &proxy() const;
 

@@ -4,9 +4,12 @@
 #include "engine/TChromiumBrowser.h"
 
 #include <QHostInfo>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QUrl>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -40,13 +43,38 @@ void TChromium::PrintToPDF(const QString &aFilePath, const QString &aTitle, cons
     Q_UNUSED(aURL);
     if (!Initialized() || aFilePath.isEmpty())
         return;
-    QWebEnginePage *page = mainBrowser()->page;
-    connect(page, &QWebEnginePage::pdfPrintingFinished, this,
-            [this](const QString &, bool success) { emit OnPdfPrintFinished(success); },
-            Qt::SingleShotConnection);
-    // The engine's default paper (A4), portrait, no margins of the program's, scale 100 %, no
-    // backgrounds, no header or footer.
-    page->printToPdf(aFilePath);
+    // The engine prints one PDF at a time: the others wait their turn, so each gets its own outcome.
+    m_pdfQueue.append(aFilePath);
+    if (m_pdfQueue.size() == 1)
+        printNextPdf();
+}
+
+void TChromium::printNextPdf()
+{
+    Browser *browser = mainBrowser();
+    if (m_pdfQueue.isEmpty())
+        return;
+    if (!browser) {
+        m_pdfQueue.clear();
+        return;
+    }
+    QWebEnginePage *page = browser->page;
+    const QString filePath = m_pdfQueue.first();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(page, &QWebEnginePage::pdfPrintingFinished, this,
+                          [this, filePath, connection](const QString &printed, bool success) {
+                              if (printed != filePath)
+                                  return;
+                              disconnect(*connection);
+                              if (!m_pdfQueue.isEmpty())
+                                  m_pdfQueue.removeFirst();
+                              emit OnPdfPrintFinished(success);
+                              printNextPdf();
+                          });
+    // The engine's default paper (A4) and margins (1 cm), portrait, scale 100 %, no header or
+    // footer; no backgrounds, as every page is set up (applyPreferences).
+    page->printToPdf(filePath, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                           QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
 }
 
 double TChromium::ZoomPercent() const

@@ -33,6 +33,8 @@
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWebEngineSettings>
+#include <QImage>
 
 namespace {
 
@@ -63,6 +65,10 @@ private slots:
     void openFileLoadsThePathAsChosen();
     void printToPdf();
     void printToPdfBeforeTheBrowser();
+    void pdfHasMarginsAndNoBackgrounds();
+    void twoPdfPrintsAtOnce();
+    void openFileWithSignsInItsName_data();
+    void openFileWithSignsInItsName();
     void printOpensTheDialogAndPrints();
     void resolveHost_data();
     void resolveHost();
@@ -335,6 +341,94 @@ void TestTools::printToPdfBeforeTheBrowser()
     TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 20000);
     QVERIFY(m_answers->boxes().first().text.startsWith("There was a problem resolving the host."));
     QVERIFY(!QFile::exists(path));
+}
+
+void TestTools::pdfHasMarginsAndNoBackgrounds()
+{
+    Route red;
+    red.body = "<html><body style='margin:0; background:#f00'><div style='height:2000px; background:#00f'>"
+               "</div></body></html>";
+    TestEnvironment::site().addRoute("/red", red);
+    showAndWaitForBrowser();
+    m_window->browser()->LoadURL("http://" + TestEnvironment::homeHost() + "/red");
+    TRY_VERIFY_WITH_TIMEOUT(view()->page()->url().path() == "/red", 20000);
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+    const QString path = m_dir.filePath("red.pdf");
+    answerSaveDialog(path);
+    m_answers->thenPress();
+    choose("PrintinPDF1");
+    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 30000);
+    QCOMPARE(m_answers->boxes().first().text, QStringLiteral("The PDF file was generated successfully"));
+    QProcess render;
+    render.start("pdftoppm", {"-r", "36", "-f", "1", "-l", "1", "-png", "-singlefile", path, m_dir.filePath("red")});
+    QVERIFY(render.waitForFinished(20000));
+    const QImage page(m_dir.filePath("red.png"));
+    QVERIFY(!page.isNull());
+    // A4 at 36 dpi: 298 x 421 pixels; 1 cm is 14 of them. The margin is white, and so is the page
+    // inside it: neither background is printed.
+    QCOMPARE(page.size(), QSize(298, 421));
+    for (const QPoint point : {QPoint(3, 3), QPoint(149, 6), QPoint(149, 210), QPoint(30, 30)})
+        QCOMPARE(page.pixelColor(point).name(), QStringLiteral("#ffffff"));
+
+}
+
+void TestTools::twoPdfPrintsAtOnce()
+{
+    showAndWaitForBrowser();
+    const QString good = m_dir.filePath("first.pdf");
+    const QString bad = m_dir.filePath("missing/second.pdf");
+    answerSaveDialog(good);
+    answerSaveDialog(bad);
+    m_answers->thenPress();
+    m_answers->thenPress();
+    choose("PrintinPDF1");
+    choose("PrintinPDF1");
+    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 2, 30000);
+    // One message each, in order, each for its own file.
+    QCOMPARE(m_answers->boxes().at(0).text, QStringLiteral("The PDF file was generated successfully"));
+    QCOMPARE(m_answers->boxes().at(1).text, QStringLiteral("There was a problem generating the PDF file."));
+    QFile pdf(good);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+    // A third one later comes on its own.
+    answerSaveDialog(m_dir.filePath("third.pdf"));
+    m_answers->thenPress();
+    choose("PrintinPDF1");
+    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 3, 30000);
+    QCOMPARE(m_answers->boxes().at(2).text, QStringLiteral("The PDF file was generated successfully"));
+    QVERIFY(QFile::exists(m_dir.filePath("third.pdf")));
+}
+
+void TestTools::openFileWithSignsInItsName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("#") << "tour#2.html";
+    QTest::newRow("?") << "tour?day=2.html";
+    QTest::newRow("%") << "tour%20plan.html";
+}
+
+void TestTools::openFileWithSignsInItsName()
+{
+    QFETCH(QString, name);
+    showAndWaitForBrowser();
+    // A file the address would name if the signs were read as URL syntax, with another title.
+    for (const QString &decoy : {QStringLiteral("tour"), QStringLiteral("tour plan.html")}) {
+        QFile file(m_dir.filePath(decoy));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html><head><title>wrong file</title></head></html>");
+    }
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<html><head><title>the chosen file</title></head></html>");
+    file.close();
+    m_answers->then([path](QWidget *widget) { chooseFile(static_cast<QFileDialog *>(widget), path); });
+    choose("Openfile1");
+    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_VERIFY_WITH_TIMEOUT(view()->page()->url().scheme() == "file", 20000);
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+    QCOMPARE(view()->page()->url().toLocalFile(), path);
+    TRY_COMPARE(view()->page()->title(), QStringLiteral("the chosen file"));
 }
 
 void TestTools::printOpensTheDialogAndPrints()
