@@ -9,6 +9,7 @@
 #include "ui/main/TMainWindowFrm.h"
 #include "ui/preferences/TPreferencesFrm.h"
 #include "AppProcess.h"
+#include "MainWindowDriver.h"
 #include "ModalAnswers.h"
 #include "ProxyServers.h"
 #include "TestEnvironment.h"
@@ -26,10 +27,15 @@ namespace {
 
 // The SOCKS4 proxy the engine of this suite starts with.
 std::unique_ptr<DanteProxy> g_startProxy;
+// SOCKS4 carries the address the engine resolved and the address's port, not the host rules'
+// port: pages through danted reach the site only when it listens on port 80 (as root).
+bool g_siteOn80 = false;
 
 void startSiteAndProxy()
 {
-    TestEnvironment::startSite();
+    g_siteOn80 = TestEnvironment::startSiteOn(80);
+    if (!g_siteOn80)
+        TestEnvironment::startSite();
     g_startProxy = std::make_unique<DanteProxy>();
     if (!g_startProxy->start())
         qFatal("cannot start danted: %s", qPrintable(g_startProxy->errorString()));
@@ -63,7 +69,7 @@ private:
     void chooseAndRestart(std::function<void(TPreferencesFrm *)> fill, int messages = 0);
     // The program the restart started, ended by its PID.
     void endRestarted();
-    // Shows the window and waits for its browser (its pages go through danted, and reach nothing).
+    // Shows the window and waits for its home page, through danted.
     void showWindow();
 
     TMainWindowFrm *m_window = nullptr;
@@ -110,9 +116,16 @@ void TestRestart::endRestarted()
 
 void TestRestart::showWindow()
 {
+    if (g_siteOn80) {
+        QVERIFY(MainWindowDriver::showAndWaitForHome(m_window));
+        return;
+    }
+    const int atStart = g_startProxy->connectionsTo(80);
     m_window->show();
     QVERIFY(Wait::windowExposed(m_window));
     QVERIFY(Wait::until([&] { return m_window->browser()->Initialized(); }, 20000));
+    // Refused, its home page went no further than danted.
+    TRY_VERIFY_WITH_TIMEOUT(g_startProxy->connectionsTo(80) > atStart, 20000);
 }
 
 void TestRestart::chooseAndRestart(std::function<void(TPreferencesFrm *)> fill, int messages)
@@ -136,10 +149,12 @@ void TestRestart::chooseAndRestart(std::function<void(TPreferencesFrm *)> fill, 
 void TestRestart::startsThroughTheSwitchesProxy()
 {
     // Nothing outranks the proxy the engine starts with: the home page went to danted (the engine
-    // resolved the host itself, SOCKS4, and asked for port 80), not to the site.
+    // resolved the host itself, SOCKS4, and asked for port 80), and from there to the site.
     showWindow();
     TRY_VERIFY2_WITH_TIMEOUT(g_startProxy->connectionsTo(80) >= 1, qPrintable(g_startProxy->log()), 20000);
-    QCOMPARE(TestEnvironment::site().requestCount("/"), 0);
+    if (!g_siteOn80)
+        QSKIP("the site cannot listen on port 80 here: the page went to danted, which could not reach it");
+    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
     // The dialog shows it.
     TChromium *chromium = m_window->browser();
     QCOMPARE(chromium->ProxyType(), 3);
@@ -201,11 +216,10 @@ void TestRestart::restartKeepsTheChoice()
     // The system's proxy, as the desktop's environment gives it.
     if (kind == "system")
         qputenv("http_proxy", "http://127.0.0.1:" + QByteArray::number(http.port()));
-    const int atStart = g_startProxy->connectionsTo(80);
     showWindow();
-    // The home page it opens with went to danted; nothing more goes there from now on.
-    TRY_VERIFY_WITH_TIMEOUT(g_startProxy->connectionsTo(80) > atStart, 20000);
+    // Nothing new goes to the old proxy from now on (the engine keeps its connections open).
     const int socksBefore = g_startProxy->connectionsTo(80);
+    TestEnvironment::site().clearRequests();
 
     chooseAndRestart([&](TPreferencesFrm *d) {
         d->ProxyTypeCbx->setCurrentIndex(kind == "pac" ? 4 : kind == "system" ? 2 : kind == "direct" ? 0 : 3);
@@ -242,9 +256,9 @@ void TestRestart::restartKeepsTheChoice()
     if (kind == "socks4") {
         // Its home page went to the new SOCKS4 proxy, no other way.
         TRY_VERIFY2_WITH_TIMEOUT(socks.connectionsTo(80) >= 1, qPrintable(socks.log()), 30000);
-        QCOMPARE(TestEnvironment::site().requestCount("/"), 0);
         QCOMPARE(g_startProxy->connectionsTo(80), socksBefore);
-        return;
+        if (!g_siteOn80)
+            QSKIP("the site cannot listen on port 80 here: the page went to danted, which could not reach it");
     }
     // Its home page, and what the page loads, came where the dialog said, with the header.
     QVERIFY(TestEnvironment::waitForRequest("/style.css", TestEnvironment::homeHost(), 30000));
@@ -258,7 +272,8 @@ void TestRestart::restartKeepsTheChoice()
         QCOMPARE(request.header("Via").startsWith(TinyProxy::via()), throughHttp);
     }
     QVERIFY(document);
-    QCOMPARE(socks.connectionsTo(80), 0);
+    if (kind != "socks4")
+        QCOMPARE(socks.connectionsTo(80), 0);
     // The proxy the old engine started with is left behind.
     QCOMPARE(g_startProxy->connectionsTo(80), socksBefore);
 }
@@ -283,8 +298,16 @@ void TestRestart::newProgramThatCannotStart()
     QCOMPARE(m_window->browser()->ProxyScheme(), psSOCKS4);
     QVERIFY(QDir(QDir::tempPath()).entryList({"tolvaren-restart-*"}, QDir::Files | QDir::Hidden).isEmpty());
     const int before = g_startProxy->connectionsTo(80);
+    TestEnvironment::site().clearRequests();
     m_window->findChild<QPushButton *>("Button3")->click();
-    TRY_VERIFY_WITH_TIMEOUT(g_startProxy->connectionsTo(80) > before, 20000);
+    if (!g_siteOn80) {
+        TRY_VERIFY_WITH_TIMEOUT(g_startProxy->connectionsTo(80) > before, 20000);
+        return;
+    }
+    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
+    for (const RecordedRequest &request : TestEnvironment::site().requests())
+        if (request.path == "/")
+            QCOMPARE(request.header(HeaderName), HeaderValue);
 }
 
 TOLVAREN_TEST_MAIN_WITH(TestRestart, &startSiteAndProxy)
