@@ -260,18 +260,22 @@ void TestRestart::restartKeepsTheChoice()
         if (!g_siteOn80)
             QSKIP("the site cannot listen on port 80 here: the page went to danted, which could not reach it");
     }
-    // Its home page, and what the page loads, came where the dialog said, with the header.
-    QVERIFY(TestEnvironment::waitForRequest("/style.css", TestEnvironment::homeHost(), 30000));
-    bool document = false;
-    for (const RecordedRequest &request : TestEnvironment::site().requests()) {
-        if (request.host != TestEnvironment::homeHost() || (request.path != "/" && request.path != "/style.css"))
-            continue;
-        document = document || request.path == "/";
+    // Its home page, and what the page loads, came where the dialog said, with the header (what the
+    // old page still loaded may come before it).
+    auto homeRequests = [] {
+        QList<RecordedRequest> found;
+        for (const RecordedRequest &request : TestEnvironment::site().requests())
+            if (request.host == TestEnvironment::homeHost()
+                && ((found.isEmpty() && request.path == "/") || (!found.isEmpty() && request.path == "/style.css")))
+                found << request;
+        return found;
+    };
+    TRY_VERIFY_WITH_TIMEOUT(homeRequests().size() >= 2, 30000);
+    const bool throughHttp = kind == "pac" || kind == "bypass" || kind == "system";
+    for (const RecordedRequest &request : homeRequests().mid(0, 2)) {
         QCOMPARE(request.header(HeaderName), HeaderValue);
-        const bool throughHttp = kind == "pac" || kind == "bypass" || kind == "system";
-        QCOMPARE(request.header("Via").startsWith(TinyProxy::via()), throughHttp);
+        QVERIFY2(request.header("Via").startsWith(TinyProxy::via()) == throughHttp, request.path.constData());
     }
-    QVERIFY(document);
     if (kind != "socks4")
         QCOMPARE(socks.connectionsTo(80), 0);
     // The proxy the old engine started with is left behind.
