@@ -144,6 +144,8 @@ public:
     // PAC script, auto-detection, a bypass list, or leaving a proxy the engine started with) is
     // not applied: NeedsRestart, and RestartState() is what a program started anew needs.
     TProxyUpdate UpdatePreferences();
+    // What a program started anew takes over: the recorded proxy's switches, a choice of the
+    // system's proxy, the custom header.
     TRestartState RestartState() const;
     QStringList ProxySwitches() const;
     // Forgets recorded proxy settings that were not applied.
