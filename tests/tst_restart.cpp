@@ -33,6 +33,8 @@ bool g_siteOn80 = false;
 
 void startSiteAndProxy()
 {
+    // Auto-detection asks http://wpad/wpad.dat, which the site answers where it listens on port 80.
+    TestEnvironment::addHostRule("wpad", "127.0.0.1:80");
     g_siteOn80 = TestEnvironment::startSiteOn(80);
     if (!g_siteOn80)
         TestEnvironment::startSite();
@@ -188,9 +190,10 @@ void TestRestart::commandForTheNewProgram()
 
 void TestRestart::restartKeepsTheChoice_data()
 {
-    QTest::addColumn<QString>("kind"); // pac, bypass, socks4, system, direct
+    QTest::addColumn<QString>("kind"); // pac, autodetect, bypass, socks4, system, direct
     QTest::addColumn<QStringList>("proxySwitches"); // the new engine's
     QTest::newRow("PAC script") << "pac" << QStringList{"--proxy-pac-url=http://<host>/proxy.pac"};
+    QTest::newRow("auto-detect") << "autodetect" << QStringList{"--proxy-auto-detect"};
     QTest::newRow("bypass list") << "bypass"
                                  << QStringList{"--proxy-server=127.0.0.1:<port>", "--proxy-bypass-list=*.nothing.example"};
     QTest::newRow("SOCKS4") << "socks4" << QStringList{"--proxy-server=socks4://127.0.0.1:<port>"};
@@ -213,6 +216,9 @@ void TestRestart::restartKeepsTheChoice()
     pac.body = "function FindProxyForURL(url, host) { if (host == '" + TestEnvironment::homeHost()
         + "') return 'PROXY 127.0.0.1:" + QByteArray::number(http.port()) + "'; return 'DIRECT'; }";
     TestEnvironment::site().addRoute("/proxy.pac", pac);
+    TestEnvironment::site().addRoute("/wpad.dat", pac);
+    if (kind == "autodetect" && !g_siteOn80)
+        QSKIP("the site cannot listen on port 80 here, where auto-detection looks for its script");
     // The system's proxy, as the desktop's environment gives it.
     if (kind == "system")
         qputenv("http_proxy", "http://127.0.0.1:" + QByteArray::number(http.port()));
@@ -222,7 +228,11 @@ void TestRestart::restartKeepsTheChoice()
     TestEnvironment::site().clearRequests();
 
     chooseAndRestart([&](TPreferencesFrm *d) {
-        d->ProxyTypeCbx->setCurrentIndex(kind == "pac" ? 4 : kind == "system" ? 2 : kind == "direct" ? 0 : 3);
+        d->ProxyTypeCbx->setCurrentIndex(kind == "pac"          ? 4
+                                         : kind == "autodetect" ? 1
+                                         : kind == "system"     ? 2
+                                         : kind == "direct"     ? 0
+                                                                : 3);
         d->ProxySchemeCb->setCurrentIndex(kind == "socks4" ? 1 : 0);
         d->ProxyServerEdt->setText("127.0.0.1");
         d->ProxyPortEdt->setText(QString::number(port));
@@ -271,7 +281,7 @@ void TestRestart::restartKeepsTheChoice()
         return found;
     };
     TRY_VERIFY_WITH_TIMEOUT(homeRequests().size() >= 2, 30000);
-    const bool throughHttp = kind == "pac" || kind == "bypass" || kind == "system";
+    const bool throughHttp = kind == "pac" || kind == "autodetect" || kind == "bypass" || kind == "system";
     for (const RecordedRequest &request : homeRequests().mid(0, 2)) {
         QCOMPARE(request.header(HeaderName), HeaderValue);
         QVERIFY2(request.header("Via").startsWith(TinyProxy::via()) == throughHttp, request.path.constData());
