@@ -224,16 +224,14 @@ void TCefApplication::Restart(const TRestartState &state, std::function<void(boo
     m_restartedPid = pid;
     // The new program deletes the file once its engine runs; ended before that, it failed.
     auto *poll = new QTimer(this);
-    auto *deadline = new QDeadlineTimer(30000);
     poll->start(50);
-    connect(poll, &QTimer::timeout, this, [poll, deadline, pid, carriedFile, done] {
+    connect(poll, &QTimer::timeout, this, [poll, deadline = QDeadlineTimer(30000), pid, carriedFile, done] {
         const bool started = !QFile::exists(carriedFile);
         const bool alive = running(pid);
-        if (!started && alive && !deadline->hasExpired())
+        if (!started && alive && !deadline.hasExpired())
             return;
         poll->stop();
         poll->deleteLater();
-        delete deadline;
         if (started && alive) {
             done(true, QString());
             return;

@@ -63,6 +63,7 @@ private slots:
     void commandForTheNewProgram();
     void restartKeepsTheChoice_data();
     void restartKeepsTheChoice();
+    void newProgramThatCannotStart_data();
     void newProgramThatCannotStart();
 
 private:
@@ -292,10 +293,24 @@ void TestRestart::restartKeepsTheChoice()
     QCOMPARE(g_startProxy->connectionsTo(80), socksBefore);
 }
 
+void TestRestart::newProgramThatCannotStart_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("missing") << QDir::temp().filePath("no-such-tolvaren") << QStringList() << "";
+    // The program refuses an option it does not know, and ends at once.
+    QTest::newRow("ends at start") << QStringLiteral(TOLVAREN_EXE) << QStringList{"--no-such-option"}
+                                   << "(it ended at start)";
+}
+
 void TestRestart::newProgramThatCannotStart()
 {
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, why);
     showWindow();
-    EngineApp->setRestartCommand(QDir::temp().filePath("no-such-tolvaren"), {});
+    EngineApp->setRestartCommand(program, arguments);
     chooseAndRestart([](TPreferencesFrm *d) {
         d->ProxyTypeCbx->setCurrentIndex(4);
         d->ProxyScriptURLEdt->setText("http://wpad.example/proxy.pac");
@@ -304,6 +319,7 @@ void TestRestart::newProgramThatCannotStart()
     const SeenBox box = m_answers->boxes().last();
     QVERIFY2(box.text.startsWith("Tolvaren could not start again ("), qPrintable(box.text));
     QVERIFY2(box.text.endsWith("). It goes on with the proxy it had."), qPrintable(box.text));
+    QVERIFY2(box.text.contains(why), qPrintable(box.text));
     QCOMPARE(box.title, ErrorDisplay::applicationTitle());
     QCOMPARE(box.buttons, QStringList{"OK"});
     // The old program goes on, with the proxy it had, and its header.
