@@ -145,8 +145,6 @@ void TChromium::applyPreferences(QWebEnginePage *page) const
     settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, restrictWebRtc);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
-    // The engine's own printing default (Qt's prints them): pages print without their backgrounds.
-    settings->setAttribute(QWebEngineSettings::PrintElementBackgrounds, false);
 }
 
 void TChromium::connectPage(Browser *browser)

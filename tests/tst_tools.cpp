@@ -369,6 +369,8 @@ void TestTools::pdfHasMarginsAndNoBackgrounds()
     QCOMPARE(page.size(), QSize(298, 421));
     for (const QPoint point : {QPoint(3, 3), QPoint(149, 6), QPoint(149, 210), QPoint(30, 30)})
         QCOMPARE(page.pixelColor(point).name(), QStringLiteral("#ffffff"));
+    // The page's own setting is as it was.
+    QVERIFY(view()->page()->settings()->testAttribute(QWebEngineSettings::PrintElementBackgrounds));
 
 }
 
