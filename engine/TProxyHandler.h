@@ -9,7 +9,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
 #include <QUrl>
 
 class QAuthenticator;
@@ -29,7 +28,8 @@ public:
     // Once the engine runs: takes over the proxy the engine started with and what a restart
     // carried over, and puts the header on every request of the profile.
     void setUp();
-    // The page answers its proxy's password question with the credentials in force.
+    // The page answers its proxy's password question with the credentials in force (once per proxy
+    // and credentials), and cancels every site's: the program asks no site for a password.
     void connectPage(QWebEnginePage *page);
 
     QString headerName() const { return m_headerName; }
