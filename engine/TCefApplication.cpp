@@ -5,6 +5,9 @@
 #include "engine/TProxySwitches.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QNetworkProxyFactory>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,6 +16,9 @@
 #include <QWebEngineProfile>
 
 #include <memory>
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#endif
 #include <time.h>
 
 TCefApplication *EngineApp = nullptr;
@@ -48,6 +54,8 @@ TCefApplication::TCefApplication(int argc, char **argv)
       m_processType(EngineSwitches::processType(argc, argv)),
       m_switches(EngineSwitches::programSwitches(EngineSwitches::sandboxAvailable()))
 {
+    for (int i = 1; i < argc; ++i)
+        m_arguments << QString::fromLocal8Bit(argv[i]);
 }
 
 TCefApplication::~TCefApplication()
@@ -78,6 +86,8 @@ int TCefApplication::RunSubProcess()
 
 void TCefApplication::PrepareBrowserProcess()
 {
+    // Before the engine starts any sub-process, which must not see the variable.
+    m_carried = Restart::takeCarried(&m_carriedFile);
     // Every sub-process of the engine is this executable.
     QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     if (self.isEmpty() && m_argc > 0)
@@ -124,8 +134,15 @@ bool TCefApplication::StartMainProcess()
     m_startError = EngineFiles::problemHere();
     if (!m_startError.isEmpty())
         return false;
-    // Direct connections unless the user picks a proxy: the system's proxy settings are not used.
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    // Direct connections unless the user picks a proxy: the system's proxy settings are used only
+    // when a restart carried that choice over. An application proxy, even none, would outrank
+    // proxy switches the engine starts with, so there is none then.
+    const QStringList switches = EngineSwitchesInForce();
+    const bool proxyFromSwitches = std::any_of(switches.begin(), switches.end(), ProxySwitches::isProxySwitch);
+    if (!proxyFromSwitches && m_carried.systemProxy)
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+    else if (!proxyFromSwitches)
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     // The program's switches keep the engine's compositing off the GPU, so its frames are made in
     // software. Qt Quick's software renderer shows them as they come; its default would upload
     // each frame and compose the whole window through OpenGL, which without a GPU is one more
@@ -138,6 +155,9 @@ bool TCefApplication::StartMainProcess()
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     m_contextInitialized = true;
+    // The old program waits for this: the new one runs.
+    if (!m_carriedFile.isEmpty())
+        QFile::remove(std::exchange(m_carriedFile, QString()));
     return true;
 }
 
@@ -146,18 +166,83 @@ QStringList TCefApplication::EngineSwitchesInForce() const
     return ProxySwitches::split(QString::fromLocal8Bit(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
 }
 
-bool TCefApplication::RestartWithProxySwitches(const QStringList &proxySwitches) const
+void TCefApplication::setRestartCommand(const QString &program, const QStringList &arguments)
 {
+    m_restartProgram = program;
+    m_restartArguments = arguments;
+}
+
+namespace {
+
+// True while pid runs; a process that ended and waits to be reaped does not count.
+bool running(qint64 pid)
+{
+#ifdef Q_OS_LINUX
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const int state = line.lastIndexOf(')') + 2;
+    return state < line.size() && line.at(state) != 'Z';
+#else
+    Q_UNUSED(pid);
+    return true;
+#endif
+}
+
+} // namespace
+
+void TCefApplication::Restart(const TRestartState &state, std::function<void(bool, const QString &)> done)
+{
+    auto finish = [this, done](bool ok, const QString &error) {
+        QMetaObject::invokeMethod(this, [done, ok, error] { done(ok, error); }, Qt::QueuedConnection);
+    };
+    QString error;
+    const QString carriedFile = Restart::writeCarried(state.carried, &error);
+    if (carriedFile.isEmpty()) {
+        finish(false, error);
+        return;
+    }
     QProcess process;
-    process.setProgram(QCoreApplication::applicationFilePath());
-    process.setArguments(QCoreApplication::arguments().mid(1));
+    process.setProgram(m_restartProgram.isEmpty() ? QCoreApplication::applicationFilePath() : m_restartProgram);
+    process.setArguments(Restart::arguments(m_restartProgram.isEmpty() ? m_arguments : m_restartArguments));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // The new program asks the desktop itself whether a screen reader is on.
     if (m_accessibilitySetHere)
         environment.remove(QString::fromLatin1(LinuxAccessibilityVariable));
     // Only what an engine can read at start: never a user name or password.
     environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
-                       ProxySwitches::join(ProxySwitches::replaced(EngineSwitchesInForce(), proxySwitches)));
+                       ProxySwitches::join(Restart::engineSwitches(EngineSwitchesInForce(), state.proxySwitches)));
+    environment.insert(QString::fromLatin1(Restart::CarryVariable), carriedFile);
     process.setProcessEnvironment(environment);
-    return process.startDetached();
+    qint64 pid = 0;
+    if (!process.startDetached(&pid)) {
+        QFile::remove(carriedFile);
+        finish(false, process.errorString());
+        return;
+    }
+    m_restartedPid = pid;
+    // The new program deletes the file once its engine runs; ended before that, it failed.
+    auto *poll = new QTimer(this);
+    poll->start(50);
+    connect(poll, &QTimer::timeout, this, [poll, deadline = QDeadlineTimer(30000), pid, carriedFile, done] {
+        const bool started = !QFile::exists(carriedFile);
+        const bool alive = running(pid);
+        if (!started && alive && !deadline.hasExpired())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (started && alive) {
+            done(true, QString());
+            return;
+        }
+        QFile::remove(carriedFile);
+#ifdef Q_OS_UNIX
+        // Two programs would fight over the user's session.
+        if (alive)
+            ::kill(pid_t(pid), SIGTERM);
+#endif
+        done(false, alive ? QStringLiteral("it did not come up within 30 seconds")
+                          : QStringLiteral("it ended at start"));
+    });
 }

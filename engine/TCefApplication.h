@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+#include "engine/TRestart.h"
+
 class QWebEngineProfile;
 
 class TCefApplication : public QObject
@@ -40,9 +44,18 @@ public:
     // Browser process: the Chromium switches the engine was started with, the user's and the
     // program's.
     QStringList EngineSwitchesInForce() const;
-    // Starts this program anew, its engine with proxySwitches in place of the proxy switches in
-    // force; the caller then ends this one. False when it could not be started.
-    bool RestartWithProxySwitches(const QStringList &proxySwitches) const;
+    // What the program this one was restarted from carried over (nothing otherwise).
+    TCarriedOver CarriedOver() const { return m_carried; }
+    // Starts this program anew with the arguments it was started with (Qt's own options
+    // included), its engine with state's proxy switches in place of those in force, and state's
+    // carried-over part. done(true) once the new program has its engine running, when the caller
+    // ends this one; done(false, why) when it could not start or ended before. Later on the UI
+    // thread, never inside the call.
+    void Restart(const TRestartState &state, std::function<void(bool ok, const QString &error)> done);
+    // Tests: the program to start instead of this one, and its arguments in place of this one's.
+    void setRestartCommand(const QString &program, const QStringList &arguments);
+    // Tests: the process the last Restart started, 0 before.
+    qint64 RestartedPid() const { return m_restartedPid; }
 
     // True once the engine can create browsers.
     bool GlobalContextInitialized() const { return m_contextInitialized; }
@@ -60,6 +73,12 @@ public:
 private:
     int m_argc;
     char **m_argv;
+    QStringList m_arguments; // as started, before the application object took Qt's options out
+    TCarriedOver m_carried;
+    QString m_carriedFile;   // deleted once the engine runs
+    QString m_restartProgram;
+    QStringList m_restartArguments;
+    qint64 m_restartedPid = 0;
     QByteArray m_processType;
     QStringList m_switches;
     QString m_startError;

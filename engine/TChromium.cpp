@@ -6,6 +6,7 @@
 #include "engine/TCEFWindowParent.h"
 #include "engine/TCefApplication.h"
 #include "engine/TPopupWindow.h"
+#include "engine/TProxyHandler.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -30,7 +31,11 @@ private:
     TChromium *m_owner;
 };
 
-TChromium::TChromium(QObject *parent) : QObject(parent) {}
+TChromium::TChromium(QObject *parent) : QObject(parent), m_proxy(new TProxyHandler(this))
+{
+    connect(m_proxy, &TProxyHandler::loadReleased, this, &TChromium::LoadURL);
+    connect(m_proxy, &TProxyHandler::credentialsRefused, this, &TChromium::OnProxyCredentialsRefused);
+}
 
 TChromium::~TChromium()
 {
@@ -45,7 +50,7 @@ bool TChromium::CreateBrowser(TCEFWindowParent *parent)
         return false;
     connect(EngineApp->Profile(), &QWebEngineProfile::downloadRequested, this, &TChromium::handleDownloadRequest,
             Qt::UniqueConnection);
-    setUpProxy();
+    m_proxy->setUp();
     m_creating = true;
     Browser *browser = addBrowser(parent);
     m_mainId = browser->id;
@@ -146,7 +151,7 @@ void TChromium::connectPage(Browser *browser)
 {
     // The connections end with the browser: releaseBrowser() disconnects the page first.
     QWebEnginePage *page = browser->page;
-    connectProxyAuthentication(page);
+    m_proxy->connectPage(page);
     connect(page, &QWebEnginePage::loadingChanged, this, [this, browser](const QWebEngineLoadingInfo &info) {
         browser->loading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
         emitLoadingState(browser);
@@ -235,10 +240,8 @@ void TChromium::LoadURL(const QString &url)
 {
     if (!Initialized())
         return;
-    if (m_proxySettling) {
-        m_deferredLoad = url;
+    if (m_proxy->holdLoad(url))
         return;
-    }
     mainBrowser()->page->load(QUrl(url)); // as given: "file:///" + a path stays what it is
 }
 

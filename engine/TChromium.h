@@ -8,6 +8,7 @@
 #include "engine/TContextMenu.h"
 #include "engine/TDownloadItem.h"
 #include "engine/TProxySwitches.h"
+#include "engine/TRestart.h"
 #include "engine/TKeyMessage.h"
 
 #include <QList>
@@ -30,7 +31,7 @@ class QWebEnginePage;
 class QWidget;
 class TCEFWindowParent;
 class TDevToolsHost;
-class THeaderInterceptor;
+class TProxyHandler;
 
 enum TCefWebRTCHandlingPolicy {
     hpDefault,
@@ -103,7 +104,8 @@ public:
     static constexpr int PrintResolution = 300; // dots per inch
     // The main frame's address; empty without a browser.
     QString DocumentURL() const;
-    // A PDF of the page (A4, portrait, no backgrounds, no header or footer); OnPdfPrintFinished follows.
+    // A PDF of the page (A4, 1 cm margins, portrait, no backgrounds, no header or footer);
+    // OnPdfPrintFinished follows, once for each call, in the order of the calls.
     void PrintToPDF(const QString &aFilePath, const QString &aTitle, const QString &aURL);
     // Along the zoom steps, 25 to 500 per cent; the browser starts at 100.
     void IncZoomStep();
@@ -114,38 +116,46 @@ public:
     // engine's negative error number, and the addresses).
     void ResolveHost(const QString &url);
 
-    // Proxy and custom header (TChromiumProxy.cpp). The setters record; UpdatePreferences applies.
-    int ProxyType() const { return m_proxy.type; }
-    TCefProxyScheme ProxyScheme() const { return m_proxy.scheme; }
-    QString ProxyServer() const { return m_proxy.server; }
-    int ProxyPort() const { return m_proxy.port; }
-    QString ProxyUsername() const { return m_proxy.username; }
-    QString ProxyPassword() const { return m_proxy.password; }
-    QString ProxyScriptURL() const { return m_proxy.scriptUrl; }
-    QString ProxyByPassList() const { return m_proxy.byPassList; }
-    void setProxyType(int type) { m_proxy.type = type; }
-    void setProxyScheme(TCefProxyScheme scheme) { m_proxy.scheme = scheme; }
-    void setProxyServer(const QString &server) { m_proxy.server = server; }
-    void setProxyPort(int port) { m_proxy.port = port; }
-    void setProxyUsername(const QString &username) { m_proxy.username = username; }
-    void setProxyPassword(const QString &password) { m_proxy.password = password; }
-    void setProxyScriptURL(const QString &url) { m_proxy.scriptUrl = url; }
-    void setProxyByPassList(const QString &list) { m_proxy.byPassList = list; }
+    // Proxy and custom header (kept by TProxyHandler). The setters record; UpdatePreferences applies.
+    int ProxyType() const { return proxy().type; }
+    TCefProxyScheme ProxyScheme() const { return proxy().scheme; }
+    QString ProxyServer() const { return proxy().server; }
+    int ProxyPort() const { return proxy().port; }
+    QString ProxyUsername() const { return proxy().username; }
+    QString ProxyPassword() const { return proxy().password; }
+    QString ProxyScriptURL() const { return proxy().scriptUrl; }
+    QString ProxyByPassList() const { return proxy().byPassList; }
+    void setProxyType(int type) { proxy().type = type; }
+    void setProxyScheme(TCefProxyScheme scheme) { proxy().scheme = scheme; }
+    void setProxyServer(const QString &server) { proxy().server = server; }
+    void setProxyPort(int port) { proxy().port = port; }
+    void setProxyUsername(const QString &username) { proxy().username = username; }
+    void setProxyPassword(const QString &password) { proxy().password = password; }
+    void setProxyScriptURL(const QString &url) { proxy().scriptUrl = url; }
+    void setProxyByPassList(const QString &list) { proxy().byPassList = list; }
     // Sent with every request from the next one on, while both are set (and valid).
-    QString CustomHeaderName() const { return m_customHeaderName; }
-    QString CustomHeaderValue() const { return m_customHeaderValue; }
-    void setCustomHeaderName(const QString &name) { setCustomHeader(name, m_customHeaderValue); }
-    void setCustomHeaderValue(const QString &value) { setCustomHeader(m_customHeaderName, value); }
+    QString CustomHeaderName() const;
+    QString CustomHeaderValue() const;
+    void setCustomHeaderName(const QString &name);
+    void setCustomHeaderValue(const QString &value);
     // Why a header cannot be sent (naming the part at fault), or empty when it can.
     static QString CustomHeaderProblem(const QString &name, const QString &value);
-    enum class TProxyUpdate { Applied, NeedsRestart };
+    // Invalid: a recorded field cannot be used (ProxySwitches::problem names it); nothing applied.
+    enum class TProxyUpdate { Applied, NeedsRestart, Invalid };
     // Applies the preferences to the browsers. A proxy the running engine cannot take (SOCKS4, a
-    // PAC script, auto-detection, a bypass list, or leaving one of those) is not applied:
-    // NeedsRestart, and ProxySwitches() are what an engine started anew needs.
+    // PAC script, auto-detection, a bypass list, or leaving a proxy the engine started with) is
+    // not applied: NeedsRestart, and RestartState() is what a program started anew needs.
     TProxyUpdate UpdatePreferences();
+    // What a program started anew takes over: the recorded proxy's switches, a choice of the
+    // system's proxy, the custom header.
+    TRestartState RestartState() const;
     QStringList ProxySwitches() const;
     // Forgets recorded proxy settings that were not applied.
     void RevertProxyToInForce();
+signals:
+    // The proxy refused the user name and password in force; they are not sent to it again.
+    void OnProxyCredentialsRefused(const QString &proxyHost);
+public:
 
     // Recorded now, applied to every browser when it is created.
     void setWebRTCIPHandlingPolicy(TCefWebRTCHandlingPolicy policy) { m_webrtcPolicy = policy; }
@@ -263,12 +273,10 @@ private:
     void triggerOnMainBrowser(int webAction);
     void handleDownloadRequest(QWebEngineDownloadRequest *download);
     void setZoomStep(int step);
-    void setUpProxy();
-    void connectProxyAuthentication(QWebEnginePage *page);
-    void setCustomHeader(const QString &name, const QString &value);
-    void nudgeProxyConfiguration();
-    void nudgeOnce();
-    void proxySettled();
+    void printNextPdf();
+    QStringList m_pdfQueue; // files to print, the one printing first
+    TProxySettings &proxy();
+    const TProxySettings &proxy() const;
 
     // Frames, responses and developer tools (TChromiumDevTools.cpp).
     void createDevTools(Browser *browser);
@@ -301,17 +309,7 @@ private:
     bool m_creating = false;
     int m_fullScreenId = 0; // the browser whose page is in full screen
     int m_zoomStep = 6;     // 100 %
-    TProxySettings m_proxy;        // as recorded by the setters
-    TProxySettings m_proxyInForce; // as the engine uses it
-    bool m_proxyFromSwitches = false; // the engine was started with a proxy of its switches
-    QSet<QUrl> m_proxyAuthAnswered; // addresses the proxy's question was answered for
-    QWebEnginePage *m_proxyNudge = nullptr;
-    bool m_proxySettling = false; // a changed proxy is not yet in the engine's hands
-    int m_proxyNudgesLeft = 0;
-    QString m_deferredLoad;       // the address LoadURL was asked for meanwhile
-    THeaderInterceptor *m_headerInterceptor = nullptr;
-    QString m_customHeaderName;
-    QString m_customHeaderValue;
+    TProxyHandler *m_proxy = nullptr;
     TCefWebRTCHandlingPolicy m_webrtcPolicy = hpDefault;
     TCefState m_webrtcMultipleRoutes = STATE_DEFAULT;
     TCefState m_webrtcNonproxiedUdp = STATE_DEFAULT;

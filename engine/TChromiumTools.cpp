@@ -4,9 +4,15 @@
 #include "engine/TChromiumBrowser.h"
 
 #include <QHostInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEngineSettings>
 #include <QUrl>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -40,13 +46,49 @@ void TChromium::PrintToPDF(const QString &aFilePath, const QString &aTitle, cons
     Q_UNUSED(aURL);
     if (!Initialized() || aFilePath.isEmpty())
         return;
-    QWebEnginePage *page = mainBrowser()->page;
-    connect(page, &QWebEnginePage::pdfPrintingFinished, this,
-            [this](const QString &, bool success) { emit OnPdfPrintFinished(success); },
-            Qt::SingleShotConnection);
-    // The engine's default paper (A4), portrait, no margins of the program's, scale 100 %, no
-    // backgrounds, no header or footer.
-    page->printToPdf(aFilePath);
+    // The engine prints one PDF at a time: the others wait their turn, so each gets its own outcome.
+    m_pdfQueue.append(aFilePath);
+    if (m_pdfQueue.size() == 1)
+        printNextPdf();
+}
+
+void TChromium::printNextPdf()
+{
+    Browser *browser = mainBrowser();
+    if (m_pdfQueue.isEmpty())
+        return;
+    if (!browser) {
+        m_pdfQueue.clear();
+        return;
+    }
+    QWebEnginePage *page = browser->page;
+    const QString filePath = m_pdfQueue.first();
+    // Without backgrounds (the engine's own default; Qt's is with them), for this print only.
+    QWebEngineSettings *settings = page->settings();
+    const bool backgrounds = settings->testAttribute(QWebEngineSettings::PrintElementBackgrounds);
+    settings->setAttribute(QWebEngineSettings::PrintElementBackgrounds, false);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(page, &QWebEnginePage::pdfPrintingFinished, this,
+                          [this, settings, backgrounds, filePath, connection](const QString &printed, bool success) {
+                              if (printed != filePath)
+                                  return;
+                              disconnect(*connection);
+                              settings->setAttribute(QWebEngineSettings::PrintElementBackgrounds, backgrounds);
+                              if (!m_pdfQueue.isEmpty())
+                                  m_pdfQueue.removeFirst();
+                              emit OnPdfPrintFinished(success);
+                              printNextPdf();
+                          });
+    // The setting leaves for the page's renderer from a zero-time timer, in a message of its own: a
+    // script's round trip after that comes back once the renderer has it. Then the engine's
+    // default paper (A4) and margins (1 cm), portrait, scale 100 %, no header or footer.
+    QTimer::singleShot(0, page, [page, filePath] {
+        page->runJavaScript(QStringLiteral("0"), [page = QPointer<QWebEnginePage>(page), filePath](const QVariant &) {
+            if (page)
+                page->printToPdf(filePath, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                                       QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+        });
+    });
 }
 
 double TChromium::ZoomPercent() const

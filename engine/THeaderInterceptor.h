@@ -1,6 +1,7 @@
 #pragma once
 // Adds the custom request header to every request of the profile (documents, sub-resources,
-// frames, pop-ups) while both its name and value are set and valid. The engine may call it off the
+// frames, pop-ups) while both its name and value are set and valid, and holds every request back
+// while the proxy refuses the credentials in force. The engine may call it off the
 // UI thread, so it reads a snapshot under a lock.
 
 #include <QByteArray>
@@ -13,10 +14,14 @@ public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
     // An invalid or incomplete header is never sent.
     void setHeader(const QString &name, const QString &value);
+    // While blocked, no request leaves: the proxy every request goes through refused the
+    // credentials the engine would send it again.
+    void setBlocked(bool blocked);
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
 
 private:
     QMutex m_lock;
     QByteArray m_name;
     QByteArray m_value;
+    bool m_blocked = false;
 };

@@ -27,13 +27,27 @@ struct TProxySettings {
 
 namespace ProxySwitches {
 
-// The engine's switches for settings (the password and user name are not among them).
+// Why a field cannot be used (naming it), or empty when it can. A server is a host name or an
+// address; a script URL an absolute http, https, file or data address; a bypass list host
+// patterns separated by ';' or ','. required: the proxy type needs the field.
+QString serverProblem(const QString &server, bool required);
+QString scriptUrlProblem(const QString &url, bool required);
+QString byPassListProblem(const QString &list);
+// The first problem of the settings' fields, in the dialog's order, or empty.
+QString problem(const TProxySettings &settings);
+
+// The engine's switches for settings, one element each, from checked fields only (none when a
+// field has a problem); the password and user name are never among them.
 QStringList forSettings(const TProxySettings &settings);
+// True for the engine's proxy switches (--proxy-server, --proxy-pac-url, ...).
+bool isProxySwitch(const QString &sw);
 // The settings the switches describe; settings the switches cannot carry keep their defaults.
 TProxySettings fromSwitches(const QStringList &switches);
 // flags with every proxy switch removed and replacement appended.
 QStringList replaced(const QStringList &flags, const QStringList &replacement);
-// Splits QTWEBENGINE_CHROMIUM_FLAGS the way the engine does (double quotes group), and joins back.
+// Splits QTWEBENGINE_CHROMIUM_FLAGS the way the engine does (double quotes group), and joins back:
+// a value with blanks is quoted; a switch with a double quote cannot be written so that the engine
+// reads it back as one, and is left out.
 QStringList split(const QString &flags);
 QString join(const QStringList &switches);
 

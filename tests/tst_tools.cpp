@@ -25,10 +25,16 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSignalSpy>
+#include <QNetworkProxyFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWebEngineSettings>
+#include <QImage>
 
 namespace {
 
@@ -59,6 +65,10 @@ private slots:
     void openFileLoadsThePathAsChosen();
     void printToPdf();
     void printToPdfBeforeTheBrowser();
+    void pdfHasMarginsAndNoBackgrounds();
+    void twoPdfPrintsAtOnce();
+    void openFileWithSignsInItsName_data();
+    void openFileWithSignsInItsName();
     void printOpensTheDialogAndPrints();
     void resolveHost_data();
     void resolveHost();
@@ -67,12 +77,23 @@ private slots:
     void dialogShowsWhatWasConfirmed();
     void invalidPortKeepsEarlierFields_data();
     void invalidPortKeepsEarlierFields();
-    void httpProxyWithPassword();
+    void httpProxy_data();
+    void httpProxy();
+    void wrongProxyPasswordIsTriedOnce();
     void socks5Proxy();
     void proxyNeedingARestartIsNotClaimed();
     void customHeader();
     void badHeaderIsRefused_data();
     void badHeaderIsRefused();
+    void refusedField_data();
+    void refusedField();
+    void typedTextNeverBecomesASwitch_data();
+    void typedTextNeverBecomesASwitch();
+    void serverForms_data();
+    void serverForms();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void errorLeavesTheHandlerByReturning();
 
 private:
     void showAndWaitForBrowser();
@@ -84,6 +105,11 @@ private:
     void answerPreferences(std::function<void(TPreferencesFrm *)> fill, bool ok = true);
     void answerSaveDialog(const QString &path);
     bool loadHome(); // the home page through the shortcut, and waits for it
+    // A page at path on any host, which loads path + ".css".
+    static void addPageWithStyle(const QByteArray &path);
+    // Confirms (or cancels) the dialog with a proxy on 127.0.0.1 and the custom header.
+    void useProxy(int type, int scheme, quint16 port, const QString &user, const QString &password,
+                  bool ok = true);
 
     TMainWindowFrm *m_window = nullptr;
     std::unique_ptr<ModalAnswers> m_answers;
@@ -111,6 +137,14 @@ void TestTools::cleanup()
     m_answers.reset();
     EngineApp->setGlobalContextInitialized(true);
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    // The engine takes a changed proxy only after a request: the next test starts direct.
+    QWebEnginePage page(EngineApp->Profile());
+    for (int i = 0; i < 2; ++i) {
+        QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+        page.load(QUrl(QStringLiteral("http://cleanup.invalid/%1").arg(i)));
+        QVERIFY(Wait::until([&] { return loaded.count() > 0; }, 20000));
+    }
 }
 
 void TestTools::showAndWaitForBrowser()
@@ -307,6 +341,96 @@ void TestTools::printToPdfBeforeTheBrowser()
     TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 20000);
     QVERIFY(m_answers->boxes().first().text.startsWith("There was a problem resolving the host."));
     QVERIFY(!QFile::exists(path));
+}
+
+void TestTools::pdfHasMarginsAndNoBackgrounds()
+{
+    Route red;
+    red.body = "<html><body style='margin:0; background:#f00'><div style='height:2000px; background:#00f'>"
+               "</div></body></html>";
+    TestEnvironment::site().addRoute("/red", red);
+    showAndWaitForBrowser();
+    m_window->browser()->LoadURL("http://" + TestEnvironment::homeHost() + "/red");
+    TRY_VERIFY_WITH_TIMEOUT(view()->page()->url().path() == "/red", 20000);
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+    const QString path = m_dir.filePath("red.pdf");
+    answerSaveDialog(path);
+    m_answers->thenPress();
+    choose("PrintinPDF1");
+    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 30000);
+    QCOMPARE(m_answers->boxes().first().text, QStringLiteral("The PDF file was generated successfully"));
+    QProcess render;
+    render.start("pdftoppm", {"-r", "36", "-f", "1", "-l", "1", "-png", "-singlefile", path, m_dir.filePath("red")});
+    QVERIFY(render.waitForFinished(20000));
+    const QImage page(m_dir.filePath("red.png"));
+    QVERIFY(!page.isNull());
+    // A4 at 36 dpi: 298 x 421 pixels; 1 cm is 14 of them. The margin is white, and so is the page
+    // inside it: neither background is printed.
+    QCOMPARE(page.size(), QSize(298, 421));
+    for (const QPoint point : {QPoint(3, 3), QPoint(149, 6), QPoint(149, 210), QPoint(30, 30)})
+        QCOMPARE(page.pixelColor(point).name(), QStringLiteral("#ffffff"));
+    // The page's own setting is as it was.
+    QVERIFY(view()->page()->settings()->testAttribute(QWebEngineSettings::PrintElementBackgrounds));
+
+}
+
+void TestTools::twoPdfPrintsAtOnce()
+{
+    showAndWaitForBrowser();
+    const QString good = m_dir.filePath("first.pdf");
+    const QString bad = m_dir.filePath("missing/second.pdf");
+    answerSaveDialog(good);
+    answerSaveDialog(bad);
+    m_answers->thenPress();
+    m_answers->thenPress();
+    choose("PrintinPDF1");
+    choose("PrintinPDF1");
+    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 2, 30000);
+    // One message each, in order, each for its own file.
+    QCOMPARE(m_answers->boxes().at(0).text, QStringLiteral("The PDF file was generated successfully"));
+    QCOMPARE(m_answers->boxes().at(1).text, QStringLiteral("There was a problem generating the PDF file."));
+    QFile pdf(good);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+    // A third one later comes on its own.
+    answerSaveDialog(m_dir.filePath("third.pdf"));
+    m_answers->thenPress();
+    choose("PrintinPDF1");
+    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 3, 30000);
+    QCOMPARE(m_answers->boxes().at(2).text, QStringLiteral("The PDF file was generated successfully"));
+    QVERIFY(QFile::exists(m_dir.filePath("third.pdf")));
+}
+
+void TestTools::openFileWithSignsInItsName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("#") << "tour#2.html";
+    QTest::newRow("?") << "tour?day=2.html";
+    QTest::newRow("%") << "tour%20plan.html";
+}
+
+void TestTools::openFileWithSignsInItsName()
+{
+    QFETCH(QString, name);
+    showAndWaitForBrowser();
+    // A file the address would name if the signs were read as URL syntax, with another title.
+    for (const QString &decoy : {QStringLiteral("tour"), QStringLiteral("tour plan.html")}) {
+        QFile file(m_dir.filePath(decoy));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html><head><title>wrong file</title></head></html>");
+    }
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<html><head><title>the chosen file</title></head></html>");
+    file.close();
+    m_answers->then([path](QWidget *widget) { chooseFile(static_cast<QFileDialog *>(widget), path); });
+    choose("Openfile1");
+    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_VERIFY_WITH_TIMEOUT(view()->page()->url().scheme() == "file", 20000);
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+    QCOMPARE(view()->page()->url().toLocalFile(), path);
+    TRY_COMPARE(view()->page()->title(), QStringLiteral("the chosen file"));
 }
 
 void TestTools::printOpensTheDialogAndPrints()
@@ -519,65 +643,134 @@ void TestTools::invalidPortKeepsEarlierFields()
     QVERIFY(loadHome());
 }
 
-void TestTools::httpProxyWithPassword()
+void TestTools::useProxy(int type, int scheme, quint16 port, const QString &user, const QString &password,
+                         bool ok)
 {
-    HttpProxy proxy(TestEnvironment::site().port(), "traveller", "s3cret:pass");
-    QVERIFY(proxy.listen());
+    answerPreferences([=](TPreferencesFrm *d) {
+        d->ProxyTypeCbx->setCurrentIndex(type);
+        d->ProxySchemeCb->setCurrentIndex(scheme);
+        d->ProxyServerEdt->setText("127.0.0.1");
+        d->ProxyPortEdt->setText(QString::number(port));
+        d->ProxyUsernameEdt->setText(user);
+        d->ProxyPasswordEdt->setText(password);
+        d->HeaderNameEdt->setText("X-Tolvaren-Agent");
+        d->HeaderValueEdt->setText("desk 7");
+    }, ok);
+    choose("Preferences1");
+    TRY_COMPARE(m_answers->pending(), 0);
+}
+
+void TestTools::addPageWithStyle(const QByteArray &path)
+{
+    Route page;
+    page.body = "<html><head><link rel=stylesheet href=" + path + ".css></head><body>page</body></html>";
+    TestEnvironment::site().addRoute(path, page);
+    Route style;
+    style.headers = {{"Content-Type", "text/css"}, {"Cache-Control", "no-store"}};
+    style.body = "body { color: black }";
+    TestEnvironment::site().addRoute(path + ".css", style);
+}
+
+void TestTools::httpProxy_data()
+{
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<QByteArray>("password");
+    QTest::newRow("open") << QByteArray() << QByteArray();
+    QTest::newRow("Basic authentication") << QByteArray("traveller") << QByteArray("s3cret.pass");
+}
+
+void TestTools::httpProxy()
+{
+    QFETCH(QByteArray, user);
+    QFETCH(QByteArray, password);
+    TinyProxy proxy(TestEnvironment::site().port(), user, password);
+    QVERIFY2(proxy.start(), qPrintable(proxy.errorString()));
     showAndWaitForBrowser();
-    auto useProxy = [&](bool ok) {
-        answerPreferences([&](TPreferencesFrm *d) {
-            d->ProxyTypeCbx->setCurrentIndex(3);
-            d->ProxySchemeCb->setCurrentIndex(0);
-            d->ProxyServerEdt->setText("127.0.0.1");
-            d->ProxyPortEdt->setText(QString::number(proxy.port()));
-            d->ProxyUsernameEdt->setText("traveller");
-            d->ProxyPasswordEdt->setText("s3cret:pass");
-        }, ok);
-        choose("Preferences1");
-        TRY_COMPARE(m_answers->pending(), 0);
-    };
+    const QString home = "http://" + TestEnvironment::homeHost() + "/";
     // Cancelled: the browser still goes direct.
-    useProxy(false);
+    useProxy(3, 0, proxy.port(), user, password, false);
     QVERIFY(loadHome());
-    QVERIFY(proxy.hosts().isEmpty());
+    QCOMPARE(proxy.logLines("Request ("), 0);
 
-    useProxy(true);
+    useProxy(3, 0, proxy.port(), user, password);
     QVERIFY(loadHome());
-    QVERIFY2(proxy.hosts().contains(TestEnvironment::homeHost()), proxy.hosts().join(' ').constData());
-    QVERIFY(proxy.refusals() >= 1); // it asked, and the password answered it
+    QVERIFY2(proxy.requests(home) >= 1, qPrintable(proxy.log()));
+    // The document and what it loads came through the proxy, with the custom header.
+    const QByteArray path = "/proxied/" + QByteArray(QTest::currentDataTag()).replace(' ', '-');
+    addPageWithStyle(path);
+    m_window->browser()->LoadURL(home.chopped(1) + path);
+    QVERIFY(TestEnvironment::waitForRequest(path + ".css"));
+    for (const RecordedRequest &request : TestEnvironment::site().requests()) {
+        if (!request.path.startsWith(path))
+            continue;
+        QVERIFY2(request.header("Via").startsWith(TinyProxy::via()), request.header("Via").constData());
+        QCOMPARE(request.header("X-Tolvaren-Agent"), QByteArray("desk 7"));
+    }
+    QCOMPARE(proxy.requests(home.chopped(1) + path), 1);
+    QCOMPARE(proxy.requests(home.chopped(1) + path + ".css"), 1);
+    if (!user.isEmpty()) // it asked, and the password answered it
+        QVERIFY(proxy.logLines("Request (") > proxy.logLines("Established connection to upstream"));
     QCOMPARE(m_answers->pending(), 0);
-
-    QVERIFY(proxy.paths().contains("/"));
 
     // Back to direct: the next page does not go through the proxy (what the last page still
     // loads may).
     answerPreferences([](TPreferencesFrm *d) { d->ProxyTypeCbx->setCurrentIndex(0); });
     choose("Preferences1");
     TRY_COMPARE(m_answers->pending(), 0);
-    proxy.clearPaths();
+    const int before = proxy.requests(home);
     QVERIFY(loadHome());
-    QVERIFY2(!proxy.paths().contains("/"), proxy.paths().join(' ').constData());
+    QCOMPARE(proxy.requests(home), before);
+    for (const RecordedRequest &request : TestEnvironment::site().requests())
+        if (request.path == "/")
+            QCOMPARE(request.header("Via"), QByteArray());
+}
+
+void TestTools::wrongProxyPasswordIsTriedOnce()
+{
+    TinyProxy proxy(TestEnvironment::site().port(), "traveller", "s3cret");
+    QVERIFY2(proxy.start(), qPrintable(proxy.errorString()));
+    showAndWaitForBrowser();
+    useProxy(3, 0, proxy.port(), "traveller", "wrong");
+    m_answers->thenPress();
+    m_window->findChild<QPushButton *>("Button3")->click();
+    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 20000);
+    const SeenBox box = m_answers->boxes().first();
+    QCOMPARE(box.text, QStringLiteral("The proxy 127.0.0.1 refused the user name and password. Enter them again "
+                                      "under Preferences."));
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QCOMPARE(box.buttons, QStringList{"OK"});
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+    // Another address: not one more try with them (the engine would send them unasked), and no
+    // second message.
+    m_window->findChild<QPushButton *>("Button7")->click();
+    TRY_VERIFY_WITH_TIMEOUT(view()->page()->url().host() == TestEnvironment::accountHost(), 20000);
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+    // Every request asked once without them; exactly one more came with them.
+    const QRegularExpression request("Request \\(file descriptor \\d+\\): [A-Z]+ (\\S+) HTTP/");
+    QSet<QString> urls;
+    int total = 0;
+    for (auto it = request.globalMatch(proxy.log()); it.hasNext(); ++total)
+        urls << it.next().captured(1);
+    QVERIFY2(total == urls.size() + 1, qPrintable(proxy.log()));
+    QCOMPARE(proxy.requests("http://" + TestEnvironment::accountHost() + "/login"), 0);
+    QCOMPARE(proxy.logLines("Established connection to upstream"), 0);
+    QCOMPARE(m_answers->boxes().size(), 1);
 }
 
 void TestTools::socks5Proxy()
 {
-    Socks5Proxy proxy(TestEnvironment::site().port());
-    QVERIFY(proxy.listen());
+    DanteProxy proxy;
+    QVERIFY2(proxy.start(), qPrintable(proxy.errorString()));
     showAndWaitForBrowser();
-    answerPreferences([&](TPreferencesFrm *d) {
-        d->ProxyTypeCbx->setCurrentIndex(3);
-        d->ProxySchemeCb->setCurrentIndex(2);
-        d->ProxyServerEdt->setText("127.0.0.1");
-        d->ProxyPortEdt->setText(QString::number(proxy.port()));
-    });
-    choose("Preferences1");
-    TRY_COMPARE(m_answers->pending(), 0);
-    QVERIFY(loadHome());
-    // The host name travels to the proxy, which resolves it (SOCKS5).
-    QVERIFY2(proxy.hosts().contains(TestEnvironment::homeHost()), proxy.hosts().join(' ').constData());
+    useProxy(3, 2, proxy.port(), {}, {});
+    m_window->findChild<QPushButton *>("Button3")->click();
+    // The host name travels to the proxy, which resolves it (SOCKS5): danted knows no agency host,
+    // so it says so, and the page never reaches the site directly.
+    TRY_VERIFY2_WITH_TIMEOUT(proxy.unresolved(TestEnvironment::homeHost()) >= 1, qPrintable(proxy.log()), 20000);
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+    QCOMPARE(TestEnvironment::site().requestCount("/"), 0);
 
-    // Back to direct (the HTTP proxy's test shows the next page then goes direct; this proxy
-    // cannot tell a page from what the last page still loads).
+    // Back to direct.
     answerPreferences([](TPreferencesFrm *d) { d->ProxyTypeCbx->setCurrentIndex(0); });
     choose("Preferences1");
     TRY_COMPARE(m_answers->pending(), 0);
@@ -677,6 +870,174 @@ void TestTools::badHeaderIsRefused()
         QVERIFY(request.header("X-Injected").isEmpty());
         QVERIFY(request.header("X Agent").isEmpty());
     }
+}
+
+void TestTools::refusedField_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("bypass");
+    QTest::addColumn<QString>("message");
+    const QString serverHelp = ": give a host name or an IP address";
+    QTest::newRow("quote in the server") << 3 << "proxy.lan\" --renderer-cmd-prefix=xterm" << "" << ""
+                                         << "'proxy.lan\" --renderer-cmd-prefix=xterm' is not a valid proxy server"
+                                                + serverHelp;
+    QTest::newRow("blank in the server") << 0 << "proxy lan" << "" << ""
+                                         << "'proxy lan' is not a valid proxy server" + serverHelp;
+    QTest::newRow("no server for fixed servers") << 3 << "" << "" << "" << "'' is not a valid proxy server" + serverHelp;
+    const QString scriptHelp = ": give an address such as http://wpad.example/proxy.pac";
+    QTest::newRow("no script for a PAC script") << 4 << "" << "" << "" << "'' is not a valid script URL" + scriptHelp;
+    QTest::newRow("script not an address") << 4 << "" << "wpad/proxy.pac" << ""
+                                           << "'wpad/proxy.pac' is not a valid script URL" + scriptHelp;
+    QTest::newRow("quote in the script") << 4 << "" << "http://wpad.lan/p.pac\" --no-sandbox" << ""
+                                         << "'http://wpad.lan/p.pac\" --no-sandbox' is not a valid script URL"
+                                                + scriptHelp;
+    const QString bypassHelp = ": give host patterns such as *.example.com or 10.0.0.0/8, separated by ';'";
+    QTest::newRow("blank in the bypass list") << 3 << "proxy.lan" << "" << "*.lan --no-sandbox"
+                                              << "'*.lan --no-sandbox' is not a valid bypass list" + bypassHelp;
+    QTest::newRow("quote in the bypass list") << 3 << "proxy.lan" << "" << "*.lan;\"x"
+                                              << "'*.lan;\"x' is not a valid bypass list" + bypassHelp;
+}
+
+void TestTools::refusedField()
+{
+    QFETCH(int, type);
+    QFETCH(QString, server);
+    QFETCH(QString, script);
+    QFETCH(QString, bypass);
+    QFETCH(QString, message);
+    showAndWaitForBrowser();
+    answerPreferences([=](TPreferencesFrm *d) {
+        d->ProxyTypeCbx->setCurrentIndex(type);
+        d->ProxyServerEdt->setText(server);
+        d->ProxyPortEdt->setText("3128");
+        d->ProxyScriptURLEdt->setText(script);
+        d->ProxyByPassListEdt->setText(bypass);
+        d->HeaderNameEdt->setText("X-Not-Written");
+        d->HeaderValueEdt->setText("v");
+    });
+    m_answers->thenPress();
+    choose("Preferences1");
+    TRY_COMPARE(m_answers->boxes().size(), 1);
+    const SeenBox box = m_answers->boxes().first();
+    QCOMPARE(box.text, ErrorDisplay::errorText(message));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.title, ErrorDisplay::applicationTitle());
+    QCOMPARE(box.buttons, QStringList{"OK"});
+    // The field and those after it are not written; nothing is applied.
+    TChromium *chromium = m_window->browser();
+    QCOMPARE(chromium->ProxyType(), type);
+    QCOMPARE(chromium->ProxyServer(), message.contains("proxy server") ? QString() : server);
+    QCOMPARE(chromium->ProxyScriptURL(), QString());
+    QCOMPARE(chromium->ProxyByPassList(), QString());
+    QCOMPARE(chromium->CustomHeaderName(), QString());
+    QVERIFY(loadHome()); // still browsing, direct
+}
+
+void TestTools::typedTextNeverBecomesASwitch_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("bypass");
+    QTest::newRow("server") << "proxy.lan\" --renderer-cmd-prefix=xterm -e" << "" << "";
+    QTest::newRow("script") << "proxy.lan" << "http://wpad.lan/p.pac\" --renderer-cmd-prefix=xterm" << "";
+    QTest::newRow("bypass list") << "proxy.lan" << "" << "*.lan\" --renderer-cmd-prefix=xterm";
+}
+
+void TestTools::typedTextNeverBecomesASwitch()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, script);
+    QFETCH(QString, bypass);
+    // Set on the component directly, past the dialog's checks.
+    for (int type : {int(ptFixedServers), int(ptPacScript)}) {
+        TProxySettings settings;
+        settings.type = type;
+        settings.server = server;
+        settings.port = 3128;
+        settings.scriptUrl = script.isEmpty() ? QStringLiteral("http://wpad.lan/p.pac") : script;
+        settings.byPassList = bypass;
+        QVERIFY(!ProxySwitches::problem(settings).isEmpty());
+        QCOMPARE(ProxySwitches::forSettings(settings), QStringList());
+    }
+    // Nor through the engine's variable: a switch that cannot be written as one is left out.
+    const QStringList written = ProxySwitches::split(ProxySwitches::join(
+        {"--site-per-process", "--proxy-server=" + server, "--proxy-bypass-list=" + bypass, "--lang=fa"}));
+    for (const QString &sw : written)
+        QVERIFY2(!sw.startsWith("--renderer-cmd-prefix") && !sw.startsWith("-e"), qPrintable(written.join('|')));
+    QVERIFY(written.contains("--site-per-process") && written.contains("--lang=fa"));
+}
+
+void TestTools::serverForms_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("switchValue"); // empty: refused
+    QTest::newRow("name") << "proxy.office.lan" << "proxy.office.lan:3128";
+    QTest::newRow("name with underscore") << "proxy_1.lan" << "proxy_1.lan:3128";
+    QTest::newRow("IPv4") << "10.0.0.8" << "10.0.0.8:3128";
+    QTest::newRow("IPv6") << "fd00::8" << "[fd00::8]:3128";
+    QTest::newRow("IPv6 in brackets") << "[fd00::8]" << "[fd00::8]:3128";
+    QTest::newRow("with a port") << "proxy.lan:8080" << "";
+    QTest::newRow("with a scheme") << "http://proxy.lan" << "";
+    QTest::newRow("label too long") << QString(64, 'a') + ".lan" << "";
+    QTest::newRow("semicolon") << "proxy.lan;socks=evil" << "";
+}
+
+void TestTools::serverForms()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, switchValue);
+    QCOMPARE(ProxySwitches::serverProblem(server, true).isEmpty(), !switchValue.isEmpty());
+    TProxySettings settings;
+    settings.type = ptFixedServers;
+    settings.server = server;
+    settings.port = 3128;
+    QCOMPARE(ProxySwitches::forSettings(settings),
+             switchValue.isEmpty() ? QStringList() : QStringList{"--proxy-server=" + switchValue});
+}
+
+void TestTools::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("Ok") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void TestTools::enterPressesTheFocusedButton()
+{
+    QFETCH(bool, ok);
+    showAndWaitForBrowser();
+    bool closed = false;
+    m_answers->then([&, ok](QWidget *widget) {
+        auto *d = qobject_cast<TPreferencesFrm *>(widget);
+        d->ProxyServerEdt->setText("entered.lan");
+        // Enter in a field does not close the dialog; on a button it presses that button.
+        QTest::keyClick(d->ProxyServerEdt, Qt::Key_Return);
+        QVERIFY(d->isVisible());
+        QPushButton *button = ok ? d->Button1 : d->Button2;
+        button->setFocus();
+        QTest::keyClick(button, ok ? Qt::Key_Return : Qt::Key_Enter);
+        closed = !d->isVisible();
+        if (!closed)
+            d->reject();
+    });
+    choose("Preferences1");
+    TRY_COMPARE(m_answers->pending(), 0);
+    QVERIFY(closed);
+    QCOMPARE(m_window->browser()->ProxyServer(), ok ? QStringLiteral("entered.lan") : QString());
+}
+
+void TestTools::errorLeavesTheHandlerByReturning()
+{
+    // Called straight, not from the event loop: an error that escaped the handler as an exception
+    // would end up here.
+    showAndWaitForBrowser();
+    answerPreferences([](TPreferencesFrm *d) { d->ProxyPortEdt->setText(""); });
+    m_answers->thenPress();
+    item("Preferences1")->trigger();
+    QCOMPARE(m_answers->boxes().size(), 1);
+    QCOMPARE(m_answers->boxes().first().text, QStringLiteral("'' is not a valid integer value."));
 }
 
 TOLVAREN_TEST_MAIN(TestTools)

@@ -1,146 +1,144 @@
 #include "ProxyServers.h"
 
+#include "Wait.h"
+
+#include <QFile>
 #include <QHostAddress>
-#include <QTcpSocket>
-#include <QVariant>
-#include <QtEndian>
+#include <QRegularExpression>
+#include <QTcpServer>
 
-LocalProxy::LocalProxy(quint16 targetPort, QObject *parent) : QObject(parent), m_targetPort(targetPort)
+#include <signal.h>
+
+namespace {
+
+quint16 freePort()
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &LocalProxy::accept);
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
 }
 
-bool LocalProxy::listen()
-{
-    return m_server.listen(QHostAddress::LocalHost);
-}
+} // namespace
 
-void LocalProxy::accept()
+RealProxy::~RealProxy()
 {
-    while (QTcpSocket *client = m_server.nextPendingConnection()) {
-        auto *buffer = new QByteArray;
-        auto *target = new QTcpSocket(client);
-        connect(client, &QObject::destroyed, [buffer] { delete buffer; });
-        connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
-        connect(target, &QTcpSocket::readyRead, client, [client, target] { client->write(target->readAll()); });
-        connect(target, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
-        connect(client, &QTcpSocket::readyRead, this, [this, client, target, buffer] {
-            if (target->state() != QAbstractSocket::UnconnectedState) {
-                target->write(client->readAll());
-                return;
-            }
-            buffer->append(client->readAll());
-            bool refused = false;
-            const QByteArray host = handshake(client, *buffer, refused);
-            if (refused) {
-                client->disconnectFromHost();
-                return;
-            }
-            if (host.isEmpty())
-                return; // more to read
-            m_hosts << host;
-            const QByteArray first = forwarded(*buffer);
-            buffer->clear();
-            connect(target, &QTcpSocket::connected, target, [target, first] { target->write(first); });
-            target->connectToHost(QHostAddress::LocalHost, m_targetPort);
-        });
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(m_process.processId()), SIGTERM);
+    if (!m_process.waitForFinished(5000)) {
+        ::kill(pid_t(m_process.processId()), SIGKILL);
+        m_process.waitForFinished(5000);
     }
 }
 
-HttpProxy::HttpProxy(quint16 targetPort, const QByteArray &user, const QByteArray &password, QObject *parent)
-    : LocalProxy(targetPort, parent), m_credentials((user + ':' + password).toBase64())
+bool RealProxy::start()
+{
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    m_port = freePort();
+    const QString configFile = m_dir.filePath(QStringLiteral("proxy.conf"));
+    QFile config(configFile);
+    if (!m_port || !config.open(QIODevice::WriteOnly)) {
+        m_error = QStringLiteral("cannot write %1").arg(configFile);
+        return false;
+    }
+    config.write(configuration(m_port, m_dir.filePath(QStringLiteral("proxy.log"))));
+    config.close();
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.setStandardOutputFile(m_dir.filePath(QStringLiteral("stdout")));
+    m_process.start(program(), arguments(configFile));
+    if (!m_process.waitForStarted(10000)) {
+        m_error = program() + QStringLiteral(": ") + m_process.errorString();
+        return false;
+    }
+    if (!Wait::until([this] { return log().contains(readyLine()) || m_process.state() == QProcess::NotRunning; },
+                     10000)
+        || m_process.state() == QProcess::NotRunning) {
+        m_error = program() + QStringLiteral(" did not start: ") + log();
+        return false;
+    }
+    return true;
+}
+
+QString RealProxy::log() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("proxy.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+int RealProxy::logLines(const QString &text) const
+{
+    int count = 0;
+    for (const QString &line : log().split(QLatin1Char('\n')))
+        if (line.contains(text))
+            ++count;
+    return count;
+}
+
+TinyProxy::TinyProxy(quint16 originPort, const QByteArray &user, const QByteArray &password)
+    : m_originPort(originPort), m_user(user), m_password(password)
 {
 }
 
-QByteArray HttpProxy::handshake(QTcpSocket *client, QByteArray &buffer, bool &refused)
+QStringList TinyProxy::arguments(const QString &configFile) const
 {
-    const int end = buffer.indexOf("\r\n\r\n");
-    if (end < 0)
-        return {};
-    const QList<QByteArray> lines = buffer.left(end).split('\n');
-    bool authorized = false;
-    for (const QByteArray &line : lines.mid(1)) {
-        const int colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().toLower() == "proxy-authorization")
-            authorized = line.mid(colon + 1).trimmed() == "Basic " + m_credentials;
-    }
-    if (!authorized) {
-        ++m_refusals;
-        client->write("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"proxy\"\r\n"
-                      "Content-Length: 0\r\nConnection: close\r\n\r\n");
-        refused = true;
-        return {};
-    }
-    // "GET http://host/path HTTP/1.1"
-    const QList<QByteArray> request = lines.first().trimmed().split(' ');
-    const QByteArray url = request.value(1);
-    const int hostStart = url.indexOf("://") + 3;
-    const int hostEnd = url.indexOf('/', hostStart);
-    QByteArray host = url.mid(hostStart, hostEnd < 0 ? -1 : hostEnd - hostStart);
-    m_paths << (hostEnd < 0 ? QByteArray("/") : url.mid(hostEnd));
-    return host.left(host.indexOf(':') < 0 ? host.size() : host.indexOf(':'));
+    return {QStringLiteral("-d"), QStringLiteral("-c"), configFile};
 }
 
-QByteArray HttpProxy::forwarded(const QByteArray &buffer)
+QByteArray TinyProxy::configuration(quint16 port, const QString &logFile) const
 {
-    // The origin server gets an ordinary request: a path, no proxy headers, one request only.
-    const int end = buffer.indexOf("\r\n\r\n");
-    QList<QByteArray> lines = buffer.left(end).split('\n');
-    QList<QByteArray> request = lines.first().trimmed().split(' ');
-    const QByteArray url = request.value(1);
-    const int path = url.indexOf('/', url.indexOf("://") + 3);
-    request[1] = path < 0 ? QByteArray("/") : url.mid(path);
-    QByteArray out = request.join(' ') + "\r\n";
-    for (const QByteArray &raw : lines.mid(1)) {
-        const QByteArray line = raw.trimmed();
-        const QByteArray name = line.left(line.indexOf(':')).toLower();
-        if (name != "proxy-authorization" && name != "proxy-connection" && name != "connection")
-            out += line + "\r\n";
-    }
-    return out + "Connection: close\r\n\r\n" + buffer.mid(end + 4);
+    QByteArray config = "Port " + QByteArray::number(port) + "\nListen 127.0.0.1\nTimeout 60\nMaxClients 50\n"
+                        "LogLevel Info\nLogFile \"" + QFile::encodeName(logFile) + "\"\n"
+                        "ViaProxyName \"tinyproxy\"\n"
+                        // The site plays the upstream: it takes the request as a proxy sends it.
+                        "Upstream http 127.0.0.1:" + QByteArray::number(m_originPort) + "\n";
+    if (!m_user.isEmpty())
+        config += "BasicAuth " + m_user + ' ' + m_password + '\n';
+    return config;
 }
 
-QByteArray Socks5Proxy::handshake(QTcpSocket *client, QByteArray &buffer, bool &refused)
+int TinyProxy::requests(const QString &url) const
 {
-    // Greeting: version 5, a method count, the methods; answered "no authentication" once.
-    if (buffer.size() < 2)
-        return {};
-    if (buffer[0] != 5) {
-        refused = true;
-        return {};
-    }
-    const int greeting = 2 + quint8(buffer[1]);
-    if (buffer.size() < greeting)
-        return {};
-    if (!client->property("greeted").toBool()) {
-        client->setProperty("greeted", true);
-        client->write(QByteArray("\x05\x00", 2));
-    }
-    // CONNECT to a domain name (type 3) or an IPv4 address (type 1), then the port.
-    const QByteArray connect = buffer.mid(greeting);
-    if (connect.size() < 5)
-        return {};
-    QByteArray host;
-    int length = 0;
-    if (connect[3] == 3) {
-        const int nameLength = quint8(connect[4]);
-        length = 5 + nameLength + 2;
-        host = connect.mid(5, nameLength);
-    } else if (connect[3] == 1) {
-        length = 4 + 4 + 2;
-        if (connect.size() >= length)
-            host = QHostAddress(qFromBigEndian<quint32>(connect.constData() + 4)).toString().toLatin1();
-    } else {
-        refused = true;
-        return {};
-    }
-    if (connect[1] != 1) { // only CONNECT
-        refused = true;
-        return {};
-    }
-    if (connect.size() < length)
-        return {};
-    client->write(QByteArray("\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00", 10));
-    buffer = buffer.mid(greeting + length);
-    return host;
+    // "Request (file descriptor 4): GET http://host/path HTTP/1.1"
+    const QRegularExpression line(QStringLiteral("Request \\(file descriptor \\d+\\): [A-Z]+ %1 HTTP/")
+                                      .arg(QRegularExpression::escape(url)));
+    return int(log().count(line));
+}
+
+QByteArray TinyProxy::via()
+{
+    return "1.1 tinyproxy (tinyproxy/";
+}
+
+QStringList DanteProxy::arguments(const QString &configFile) const
+{
+    return {QStringLiteral("-f"), configFile, QStringLiteral("-N"), QStringLiteral("1")};
+}
+
+QByteArray DanteProxy::configuration(quint16 port, const QString &logFile) const
+{
+    return "logoutput: " + QFile::encodeName(logFile) + "\n"
+           "internal: 127.0.0.1 port = " + QByteArray::number(port) + "\n"
+           "external: 127.0.0.1\n"
+           "clientmethod: none\n"
+           "socksmethod: none\n"
+           "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 log: connect disconnect error }\n"
+           "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 log: connect disconnect error }\n";
+}
+
+int DanteProxy::connectionsTo(quint16 port) const
+{
+    // "pass(1): tcp/connect [: 127.0.0.1.38410 127.0.0.1.1080 -> 127.0.0.1.33839 127.0.0.1.8099", or
+    // for one refused, "tcp/connect ]: ... 127.0.0.1.80 -> 0: remote peer error (Connection refused)"
+    const QRegularExpression line(
+        QStringLiteral("tcp/connect (\\[: .* 127\\.0\\.0\\.1\\.%1$|\\]: .* 127\\.0\\.0\\.1\\.%1 -> 0: remote peer error)")
+            .arg(port),
+        QRegularExpression::MultilineOption);
+    return int(log().count(line));
+}
+
+int DanteProxy::unresolved(const QString &host) const
+{
+    return logLines(QStringLiteral("could not resolve hostname \"%1\"").arg(host));
 }

@@ -115,6 +115,12 @@ bool SiteConnection::parseHead()
         return fail(400);
     m_request.method = parts[0];
     m_request.target = parts[1];
+    // The absolute form a proxy sends its upstream ("GET http://host/path"), which a server must take.
+    if (m_request.target.startsWith("http://") || m_request.target.startsWith("https://")) {
+        const qsizetype authority = m_request.target.indexOf("://") + 3;
+        const qsizetype path = m_request.target.indexOf('/', authority);
+        m_request.target = path < 0 ? QByteArray("/") : m_request.target.mid(path);
+    }
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
         const qsizetype colon = line.indexOf(':');

@@ -49,15 +49,22 @@ void addHostRule(const QByteArray &host, const QByteArray &target)
 
 void startSite()
 {
+    if (!startSiteOn(0))
+        qFatal("cannot start the local site: %s", qPrintable(g_site->errorString()));
+}
+
+bool startSiteOn(quint16 port)
+{
     g_site = std::make_unique<SiteServer>(
         siteDir(), QHash<QByteArray, QString>{{homeHost(), QStringLiteral("home")},
                                               {storeHost(), QStringLiteral("store")},
                                               {accountHost(), QStringLiteral("account")}});
-    if (!g_site->start())
-        qFatal("cannot start the local site: %s", qPrintable(g_site->errorString()));
+    if (!g_site->start(port))
+        return false;
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + ' ' + hostRules(g_site->port()));
     // The server goes before the application object it lives in.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { g_site.reset(); });
+    return true;
 }
 
 bool waitForRequest(const QByteArray &path, const QByteArray &host, int timeoutMs)

@@ -23,6 +23,8 @@ QByteArray otherSiteHost();
 SiteServer &site();
 // Starts the site and sends the agency's hosts (and nothing else) to it; before the engine starts.
 void startSite();
+// The same on a given port; false (and nothing started) when the site cannot listen there.
+bool startSiteOn(quint16 port);
 // Chromium's host rules for a server on port: the agency's hosts go there, every other host fails.
 QByteArray hostRules(quint16 port);
 // More "MAP host target" rules, kept ahead of the rule that fails every other host; a suite adds

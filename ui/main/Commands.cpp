@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
-#include <stdexcept>
 
 void TMainWindowFrm::connectCommands()
 {
@@ -134,5 +133,5 @@ void TMainWindowFrm::TakeSnapshotMsg()
     // A file that cannot be written is an error like any other: the default error display shows it.
     const QString fileName = SaveDialog1->FileName();
     if (!bitmap.save(fileName, "BMP"))
-        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\"").arg(fileName).toStdString());
+        ErrorDisplay::showError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
 }

@@ -3,10 +3,12 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace PortText {
 
-// The number in text; throws std::runtime_error ("'text' is not a valid integer value") when text
-// is none, which the default error display shows like any unexpected error.
-int portFromText(const QString &text);
+// The number in text; none, and error set ("'text' is not a valid integer value"), when text
+// holds none or a number no port can have.
+std::optional<int> portFromText(const QString &text, QString *error);
 
 } // namespace PortText

@@ -4,11 +4,11 @@
 
 #include "engine/TCefApplication.h"
 #include "engine/TChromium.h"
+#include "ui/ErrorDisplay.h"
 #include "ui/main/PortText.h"
 #include "ui/preferences/TPreferencesFrm.h"
 
 #include <QMessageBox>
-#include <stdexcept>
 
 void TMainWindowFrm::Preferences1Click()
 {
@@ -34,24 +34,38 @@ void TMainWindowFrm::Preferences1Click()
     if (!accepted)
         return;
 
-    Chromium1->setProxyType(dialog->ProxyTypeCbx->currentIndex());
+    // Written in the dialog's order; a field that cannot be used stops there with its message,
+    // the fields before it written, nothing applied.
+    const int type = dialog->ProxyTypeCbx->currentIndex();
+    Chromium1->setProxyType(type);
+    QString problem = ProxySwitches::serverProblem(dialog->ProxyServerEdt->text(), type == ptFixedServers);
+    if (!problem.isEmpty())
+        return ErrorDisplay::showError(problem);
     Chromium1->setProxyServer(dialog->ProxyServerEdt->text());
-    Chromium1->setProxyPort(PortText::portFromText(dialog->ProxyPortEdt->text()));
+    const std::optional<int> port = PortText::portFromText(dialog->ProxyPortEdt->text(), &problem);
+    if (!port)
+        return ErrorDisplay::showError(problem);
+    Chromium1->setProxyPort(*port);
     Chromium1->setProxyUsername(dialog->ProxyUsernameEdt->text());
     Chromium1->setProxyPassword(password);
+    problem = ProxySwitches::scriptUrlProblem(dialog->ProxyScriptURLEdt->text(), type == ptPacScript);
+    if (!problem.isEmpty())
+        return ErrorDisplay::showError(problem);
     Chromium1->setProxyScriptURL(dialog->ProxyScriptURLEdt->text());
+    problem = ProxySwitches::byPassListProblem(dialog->ProxyByPassListEdt->text());
+    if (!problem.isEmpty())
+        return ErrorDisplay::showError(problem);
     Chromium1->setProxyByPassList(dialog->ProxyByPassListEdt->text());
     // A header that would corrupt the request is refused, never sent.
-    const QString headerProblem =
-        TChromium::CustomHeaderProblem(dialog->HeaderNameEdt->text(), dialog->HeaderValueEdt->text());
-    if (!headerProblem.isEmpty())
-        throw std::runtime_error(headerProblem.toStdString());
+    problem = TChromium::CustomHeaderProblem(dialog->HeaderNameEdt->text(), dialog->HeaderValueEdt->text());
+    if (!problem.isEmpty())
+        return ErrorDisplay::showError(problem);
     Chromium1->setCustomHeaderName(dialog->HeaderNameEdt->text());
     Chromium1->setCustomHeaderValue(dialog->HeaderValueEdt->text());
     const int scheme = dialog->ProxySchemeCb->currentIndex();
     Chromium1->setProxyScheme(scheme == 1 ? psSOCKS4 : scheme == 2 ? psSOCKS5 : psHTTP);
 
-    if (Chromium1->UpdatePreferences() == TChromium::TProxyUpdate::Applied)
+    if (Chromium1->UpdatePreferences() != TChromium::TProxyUpdate::NeedsRestart)
         return;
     // The engine takes this proxy only when it starts; the dialog never claims it is in force.
     QMessageBox question(QMessageBox::Question, windowTitle(),
@@ -61,9 +75,26 @@ void TMainWindowFrm::Preferences1Click()
                                         "after the restart."),
                          QMessageBox::Yes | QMessageBox::No, this);
     question.setObjectName(QStringLiteral("RestartQuestion"));
-    if (question.exec() == QMessageBox::Yes && EngineApp && EngineApp->RestartWithProxySwitches(Chromium1->ProxySwitches())) {
-        close();
+    if (question.exec() != QMessageBox::Yes || !EngineApp) {
+        Chromium1->RevertProxyToInForce();
         return;
     }
-    Chromium1->RevertProxyToInForce();
+    // This program goes on until the new one runs, and goes on for good if it cannot.
+    EngineApp->Restart(Chromium1->RestartState(), [this](bool ok, const QString &error) {
+        if (ok) {
+            close();
+            return;
+        }
+        Chromium1->RevertProxyToInForce();
+        ErrorDisplay::showMessage(QStringLiteral("Tolvaren could not start again (%1). It goes on with the "
+                                                 "proxy it had.")
+                                      .arg(error));
+    });
+}
+
+void TMainWindowFrm::Chromium1ProxyCredentialsRefused(const QString &proxyHost)
+{
+    ErrorDisplay::showMessage(QStringLiteral("The proxy %1 refused the user name and password. Enter them again "
+                                             "under Preferences.")
+                                  .arg(proxyHost));
 }

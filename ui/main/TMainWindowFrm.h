@@ -155,6 +155,7 @@ private:
     void Resolvehost1Click();
     void Chromium1ResolvedHostAvailable(int result, const QStringList &resolvedIps);
     void Preferences1Click();
+    void Chromium1ProxyCredentialsRefused(const QString &proxyHost);
     QMenu *PopupMenu1 = nullptr;
     TOpenDialog *OpenDialog1 = nullptr;
 

@@ -10,6 +10,7 @@
 
 #include <QInputDialog>
 #include <QMenu>
+#include <QUrl>
 
 namespace {
 
@@ -62,6 +63,8 @@ void TMainWindowFrm::connectToolsMenu()
             Qt::QueuedConnection);
     connect(Chromium1, &TChromium::OnResolvedHostAvailable, this, &TMainWindowFrm::Chromium1ResolvedHostAvailable,
             Qt::QueuedConnection);
+    connect(Chromium1, &TChromium::OnProxyCredentialsRefused, this,
+            &TMainWindowFrm::Chromium1ProxyCredentialsRefused, Qt::QueuedConnection);
 
     // The menu key of desktop programs; the window has no other visible way to the tools.
     new TKeyHook(this, Qt::Key_F10, [this] {
@@ -87,8 +90,10 @@ void TMainWindowFrm::PopupMenu1Popup()
 
 void TMainWindowFrm::Openfile1Click()
 {
+    // The address made from the path: '#', '?' and '%' in a name are the file's, not an anchor,
+    // a query or an escape.
     if (OpenDialog1->Execute())
-        Chromium1->LoadURL(QStringLiteral("file:///") + OpenDialog1->FileName());
+        Chromium1->LoadURL(QUrl::fromLocalFile(OpenDialog1->FileName()).toString(QUrl::FullyEncoded));
 }
 
 void TMainWindowFrm::PrintinPDF1Click()

@@ -3,6 +3,7 @@
 #include "ui/TStyleManager.h"
 
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 
 TPreferencesFrm *PreferencesFrm = nullptr;
@@ -19,6 +20,22 @@ TPreferencesFrm::TPreferencesFrm(QWidget *parent)
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), ProxyPortEdt));
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    // Neither is a default button, so a button ignores Enter and the dialog has none to press:
+    // Enter presses the focused button, and does nothing in a field.
+    Button1->installEventFilter(this);
+    Button2->installEventFilter(this);
+}
+
+bool TPreferencesFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            static_cast<QPushButton *>(watched)->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TPreferencesFrm::keyPressEvent(QKeyEvent *event)
@@ -28,5 +45,6 @@ void TPreferencesFrm::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+
     QDialog::keyPressEvent(event);
 }

@@ -1,0 +1,215 @@
+#include "engine/TProxyHandler.h"
+
+#include "engine/TCefApplication.h"
+#include "engine/TChromium.h"
+#include "engine/THeaderInterceptor.h"
+
+#include <QAuthenticator>
+#include <QCryptographicHash>
+#include <QNetworkProxy>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+void THeaderInterceptor::setHeader(const QString &name, const QString &value)
+{
+    const bool valid = !name.isEmpty() && !value.isEmpty() && TChromium::CustomHeaderProblem(name, value).isEmpty();
+    QMutexLocker locker(&m_lock);
+    m_name = valid ? name.toLatin1() : QByteArray();
+    m_value = valid ? value.toUtf8() : QByteArray();
+}
+
+void THeaderInterceptor::setBlocked(bool blocked)
+{
+    QMutexLocker locker(&m_lock);
+    m_blocked = blocked;
+}
+
+void THeaderInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
+{
+    QMutexLocker locker(&m_lock);
+    if (m_blocked)
+        info.block(true);
+    else if (!m_name.isEmpty())
+        info.setHttpHeader(m_name, m_value);
+}
+
+TProxyHandler::TProxyHandler(QObject *parent) : QObject(parent) {}
+
+void TProxyHandler::setUp()
+{
+    if (m_interceptor || !EngineApp || !EngineApp->Profile())
+        return;
+    const TCarriedOver carried = EngineApp->CarriedOver();
+    if (m_headerName.isEmpty() && m_headerValue.isEmpty())
+        setHeader(carried.headerName, carried.headerValue);
+    m_interceptor = new THeaderInterceptor(this);
+    m_interceptor->setHeader(m_headerName, m_headerValue);
+    EngineApp->Profile()->setUrlRequestInterceptor(m_interceptor);
+    // What the engine was started with is what is in force.
+    const QStringList switches = EngineApp->EngineSwitchesInForce();
+    m_fromSwitches = std::any_of(switches.begin(), switches.end(), ProxySwitches::isProxySwitch);
+    m_inForce = ProxySwitches::fromSwitches(switches);
+    if (!m_fromSwitches && carried.systemProxy)
+        m_inForce.type = ptSystem;
+    m_proxy = m_inForce;
+}
+
+void TProxyHandler::connectPage(QWebEnginePage *page)
+{
+    connect(page, &QWebEnginePage::proxyAuthenticationRequired, this, &TProxyHandler::answer);
+    connect(page, &QWebEnginePage::authenticationRequired, this, &TProxyHandler::answerSite);
+}
+
+void TProxyHandler::answer(const QUrl &requestUrl, QAuthenticator *authenticator, const QString &proxyHost)
+{
+    // An answer left untouched is taken for empty credentials, and the engine asks again at once:
+    // a question the program does not answer is cancelled.
+    if (m_inForce.type != ptFixedServers || m_inForce.username.isEmpty()) {
+        *authenticator = QAuthenticator();
+        return;
+    }
+    // Once per proxy and credentials: asked again, the proxy refused them, and sending them again
+    // (for this address or the next) would only count against the account.
+    const QByteArray key = QCryptographicHash::hash(
+        (proxyHost + QLatin1Char('\n') + QString::number(m_inForce.port) + QLatin1Char('\n') + m_inForce.username
+         + QLatin1Char('\n') + m_inForce.password).toUtf8(),
+        QCryptographicHash::Sha256);
+    if (m_credentialsSent.contains(key)) {
+        refused(proxyHost);
+        *authenticator = QAuthenticator();
+        return;
+    }
+    m_credentialsSent.insert(key);
+    m_lastAnswered = requestUrl;
+    m_lastProxyHost = proxyHost;
+    authenticator->setUser(m_inForce.username);
+    authenticator->setPassword(m_inForce.password);
+}
+
+void TProxyHandler::answerSite(const QUrl &requestUrl, QAuthenticator *authenticator)
+{
+    // The program asks no site for a password. But tinyproxy refuses proxy credentials with a 401
+    // of its own: one that answers the very request the credentials were just sent for is the
+    // proxy's refusal.
+    if (!m_lastAnswered.isEmpty() && requestUrl == m_lastAnswered)
+        refused(m_lastProxyHost);
+    *authenticator = QAuthenticator();
+}
+
+void TProxyHandler::refused(const QString &proxyHost)
+{
+    if (m_refused)
+        return;
+    m_refused = true;
+    // The engine keeps credentials once given and sends them with every later request, unasked.
+    if (m_interceptor)
+        m_interceptor->setBlocked(true);
+    emit credentialsRefused(proxyHost);
+}
+
+void TProxyHandler::forgetCredentials()
+{
+    m_credentialsSent.clear();
+    m_lastAnswered.clear();
+    m_refused = false;
+    if (m_interceptor)
+        m_interceptor->setBlocked(false);
+}
+
+void TProxyHandler::setHeader(const QString &name, const QString &value)
+{
+    m_headerName = name;
+    m_headerValue = value;
+    if (m_interceptor)
+        m_interceptor->setHeader(name, value);
+}
+
+TProxyHandler::Update TProxyHandler::apply()
+{
+    if (!ProxySwitches::problem(m_proxy).isEmpty())
+        return Update::Invalid;
+    TProxySettings sameProxy = m_proxy;
+    sameProxy.username = m_inForce.username;
+    sameProxy.password = m_inForce.password;
+    if (sameProxy == m_inForce) {
+        // New credentials answer the proxy's next question; the same ones, confirmed again, get
+        // another chance.
+        forgetCredentials();
+        m_inForce = m_proxy;
+        return Update::Applied;
+    }
+    // Switches given at start-up outrank anything set while the engine runs.
+    if (!m_proxy.appliesAtRunTime() || m_fromSwitches)
+        return Update::NeedsRestart;
+
+    switch (m_proxy.type) {
+    case ptSystem:
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+        break;
+    case ptFixedServers:
+        QNetworkProxyFactory::setUseSystemConfiguration(false);
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(
+            m_proxy.scheme == psSOCKS5 ? QNetworkProxy::Socks5Proxy : QNetworkProxy::HttpProxy, m_proxy.server,
+            quint16(m_proxy.port)));
+        break;
+    default:
+        QNetworkProxyFactory::setUseSystemConfiguration(false);
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        break;
+    }
+    m_inForce = m_proxy;
+    forgetCredentials();
+    nudge();
+    return Update::Applied;
+}
+
+bool TProxyHandler::holdLoad(const QString &url)
+{
+    if (!m_settling)
+        return false;
+    m_heldLoad = url;
+    return true;
+}
+
+void TProxyHandler::nudge()
+{
+    // The engine looks at a changed proxy only when a request asks for one, and that request still
+    // goes the old way. Two throwaway requests for a name that exists nowhere (the engine skips
+    // loopback addresses before it looks at the proxy): the first makes the engine take the
+    // change, the second comes after it. The user's next page waits for them, so it uses the
+    // new proxy.
+    if (!m_nudgePage) {
+        m_nudgePage = new QWebEnginePage(EngineApp->Profile(), this);
+        // The proxy may ask it for the password too: the same answer, counted the same way.
+        connectPage(m_nudgePage);
+        connect(m_nudgePage, &QWebEnginePage::loadFinished, this, [this] {
+            if (m_nudgesLeft > 0)
+                nudgeOnce();
+            else
+                settled();
+        });
+    }
+    m_settling = true;
+    m_nudgesLeft = 2;
+    nudgeOnce();
+    // Never strands a navigation if the engine does not answer.
+    QTimer::singleShot(5000, this, &TProxyHandler::settled);
+}
+
+void TProxyHandler::nudgeOnce()
+{
+    static int nudges = 0;
+    --m_nudgesLeft;
+    m_nudgePage->load(QUrl(QStringLiteral("http://proxy-settle.invalid/%1").arg(++nudges)));
+}
+
+void TProxyHandler::settled()
+{
+    if (!m_settling)
+        return;
+    m_settling = false;
+    m_nudgesLeft = 0;
+    if (!m_heldLoad.isEmpty())
+        emit loadReleased(std::exchange(m_heldLoad, QString()));
+}

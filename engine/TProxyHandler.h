@@ -1,0 +1,80 @@
+#pragma once
+// The browser component's proxy and custom header: the settings as recorded and as the engine uses
+// them, the throwaway loads that make a changed proxy take hold, the answers to a proxy's password
+// question, and the header every request carries. UI thread.
+
+#include "engine/TProxySwitches.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QAuthenticator;
+class QWebEnginePage;
+class THeaderInterceptor;
+
+class TProxyHandler : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TProxyHandler(QObject *parent = nullptr);
+
+    // What the setters recorded; applied by apply().
+    TProxySettings &recorded() { return m_proxy; }
+    const TProxySettings &recorded() const { return m_proxy; }
+
+    // Once the engine runs: takes over the proxy the engine started with and what a restart
+    // carried over, and puts the header on every request of the profile.
+    void setUp();
+    // The page answers its proxy's password question with the credentials in force (once per proxy
+    // and credentials), and cancels every site's: the program asks no site for a password.
+    void connectPage(QWebEnginePage *page);
+
+    QString headerName() const { return m_headerName; }
+    QString headerValue() const { return m_headerValue; }
+    void setHeader(const QString &name, const QString &value);
+
+    enum class Update { Applied, NeedsRestart, Invalid };
+    // Puts the recorded proxy in force where the running engine can take it.
+    Update apply();
+    // The engine's switches for the recorded proxy, for an engine started anew.
+    QStringList switches() const { return ProxySwitches::forSettings(m_proxy); }
+    // True when the recorded proxy is the system's (no switch carries that).
+    bool recordsSystemProxy() const { return m_proxy.type == ptSystem; }
+    void revertToInForce() { m_proxy = m_inForce; }
+
+    // True, and url kept for later, while a changed proxy is not yet in the engine's hands.
+    bool holdLoad(const QString &url);
+
+signals:
+    // The load holdLoad() kept, once the proxy has taken hold.
+    void loadReleased(const QString &url);
+    // The proxy refused the credentials in force; they are not sent to it again.
+    void credentialsRefused(const QString &proxyHost);
+
+private:
+    void answer(const QUrl &requestUrl, QAuthenticator *authenticator, const QString &proxyHost);
+    void answerSite(const QUrl &requestUrl, QAuthenticator *authenticator);
+    void refused(const QString &proxyHost);
+    void forgetCredentials();
+    void nudge();
+    void nudgeOnce();
+    void settled();
+
+    TProxySettings m_proxy;           // as recorded by the setters
+    TProxySettings m_inForce;         // as the engine uses it
+    bool m_fromSwitches = false;      // the engine started with proxy switches, which outrank the rest
+    QSet<QByteArray> m_credentialsSent; // proxy and credentials, hashed, that were answered once
+    QUrl m_lastAnswered;              // the request they were last sent for
+    QString m_lastProxyHost;
+    bool m_refused = false;           // requests are held back until the user confirms again
+    QWebEnginePage *m_nudgePage = nullptr;
+    bool m_settling = false;
+    int m_nudgesLeft = 0;
+    QString m_heldLoad;
+    THeaderInterceptor *m_interceptor = nullptr;
+    QString m_headerName;
+    QString m_headerValue;
+};

@@ -1,0 +1,344 @@
+// Proxies the engine takes only when it starts, with the real engine and Debian's proxies: this
+// suite's own engine starts with a SOCKS4 proxy (danted) among its switches, as a program that was
+// restarted into one does, and each restart starts the real Tolvaren, whose first page shows where
+// its traffic goes.
+#include "engine/TCefApplication.h"
+#include "engine/TChromium.h"
+#include "engine/TRestart.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/main/TMainWindowFrm.h"
+#include "ui/preferences/TPreferencesFrm.h"
+#include "AppProcess.h"
+#include "MainWindowDriver.h"
+#include "ModalAnswers.h"
+#include "ProxyServers.h"
+#include "TestEnvironment.h"
+#include "Wait.h"
+
+#include <QAction>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+#include <signal.h>
+
+namespace {
+
+// The SOCKS4 proxy the engine of this suite starts with.
+std::unique_ptr<DanteProxy> g_startProxy;
+// SOCKS4 carries the address the engine resolved and the address's port, not the host rules'
+// port: pages through danted reach the site only when it listens on port 80 (as root).
+bool g_siteOn80 = false;
+
+void startSiteAndProxy()
+{
+    // Auto-detection asks http://wpad/wpad.dat, which the site answers where it listens on port 80.
+    TestEnvironment::addHostRule("wpad", "127.0.0.1:80");
+    g_siteOn80 = TestEnvironment::startSiteOn(80);
+    if (!g_siteOn80)
+        TestEnvironment::startSite();
+    g_startProxy = std::make_unique<DanteProxy>();
+    if (!g_startProxy->start())
+        qFatal("cannot start danted: %s", qPrintable(g_startProxy->errorString()));
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --proxy-server=socks4://127.0.0.1:"
+                                              + QByteArray::number(g_startProxy->port()));
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { g_startProxy.reset(); });
+}
+
+const QByteArray HeaderName = "X-Tolvaren-Agent";
+const QByteArray HeaderValue = "desk 7";
+
+} // namespace
+
+class TestRestart : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void startsThroughTheSwitchesProxy();
+    void commandForTheNewProgram_data();
+    void commandForTheNewProgram();
+    void restartKeepsTheChoice_data();
+    void restartKeepsTheChoice();
+    void newProgramThatCannotStart_data();
+    void newProgramThatCannotStart();
+
+private:
+    // Fills the dialog with fill(), adds the custom header, confirms it and answers the restart
+    // question with Yes; messages: the message boxes expected after it, each pressed.
+    void chooseAndRestart(std::function<void(TPreferencesFrm *)> fill, int messages = 0);
+    // The program the restart started, ended by its PID.
+    void endRestarted();
+    // Shows the window and waits for its home page, through danted.
+    void showWindow();
+
+    TMainWindowFrm *m_window = nullptr;
+    std::unique_ptr<ModalAnswers> m_answers;
+};
+
+void TestRestart::init()
+{
+    if (!PreferencesFrm)
+        PreferencesFrm = new TPreferencesFrm;
+    TestEnvironment::site().clearRequests();
+    m_answers = std::make_unique<ModalAnswers>();
+    m_window = new TMainWindowFrm;
+    // The real program, with Qt's own option and a proxy switch of the user's that a restart
+    // replaces.
+    EngineApp->setRestartCommand(QStringLiteral(TOLVAREN_EXE),
+                                 {"-style", "fusion", "--webEngineArgs", "--proxy-server=http://old.example:1"});
+}
+
+void TestRestart::cleanup()
+{
+    endRestarted();
+    delete m_window;
+    m_window = nullptr;
+    QCOMPARE(m_answers->unexpected(), 0);
+    QCOMPARE(m_answers->pending(), 0);
+    m_answers.reset();
+    qunsetenv("http_proxy");
+}
+
+void TestRestart::endRestarted()
+{
+    const qint64 pid = EngineApp->RestartedPid();
+    if (pid <= 1 || !AppProcess::isAlive(pid))
+        return;
+    const QList<qint64> children = AppProcess::descendantsOf(pid);
+    ::kill(pid_t(pid), SIGTERM);
+    if (!Wait::until([pid] { return !AppProcess::isAlive(pid); }, 10000))
+        ::kill(pid_t(pid), SIGKILL);
+    for (qint64 child : children)
+        if (AppProcess::isAlive(child))
+            ::kill(pid_t(child), SIGKILL);
+}
+
+void TestRestart::showWindow()
+{
+    if (g_siteOn80) {
+        QVERIFY(MainWindowDriver::showAndWaitForHome(m_window));
+        return;
+    }
+    const int atStart = g_startProxy->connectionsTo(80);
+    m_window->show();
+    QVERIFY(Wait::windowExposed(m_window));
+    QVERIFY(Wait::until([&] { return m_window->browser()->Initialized(); }, 20000));
+    // Refused, its home page went no further than danted.
+    TRY_VERIFY_WITH_TIMEOUT(g_startProxy->connectionsTo(80) > atStart, 20000);
+}
+
+void TestRestart::chooseAndRestart(std::function<void(TPreferencesFrm *)> fill, int messages)
+{
+    m_answers->then([fill](QWidget *widget) {
+        auto *dialog = qobject_cast<TPreferencesFrm *>(widget);
+        QVERIFY(dialog);
+        fill(dialog);
+        dialog->HeaderNameEdt->setText(HeaderName);
+        dialog->HeaderValueEdt->setText(HeaderValue);
+        dialog->Button1->click();
+    });
+    m_answers->thenPress("Yes");
+    for (int i = 0; i < messages; ++i)
+        m_answers->thenPress();
+    QMetaObject::invokeMethod(m_window->findChild<QAction *>("Preferences1"), "trigger", Qt::QueuedConnection);
+    TRY_COMPARE_WITH_TIMEOUT(m_answers->pending(), 0, 30000);
+    QVERIFY(m_answers->boxes().first().text.startsWith("This proxy takes effect only when Tolvaren starts again."));
+}
+
+void TestRestart::startsThroughTheSwitchesProxy()
+{
+    // Nothing outranks the proxy the engine starts with: the home page went to danted (the engine
+    // resolved the host itself, SOCKS4, and asked for port 80), and from there to the site.
+    showWindow();
+    TRY_VERIFY2_WITH_TIMEOUT(g_startProxy->connectionsTo(80) >= 1, qPrintable(g_startProxy->log()), 20000);
+    if (!g_siteOn80)
+        QSKIP("the site cannot listen on port 80 here: the page went to danted, which could not reach it");
+    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
+    // The dialog shows it.
+    TChromium *chromium = m_window->browser();
+    QCOMPARE(chromium->ProxyType(), 3);
+    QCOMPARE(chromium->ProxyScheme(), psSOCKS4);
+    QCOMPARE(chromium->ProxyServer(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(chromium->ProxyPort(), int(g_startProxy->port()));
+}
+
+void TestRestart::commandForTheNewProgram_data()
+{
+    QTest::addColumn<QStringList>("original");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("none") << QStringList() << QStringList();
+    QTest::newRow("Qt's options") << QStringList{"-platform", "xcb", "-display", ":3", "-style=fusion"}
+                                  << QStringList{"-platform", "xcb", "-display", ":3", "-style=fusion"};
+    QTest::newRow("engine switches")
+        << QStringList{"-style", "fusion", "--webEngineArgs", "--proxy-server=socks4://a:1", "--lang=fa",
+                       "--proxy-bypass-list=*.x", "--no-proxy-server", "--proxy-pac-url=http://w/p.pac",
+                       "--proxy-auto-detect"}
+        << QStringList{"-style", "fusion", "--webEngineArgs", "--lang=fa"};
+    // Only what follows --webEngineArgs is the engine's.
+    QTest::newRow("before the marker") << QStringList{"--proxy-server=x"} << QStringList{"--proxy-server=x"};
+}
+
+void TestRestart::commandForTheNewProgram()
+{
+    QFETCH(QStringList, original);
+    QFETCH(QStringList, arguments);
+    QCOMPARE(Restart::arguments(original), arguments);
+}
+
+void TestRestart::restartKeepsTheChoice_data()
+{
+    QTest::addColumn<QString>("kind"); // pac, autodetect, bypass, socks4, system, direct
+    QTest::addColumn<QStringList>("proxySwitches"); // the new engine's
+    QTest::newRow("PAC script") << "pac" << QStringList{"--proxy-pac-url=http://<host>/proxy.pac"};
+    QTest::newRow("auto-detect") << "autodetect" << QStringList{"--proxy-auto-detect"};
+    QTest::newRow("bypass list") << "bypass"
+                                 << QStringList{"--proxy-server=127.0.0.1:<port>", "--proxy-bypass-list=*.nothing.example"};
+    QTest::newRow("SOCKS4") << "socks4" << QStringList{"--proxy-server=socks4://127.0.0.1:<port>"};
+    QTest::newRow("system") << "system" << QStringList();
+    QTest::newRow("direct") << "direct" << QStringList();
+}
+
+void TestRestart::restartKeepsTheChoice()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, proxySwitches);
+    TinyProxy http(TestEnvironment::site().port());
+    DanteProxy socks;
+    QVERIFY2(http.start(), qPrintable(http.errorString()));
+    QVERIFY2(socks.start(), qPrintable(socks.errorString()));
+    const quint16 port = kind == "socks4" ? socks.port() : http.port();
+    // A PAC script on the agency's site, which the new engine fetches direct.
+    Route pac;
+    pac.headers = {{"Content-Type", "application/x-ns-proxy-autoconfig"}};
+    pac.body = "function FindProxyForURL(url, host) { if (host == '" + TestEnvironment::homeHost()
+        + "') return 'PROXY 127.0.0.1:" + QByteArray::number(http.port()) + "'; return 'DIRECT'; }";
+    TestEnvironment::site().addRoute("/proxy.pac", pac);
+    TestEnvironment::site().addRoute("/wpad.dat", pac);
+    if (kind == "autodetect" && !g_siteOn80)
+        QSKIP("the site cannot listen on port 80 here, where auto-detection looks for its script");
+    // The system's proxy, as the desktop's environment gives it.
+    if (kind == "system")
+        qputenv("http_proxy", "http://127.0.0.1:" + QByteArray::number(http.port()));
+    showWindow();
+    // Nothing new goes to the old proxy from now on (the engine keeps its connections open).
+    const int socksBefore = g_startProxy->connectionsTo(80);
+    TestEnvironment::site().clearRequests();
+
+    chooseAndRestart([&](TPreferencesFrm *d) {
+        d->ProxyTypeCbx->setCurrentIndex(kind == "pac"          ? 4
+                                         : kind == "autodetect" ? 1
+                                         : kind == "system"     ? 2
+                                         : kind == "direct"     ? 0
+                                                                : 3);
+        d->ProxySchemeCb->setCurrentIndex(kind == "socks4" ? 1 : 0);
+        d->ProxyServerEdt->setText("127.0.0.1");
+        d->ProxyPortEdt->setText(QString::number(port));
+        d->ProxyUsernameEdt->setText("traveller");
+        d->ProxyPasswordEdt->setText("s3cret");
+        d->ProxyScriptURLEdt->setText("http://" + TestEnvironment::homeHost() + "/proxy.pac");
+        d->ProxyByPassListEdt->setText(kind == "bypass" ? "*.nothing.example" : "");
+    });
+    // This program ends once the new one runs.
+    TRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 30000);
+    const qint64 pid = EngineApp->RestartedPid();
+    QVERIFY(AppProcess::isAlive(pid));
+
+    // Its command line: Qt's option kept, the user's old proxy switch gone, nothing of the header.
+    const QStringList commandLine = AppProcess::commandLine(pid);
+    QCOMPARE(commandLine.mid(1), (QStringList{"-style", "fusion", "--webEngineArgs"}));
+    const QString flags = AppProcess::environment(pid).value("QTWEBENGINE_CHROMIUM_FLAGS");
+    QStringList expected;
+    for (QString sw : proxySwitches)
+        expected << sw.replace("<port>", QString::number(port)).replace("<host>", TestEnvironment::homeHost());
+    QStringList inFlags;
+    for (const QString &sw : flags.split(' '))
+        if (sw.startsWith("--proxy") || sw == "--no-proxy-server")
+            inFlags << sw;
+    QCOMPARE(inFlags, expected);
+    QVERIFY(!commandLine.join(' ').contains(HeaderValue) && !flags.contains(HeaderValue));
+    QVERIFY(!flags.contains("s3cret") && !commandLine.join(' ').contains("s3cret"));
+    // The carried-over file is read and gone.
+    QVERIFY(QDir(QDir::tempPath()).entryList({"tolvaren-restart-*"}, QDir::Files | QDir::Hidden).isEmpty());
+
+    if (kind == "socks4") {
+        // Its home page went to the new SOCKS4 proxy, no other way.
+        TRY_VERIFY2_WITH_TIMEOUT(socks.connectionsTo(80) >= 1, qPrintable(socks.log()), 30000);
+        QCOMPARE(g_startProxy->connectionsTo(80), socksBefore);
+        if (!g_siteOn80)
+            QSKIP("the site cannot listen on port 80 here: the page went to danted, which could not reach it");
+    }
+    // Its home page, and what the page loads, came where the dialog said, with the header (what the
+    // old page still loaded may come before it).
+    auto homeRequests = [] {
+        QList<RecordedRequest> found;
+        for (const RecordedRequest &request : TestEnvironment::site().requests())
+            if (request.host == TestEnvironment::homeHost()
+                && ((found.isEmpty() && request.path == "/") || (!found.isEmpty() && request.path == "/style.css")))
+                found << request;
+        return found;
+    };
+    TRY_VERIFY_WITH_TIMEOUT(homeRequests().size() >= 2, 30000);
+    const bool throughHttp = kind == "pac" || kind == "autodetect" || kind == "bypass" || kind == "system";
+    for (const RecordedRequest &request : homeRequests().mid(0, 2)) {
+        QCOMPARE(request.header(HeaderName), HeaderValue);
+        QVERIFY2(request.header("Via").startsWith(TinyProxy::via()) == throughHttp, request.path.constData());
+    }
+    if (kind != "socks4")
+        QCOMPARE(socks.connectionsTo(80), 0);
+    // The proxy the old engine started with is left behind.
+    QCOMPARE(g_startProxy->connectionsTo(80), socksBefore);
+}
+
+void TestRestart::newProgramThatCannotStart_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("missing") << QDir::temp().filePath("no-such-tolvaren") << QStringList() << "";
+    // The program refuses an option it does not know, and ends at once.
+    QTest::newRow("ends at start") << QStringLiteral(TOLVAREN_EXE) << QStringList{"--no-such-option"}
+                                   << "(it ended at start)";
+}
+
+void TestRestart::newProgramThatCannotStart()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, why);
+    showWindow();
+    EngineApp->setRestartCommand(program, arguments);
+    chooseAndRestart([](TPreferencesFrm *d) {
+        d->ProxyTypeCbx->setCurrentIndex(4);
+        d->ProxyScriptURLEdt->setText("http://wpad.example/proxy.pac");
+    }, 1);
+    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 2, 30000);
+    const SeenBox box = m_answers->boxes().last();
+    QVERIFY2(box.text.startsWith("Tolvaren could not start again ("), qPrintable(box.text));
+    QVERIFY2(box.text.endsWith("). It goes on with the proxy it had."), qPrintable(box.text));
+    QVERIFY2(box.text.contains(why), qPrintable(box.text));
+    QCOMPARE(box.title, ErrorDisplay::applicationTitle());
+    QCOMPARE(box.buttons, QStringList{"OK"});
+    // The old program goes on, with the proxy it had, and its header.
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_window->browser()->ProxyType(), 3);
+    QCOMPARE(m_window->browser()->ProxyScheme(), psSOCKS4);
+    QVERIFY(QDir(QDir::tempPath()).entryList({"tolvaren-restart-*"}, QDir::Files | QDir::Hidden).isEmpty());
+    const int before = g_startProxy->connectionsTo(80);
+    TestEnvironment::site().clearRequests();
+    m_window->findChild<QPushButton *>("Button3")->click();
+    if (!g_siteOn80) {
+        TRY_VERIFY_WITH_TIMEOUT(g_startProxy->connectionsTo(80) > before, 20000);
+        return;
+    }
+    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
+    for (const RecordedRequest &request : TestEnvironment::site().requests())
+        if (request.path == "/")
+            QCOMPARE(request.header(HeaderName), HeaderValue);
+}
+
+TOLVAREN_TEST_MAIN_WITH(TestRestart, &startSiteAndProxy)
+#include "tst_restart.moc"
