@@ -226,6 +226,10 @@ QWebEngineView *TestContextMenu::openPopup(const QByteArray &path)
                          20000)
         || !Wait::windowExposed(popup))
         return nullptr;
+    // Shown, as in loadPage(): the engine drops input for a page it has not drawn yet.
+    if (!Wait::until([&] { return popup->grab().toImage().pixelColor(400, 300) == QColor(QString::fromLatin1(kPageColour)); },
+                     20000))
+        return nullptr;
     popup->activateWindow();
     return popup;
 }
