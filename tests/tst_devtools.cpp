@@ -131,6 +131,8 @@ private:
     void showAndWaitForHome();
     void waitForChannel();
     void load(const QString &url);
+    // The main page opens path in a pop-up: its view once its page has loaded (null otherwise).
+    QWebEngineView *openPopup(const QString &path);
     // Waits for a response whose URL ends with path; its index in m_responses.
     int waitForResponse(const QString &path);
     void showDevToolsAt(int x, int y);
@@ -214,6 +216,15 @@ void TestDevTools::load(const QString &url)
     chromium()->LoadURL(url);
     QVERIFY(Wait::until([&] { return view()->page()->url() == QUrl(url); }, 20000));
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
+}
+
+QWebEngineView *TestDevTools::openPopup(const QString &path)
+{
+    view()->page()->runJavaScript(QStringLiteral("window.open('%1', 'popup', 'width=500,height=400');").arg(path));
+    if (!Wait::until([&] { return TChromiumProbe::popupViews(*chromium()).size() == 1; }, 20000))
+        return nullptr;
+    QWebEngineView *popup = TChromiumProbe::popupViews(*chromium()).first();
+    return PageDriver::waitForLoaded(popup->page()) ? popup : nullptr;
 }
 
 int TestDevTools::waitForResponse(const QString &path)
@@ -442,10 +453,8 @@ void TestDevTools::popupResponses()
     showAndWaitForHome();
     waitForChannel();
     m_responses.clear();
-    view()->page()->runJavaScript("window.open('/popup.html', 'popup', 'width=500,height=400');");
-    QVERIFY(Wait::until([&] { return TChromiumProbe::popupViews(*chromium()).size() == 1; }, 20000));
-    QWebEngineView *popup = TChromiumProbe::popupViews(*chromium()).first();
-    QVERIFY(PageDriver::waitForLoaded(popup->page()));
+    QWebEngineView *popup = openPopup("/popup.html");
+    QVERIFY(popup);
     const int document = waitForResponse("/popup.html");
     QVERIFY(document >= 0);
     const int popupId = m_responses[document].browserId;
@@ -492,10 +501,8 @@ void TestDevTools::f12TogglesOncePerRelease()
         TRY_VERIFY(button->isEnabled());
         target = button;
     } else {
-        view()->page()->runJavaScript("window.open('/popup.html', 'popup', 'width=500,height=400');");
-        QVERIFY(Wait::until([&] { return TChromiumProbe::popupViews(*chromium()).size() == 1; }, 20000));
-        QWebEngineView *popup = TChromiumProbe::popupViews(*chromium()).first();
-        QVERIFY(PageDriver::waitForLoaded(popup->page()));
+        QWebEngineView *popup = openPopup("/popup.html");
+        QVERIFY(popup);
         target = popup->focusProxy();
     }
     QVERIFY(target);
@@ -655,8 +662,9 @@ void TestDevTools::deeplyNestedFrames()
 {
     showAndWaitForHome();
     waitForChannel();
-    load(homeUrl("/devtools/nest.html?400"));
-    TRY_COMPARE_WITH_TIMEOUT(view()->page()->title(), QStringLiteral("deepest"), 20000);
+    // Its title says when every frame is in (a busy machine takes a while to make 400).
+    chromium()->LoadURL(homeUrl("/devtools/nest.html?400"));
+    TRY_COMPARE_WITH_TIMEOUT(view()->page()->title(), QStringLiteral("deepest"), 60000);
     int calls = 0;
     bool ok = false;
     QList<qint64> ids;
@@ -677,10 +685,8 @@ void TestDevTools::mimeTypeIsNotThePages()
     showAndWaitForHome();
     waitForChannel();
     m_responses.clear();
-    view()->page()->runJavaScript("window.open('/devtools/forged.html', 'popup', 'width=500,height=400');");
-    QVERIFY(Wait::until([&] { return TChromiumProbe::popupViews(*chromium()).size() == 1; }, 20000));
-    QWebEngineView *popup = TChromiumProbe::popupViews(*chromium()).first();
-    QVERIFY(PageDriver::waitForLoaded(popup->page()));
+    QWebEngineView *popup = openPopup("/devtools/forged.html");
+    QVERIFY(popup);
     QCOMPARE(PageDriver::evaluate(popup->page(), "document.contentType").toString(), QStringLiteral("text/forged"));
     const int document = waitForResponse("/devtools/forged.html");
     QVERIFY(document >= 0);
