@@ -69,18 +69,20 @@ void TProxyHandler::answer(const QUrl &requestUrl, QAuthenticator *authenticator
         *authenticator = QAuthenticator();
         return;
     }
-    // Once per proxy and credentials: asked again, the proxy refused them, and sending them again
-    // (for this address or the next) would only count against the account.
+    // Once per proxy and credentials: asked again for a request they were sent for, the proxy
+    // refused them, and sending them again (for this address or the next) would only count against
+    // the account. Requests asked for at the same time, before any answer came back, each get them.
     const QByteArray key = QCryptographicHash::hash(
         (proxyHost + QLatin1Char('\n') + QString::number(m_inForce.port) + QLatin1Char('\n') + m_inForce.username
          + QLatin1Char('\n') + m_inForce.password).toUtf8(),
         QCryptographicHash::Sha256);
-    if (m_credentialsSent.contains(key)) {
+    QSet<QUrl> &sentFor = m_credentialsSent[key];
+    if (m_refused || sentFor.contains(requestUrl)) {
         refused(proxyHost);
         *authenticator = QAuthenticator();
         return;
     }
-    m_credentialsSent.insert(key);
+    sentFor.insert(requestUrl);
     m_lastAnswered = requestUrl;
     m_lastProxyHost = proxyHost;
     authenticator->setUser(m_inForce.username);

@@ -6,6 +6,7 @@
 #include "engine/TProxySwitches.h"
 
 #include <QObject>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -66,7 +67,7 @@ private:
     TProxySettings m_proxy;           // as recorded by the setters
     TProxySettings m_inForce;         // as the engine uses it
     bool m_fromSwitches = false;      // the engine started with proxy switches, which outrank the rest
-    QSet<QByteArray> m_credentialsSent; // proxy and credentials, hashed, that were answered once
+    QHash<QByteArray, QSet<QUrl>> m_credentialsSent; // proxy and credentials, hashed -> the requests they went with
     QUrl m_lastAnswered;              // the request they were last sent for
     QString m_lastProxyHost;
     bool m_refused = false;           // requests are held back until the user confirms again
