@@ -34,6 +34,4 @@
                 JSON.stringify({ id: 0, method: 'dispatchProtocolMessage', params: [text] }));
         },
     });
-    // Ends this script; the front end's scripts that follow stop where they need DevToolsAPI.
-    throw new Error('the protocol channel page: the developer tools are closed');
 })
