@@ -294,9 +294,6 @@ private:
     // Browsers whose current load began before the channel reported them: that load is reported
     // from its events.
     QSet<int> m_loadsFromEvents;
-    // Main-frame loads since the closed tools' lean page was last made anew (TDevToolsHost::renew).
-    int m_loadsSinceRenewal = 0;
-    static constexpr int kLoadsPerRenewal = 25;
 
     // Failed loads and the stall guard (TChromiumLoadErrors.cpp).
     void connectLoadErrors(Browser *browser);

@@ -97,16 +97,6 @@ void TChromium::connectResponses(Browser *browser)
         }
         const bool fromEvents = !m_devTools || m_loadsFromEvents.remove(browser->id)
             || !m_devTools->channel()->watches(key);
-        if (main && m_devTools && ++m_loadsSinceRenewal >= kLoadsPerRenewal) {
-            // Between loads, where no response can be missed.
-            QMetaObject::invokeMethod(this, [this] {
-                const Browser *main = mainBrowser();
-                if (!m_devTools || !main || main->loading || m_devTools->isOpen())
-                    return;
-                m_loadsSinceRenewal = 0;
-                m_devTools->renew();
-            }, Qt::QueuedConnection);
-        }
         // The first page: the browser's own blank start does not count.
         if (main && !m_devTools && info.url() != QUrl(QStringLiteral("about:blank")))
             QMetaObject::invokeMethod(this, [this] { createDevTools(mainBrowser()); }, Qt::QueuedConnection);

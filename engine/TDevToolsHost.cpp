@@ -5,6 +5,7 @@
 #include "engine/TDevToolsChannel.h"
 #include "engine/TDevToolsFrontEnd.h"
 
+#include <QMetaObject>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <climits>
@@ -23,6 +24,7 @@ TDevToolsHost::TDevToolsHost(QWebEnginePage *inspected, QObject *parent)
         if (std::exchange(m_attachAfterCrash, false) && m_channel)
             m_channel->attachAgain();
     });
+    connect(inspected, &QWebEnginePage::loadFinished, this, &TDevToolsHost::loadEnded);
 }
 
 TDevToolsHost::~TDevToolsHost()
@@ -82,10 +84,17 @@ void TDevToolsHost::close(TCEFWindowParent *host)
     HeapTrim::soon();
 }
 
-void TDevToolsHost::renew()
+void TDevToolsHost::loadEnded()
 {
-    if (!isOpen() && m_inspected)
+    if (++m_loadsSinceRenewal < kLoadsPerRenewal)
+        return;
+    // After the load's last signals, and only between loads: no response is missed.
+    QMetaObject::invokeMethod(this, [this] {
+        if (!m_inspected || m_inspected->isLoading() || isOpen())
+            return;
+        m_loadsSinceRenewal = 0;
         replacePage(nullptr);
+    }, Qt::QueuedConnection);
 }
 
 void TDevToolsHost::setTimeout(int ms)

@@ -38,10 +38,6 @@ public:
     void close(TCEFWindowParent *host);
     // How long a command of the channel may take, for this channel and the next.
     void setTimeout(int ms);
-    // A new lean page in place of the closed tools' one. While a page has a session with the
-    // engine, its renderer keeps what the session saw (some 0.2 MiB a navigation) until the
-    // session ends; a new page's new sessions let it go. Nothing while the tools are open.
-    void renew();
 
 signals:
     void up();
@@ -54,6 +50,11 @@ private:
     TDevToolsFrontEnd *attach(QWebEngineView *view);
     // The page (with its channel and view) replaced by a new one, lean or in view.
     void replacePage(QWebEngineView *view);
+    // Counts the inspected page's loads; every so often, between loads and while the tools are
+    // closed, a new lean page takes the place of the old. While a page has a session with the
+    // engine, its renderer keeps what the session saw until the session ends.
+    void loadEnded();
+    static constexpr int kLoadsPerRenewal = 25;
 
     QPointer<QWebEnginePage> m_inspected;
     TDevToolsFrontEnd *m_page = nullptr;
@@ -61,4 +62,5 @@ private:
     QPointer<QWebEngineView> m_view; // while open
     int m_timeoutMs = 5000;
     bool m_attachAfterCrash = false;
+    int m_loadsSinceRenewal = 0;
 };
