@@ -86,7 +86,7 @@ void TDevToolsHost::close(TCEFWindowParent *host)
 
 void TDevToolsHost::loadEnded()
 {
-    if (++m_loadsSinceRenewal < kLoadsPerRenewal)
+    if (++m_loadsSinceRenewal < m_loadsPerRenewal)
         return;
     // After the load's last signals, and only between loads: no response is missed.
     QMetaObject::invokeMethod(this, [this] {

@@ -38,6 +38,8 @@ public:
     void close(TCEFWindowParent *host);
     // How long a command of the channel may take, for this channel and the next.
     void setTimeout(int ms);
+    // After how many loads of the inspected page the closed tools' lean page is made anew.
+    void setLoadsPerRenewal(int loads) { m_loadsPerRenewal = loads; }
 
 signals:
     void up();
@@ -54,7 +56,6 @@ private:
     // closed, a new lean page takes the place of the old. While a page has a session with the
     // engine, its renderer keeps what the session saw until the session ends.
     void loadEnded();
-    static constexpr int kLoadsPerRenewal = 25;
 
     QPointer<QWebEnginePage> m_inspected;
     TDevToolsFrontEnd *m_page = nullptr;
@@ -63,4 +64,5 @@ private:
     int m_timeoutMs = 5000;
     bool m_attachAfterCrash = false;
     int m_loadsSinceRenewal = 0;
+    int m_loadsPerRenewal = 25;
 };

@@ -773,6 +773,18 @@ void TestDevTools::closedToolsLeaveTheLeanChannelPage()
     m_responses.clear();
     load(homeUrl("/responses/page.html"));
     QVERIFY(waitForResponse("/responses/dot.png") > 0);
+
+    // A session's renderer keeps what it saw: every so many loads a new lean page takes over.
+    const QPointer<QWebEnginePage> worn = again;
+    TChromiumProbe::setDevToolsRenewal(*chromium(), 2);
+    load(homeUrl("/devtools/element.html"));
+    QVERIFY(Wait::until([&] { return worn.isNull(); }, 10000));
+    QVERIFY(TChromiumProbe::devToolsPageIsLean(*chromium()));
+    QCOMPARE(TChromiumProbe::devToolsPage(*chromium())->inspectedPage(), view()->page());
+    waitForChannel();
+    m_responses.clear();
+    load(homeUrl("/responses/page.html"));
+    QVERIFY(waitForResponse("/responses/dot.png") > 0);
 }
 
 TOLVAREN_TEST_MAIN(TestDevTools)

@@ -56,3 +56,9 @@ bool TChromiumProbe::devToolsPageIsLean(const TChromium &chromium)
 {
     return chromium.m_devTools && chromium.m_devTools->page()->isLean();
 }
+
+void TChromiumProbe::setDevToolsRenewal(const TChromium &chromium, int loads)
+{
+    if (chromium.m_devTools)
+        chromium.m_devTools->setLoadsPerRenewal(loads);
+}

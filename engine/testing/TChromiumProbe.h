@@ -32,4 +32,6 @@ public:
     static int stallTimeout(const TChromium &chromium);
     // True while the DevTools page is the lean channel page (the developer tools are closed).
     static bool devToolsPageIsLean(const TChromium &chromium);
+    // After how many main-frame loads the closed tools' lean page is made anew.
+    static void setDevToolsRenewal(const TChromium &chromium, int loads);
 };
