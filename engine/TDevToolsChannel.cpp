@@ -101,8 +101,7 @@ void TDevToolsChannel::installBridge(int attemptsLeft)
             m_bridgeInstalled = true;
             // Sessions of the front end's previous document are closed; their frames go with them.
             for (const QString &session : std::exchange(m_staleSessions, {}))
-                send(QStringLiteral("Target.detachFromTarget"), {{"sessionId", session}}, {},
-                     [](bool, const QJsonObject &) {});
+                detachSession(session);
             attachToPage(kAttachAttempts);
         } else if (attemptsLeft > 1) {
             // The front end sets up its globals while it starts.
@@ -120,11 +119,7 @@ void TDevToolsChannel::attachToPage(int attemptsLeft)
     auto retry = [this, attemptsLeft, generation = m_generation] {
         if (generation != m_generation || attemptsLeft <= 1)
             return;
-        if (!m_pageSession.isEmpty())
-            send(QStringLiteral("Target.detachFromTarget"), {{"sessionId", m_pageSession}}, {},
-                 [](bool, const QJsonObject &) {});
-        m_watched.remove(m_pageSession);
-        m_pageSession.clear();
+        dropPageSession();
         QTimer::singleShot(kAttachRetryMs, this, [this, attemptsLeft, generation] {
             if (generation == m_generation)
                 attachToPage(attemptsLeft - 1);
@@ -141,9 +136,7 @@ void TDevToolsChannel::attachToPage(int attemptsLeft)
              [this, target, retry, generation](bool ok, const QJsonObject &result) {
                  if (generation != m_generation) {
                      if (ok) // attached meanwhile for nothing
-                         send(QStringLiteral("Target.detachFromTarget"),
-                              {{"sessionId", result.value(QLatin1String("sessionId")).toString()}}, {},
-                              [](bool, const QJsonObject &) {});
+                         detachSession(result.value(QLatin1String("sessionId")).toString());
                      return;
                  }
                  if (!ok)
@@ -170,16 +163,25 @@ void TDevToolsChannel::attachToPage(int attemptsLeft)
     });
 }
 
+void TDevToolsChannel::detachSession(const QString &session)
+{
+    if (!session.isEmpty())
+        send(QStringLiteral("Target.detachFromTarget"), {{"sessionId", session}}, {}, [](bool, const QJsonObject &) {});
+}
+
+void TDevToolsChannel::dropPageSession()
+{
+    detachSession(m_pageSession);
+    m_watched.remove(m_pageSession);
+    m_pageSession.clear();
+}
+
 void TDevToolsChannel::attachAgain()
 {
     if (!m_bridgeInstalled)
         return; // it attaches once the bridge is in, to what the page has then
     ++m_generation; // whatever attaching was under way is for nothing
-    if (!m_pageSession.isEmpty())
-        send(QStringLiteral("Target.detachFromTarget"), {{"sessionId", m_pageSession}}, {},
-             [](bool, const QJsonObject &) {});
-    m_watched.remove(m_pageSession);
-    m_pageSession.clear();
+    dropPageSession();
     m_up = false;
     attachToPage(kAttachAttempts);
 }

@@ -68,6 +68,9 @@ private:
     void frontEndLoadStarted();
     void installBridge(int attemptsLeft);
     void attachToPage(int attemptsLeft);
+    void detachSession(const QString &session); // nothing for an empty one
+    // The inspected page's session closed and forgotten.
+    void dropPageSession();
     void goUp();
     void whenUp(std::function<void(bool ok)> ready);
     void send(const QString &method, const QJsonObject &params, const QString &sessionId, Reply reply,
