@@ -4,7 +4,6 @@
 #include "app/CommandLine.h"
 #include "engine/EngineSwitches.h"
 #include "ui/ErrorDisplay.h"
-#include "engine/EngineSwitches.h"
 #include "engine/TCefApplication.h"
 #include "ui/main/TMainWindowFrm.h"
 #include "ui/preferences/TPreferencesFrm.h"

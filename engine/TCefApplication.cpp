@@ -9,6 +9,7 @@
 #include <QNetworkProxyFactory>
 #include <QTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QFileInfo>
 #include <QProcess>
 #include <QNetworkProxy>
@@ -100,6 +101,9 @@ void TCefApplication::PrepareBrowserProcess()
                                                            EngineSwitches::commandLineSwitches(m_argc, m_argv));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", EngineSwitches::appendToFlags(flags, m_switches));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine reports its graphics set-up and every switch at start; a desktop program says
+    // nothing unless asked. QT_LOGGING_RULES comes after these rules, so it can still ask.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     // The program keeps nothing between runs, not even compiled shaders.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
 }

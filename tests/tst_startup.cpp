@@ -34,6 +34,8 @@ private slots:
     void browsesAndClosesCleanly();
     void engineSwitchesOnTheCommandLine_data();
     void engineSwitchesOnTheCommandLine();
+    void quietUnlessAsked_data();
+    void quietUnlessAsked();
 };
 
 void TestStartup::processRole_data()
@@ -327,6 +329,50 @@ void TestStartup::engineSwitchesOnTheCommandLine()
     QVERIFY(app.closeAndWait());
     QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.process().exitCode(), 0);
+}
+
+void TestStartup::quietUnlessAsked_data()
+{
+    QTest::addColumn<QString>("rules"); // QT_LOGGING_RULES, unset when empty
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("by default") << QString() << false;
+    QTest::newRow("asked for") << "qt.webenginecontext.info=true" << true;
+}
+
+// The engine's report of its set-up (graphics, every switch) reaches the terminal only when asked.
+void TestStartup::quietUnlessAsked()
+{
+    QFETCH(QString, rules);
+    QFETCH(bool, reported);
+    TestEnvironment::site().clearRequests();
+    AppProcess app;
+    app.environment().remove("QT_LOGGING_RULES");
+    if (!rules.isEmpty())
+        app.environment().insert("QT_LOGGING_RULES", rules);
+    app.process().setProcessChannelMode(QProcess::SeparateChannels);
+    // Where a user starts it: the wallpaper is there (a missing one is worth a line).
+    QVERIFY(QFile::copy(TOLVAREN_SITE_DIR "/../../resources/wallpaper.bmp", app.home() + "/wallpaper.bmp"));
+    QVERIFY(app.start());
+    // The engine reports before the browser asks for its first page.
+    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost(), 60000));
+    QVERIFY(app.closeAndWait());
+    QCOMPARE(app.process().exitCode(), 0);
+    const QString err = QString::fromLocal8Bit(app.process().readAllStandardError());
+    QCOMPARE(err.contains("qt.webenginecontext:"), reported);
+    QCOMPARE(err.contains("Init Parameters:"), reported);
+    if (reported)
+        return;
+    // What is left: the program's own notice of a sandbox that cannot run here, and nothing else.
+    QStringList lines = err.split('\n', Qt::SkipEmptyParts);
+    // Qt's own complaint about a session without a runtime folder (root on a bare test machine).
+    lines.removeIf([](const QString &line) { return line.startsWith("QStandardPaths: XDG_RUNTIME_DIR"); });
+    if (EngineSwitches::sandboxAvailable()) {
+        QVERIFY2(lines.isEmpty(), qPrintable(err));
+    } else {
+        QVERIFY2(lines.size() == 1, qPrintable(err));
+        QVERIFY2(QRegularExpression("^Tolvaren: [^:]+: the engine's sandbox is off$").match(lines.first()).hasMatch(),
+                 qPrintable(err));
+    }
 }
 
 TOLVAREN_PROCESS_TEST_MAIN(TestStartup)
