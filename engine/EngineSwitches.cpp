@@ -1,9 +1,6 @@
 #include "engine/EngineSwitches.h"
 
-#include "engine/TProxySwitches.h"
-
 #include <QFile>
-#include <QRegularExpression>
 
 #include <unistd.h>
 
@@ -20,9 +17,7 @@ QByteArray switchName(const QByteArray &sw)
 // True when flags hold the switch (by name, with or without a value).
 bool hasSwitch(const QByteArray &flags, const QByteArray &name)
 {
-    const QRegularExpression present(
-        QStringLiteral("(^|\\s)%1(=|\\s|$)").arg(QRegularExpression::escape(QString::fromUtf8(name))));
-    return present.match(QString::fromUtf8(flags)).hasMatch();
+    return !value(split(QString::fromUtf8(flags)), QString::fromUtf8(name)).isNull();
 }
 
 bool userNamespacesAvailable()
@@ -92,6 +87,62 @@ QStringList programSwitches(bool sandbox)
     return switches;
 }
 
+QStringList split(const QString &flags)
+{
+    QStringList switches;
+    QString current;
+    bool quoted = false, started = false;
+    for (const QChar c : flags) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            started = true;
+        } else if (c.isSpace() && !quoted) {
+            if (started)
+                switches << current;
+            current.clear();
+            started = false;
+        } else {
+            current += c;
+            started = true;
+        }
+    }
+    if (started)
+        switches << current;
+    return switches;
+}
+
+QString join(const QStringList &switches)
+{
+    QStringList parts;
+    for (const QString &sw : switches) {
+        if (sw.contains(QLatin1Char('"')))
+            continue;
+        const int eq = sw.indexOf(QLatin1Char('='));
+        // A value with blanks is quoted as a whole, as the engine reads it.
+        parts << (eq > 0 && sw.contains(QLatin1Char(' ')) ? sw.left(eq + 1) + QLatin1Char('"') + sw.mid(eq + 1)
+                                                                 + QLatin1Char('"')
+                                                           : sw);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QStringList inForce()
+{
+    return split(QString::fromLocal8Bit(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
+}
+
+QString value(const QStringList &switches, const QString &name)
+{
+    QString found;
+    for (const QString &sw : switches) {
+        if (sw == name)
+            found = QLatin1String("");
+        else if (sw.startsWith(name + QLatin1Char('=')))
+            found = sw.mid(name.size() + 1);
+    }
+    return found;
+}
+
 QByteArray appendToFlags(const QByteArray &existingFlags, const QStringList &switches)
 {
     QByteArray flags = existingFlags.trimmed();
@@ -100,7 +151,7 @@ QByteArray appendToFlags(const QByteArray &existingFlags, const QStringList &swi
             continue;
         if (!flags.isEmpty())
             flags += ' ';
-        flags += ProxySwitches::join({sw}).toUtf8();
+        flags += join({sw}).toUtf8();
     }
     return flags;
 }

@@ -17,6 +17,17 @@ bool sandboxAvailable();
 // The switches, in the order they are added; "--no-sandbox" last and only when needed.
 QStringList programSwitches(bool sandboxAvailable);
 
+// Splits QTWEBENGINE_CHROMIUM_FLAGS the way the engine does (double quotes group), and joins back:
+// a value with blanks is quoted; a switch with a double quote cannot be written so that the engine
+// reads it back as one, and is left out. The program reads and writes the variable only so.
+QStringList split(const QString &flags);
+QString join(const QStringList &switches);
+// The switches this process's engine starts with (QTWEBENGINE_CHROMIUM_FLAGS).
+QStringList inForce();
+// The value of the last "--name=value" among switches: null when the switch is absent, empty for a
+// bare "--name", as the engine reads it.
+QString value(const QStringList &switches, const QString &name);
+
 // QTWEBENGINE_CHROMIUM_FLAGS with the switches appended; what the user already set is kept, and a
 // switch the user set already (by name) is not added again so the user's value wins. A value with
 // blanks is quoted, as the engine reads the variable.

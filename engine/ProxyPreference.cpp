@@ -1,23 +1,10 @@
 #include "engine/ProxyPreference.h"
 
-#include <QProcess>
+#include "engine/TProxySwitches.h"
 
 namespace ProxyPreference {
 
 namespace {
-
-// "--name=value" of the last such switch; null when absent, empty for a bare "--name".
-QString switchValue(const QStringList &switches, const QString &name)
-{
-    QString found;
-    for (const QString &sw : switches) {
-        if (sw == name)
-            found = QLatin1String("");
-        else if (sw.startsWith(name + QLatin1Char('=')))
-            found = sw.mid(name.size() + 1);
-    }
-    return found;
-}
 
 TPrefValue mode(const QString &name)
 {
@@ -47,20 +34,22 @@ QString hostAndPort(const QNetworkProxy &proxy)
 TPrefValue fromEngine(const QStringList &engineSwitches, const QNetworkProxy &applicationProxy,
                       bool usesSystemConfiguration)
 {
-    // Chromium's own precedence among its proxy switches.
-    if (!switchValue(engineSwitches, QStringLiteral("--no-proxy-server")).isNull())
+    const ProxySwitches::TEngineProxy switched = ProxySwitches::read(engineSwitches);
+    switch (switched.mode) {
+    case ProxySwitches::TEngineProxy::Direct:
         return mode(QStringLiteral("direct"));
-    const QString pacUrl = switchValue(engineSwitches, QStringLiteral("--proxy-pac-url"));
-    if (!pacUrl.isNull()) {
+    case ProxySwitches::TEngineProxy::PacScript: {
         TPrefValue proxy = mode(QStringLiteral("pac_script"));
-        proxy.insert(QStringLiteral("pac_url"), pacUrl);
+        proxy.insert(QStringLiteral("pac_url"), switched.value);
         return proxy;
     }
-    if (!switchValue(engineSwitches, QStringLiteral("--proxy-auto-detect")).isNull())
+    case ProxySwitches::TEngineProxy::AutoDetect:
         return mode(QStringLiteral("auto_detect"));
-    const QString server = switchValue(engineSwitches, QStringLiteral("--proxy-server"));
-    if (!server.isNull())
-        return fixedServers(server, switchValue(engineSwitches, QStringLiteral("--proxy-bypass-list")));
+    case ProxySwitches::TEngineProxy::FixedServers:
+        return fixedServers(switched.value, switched.bypassList);
+    case ProxySwitches::TEngineProxy::None:
+        break;
+    }
 
     // Without switches Qt WebEngine follows the application proxy.
     switch (applicationProxy.type()) {
@@ -79,11 +68,6 @@ TPrefValue fromEngine(const QStringList &engineSwitches, const QNetworkProxy &ap
         break;
     }
     return mode(QStringLiteral("direct"));
-}
-
-QStringList engineSwitches()
-{
-    return QProcess::splitCommand(QString::fromLocal8Bit(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
 }
 
 } // namespace ProxyPreference

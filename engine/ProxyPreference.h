@@ -14,8 +14,4 @@ namespace ProxyPreference {
 TPrefValue fromEngine(const QStringList &engineSwitches, const QNetworkProxy &applicationProxy,
                       bool usesSystemConfiguration);
 
-// The Chromium switches the engine of this process started with (Qt WebEngine takes them from
-// QTWEBENGINE_CHROMIUM_FLAGS, which start-up always sets).
-QStringList engineSwitches();
-
 } // namespace ProxyPreference

@@ -141,7 +141,7 @@ bool TCefApplication::StartMainProcess()
     // Direct connections unless the user picks a proxy: the system's proxy settings are used only
     // when a restart carried that choice over. An application proxy, even none, would outrank
     // proxy switches the engine starts with, so there is none then.
-    const QStringList switches = EngineSwitchesInForce();
+    const QStringList switches = EngineSwitches::inForce();
     const bool proxyFromSwitches = std::any_of(switches.begin(), switches.end(), ProxySwitches::isProxySwitch);
     if (!proxyFromSwitches && m_carried.systemProxy)
         QNetworkProxyFactory::setUseSystemConfiguration(true);
@@ -163,11 +163,6 @@ bool TCefApplication::StartMainProcess()
     if (!m_carriedFile.isEmpty())
         QFile::remove(std::exchange(m_carriedFile, QString()));
     return true;
-}
-
-QStringList TCefApplication::EngineSwitchesInForce() const
-{
-    return ProxySwitches::split(QString::fromLocal8Bit(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
 }
 
 void TCefApplication::setRestartCommand(const QString &program, const QStringList &arguments)
@@ -216,7 +211,7 @@ void TCefApplication::Restart(const TRestartState &state, std::function<void(boo
         environment.remove(QString::fromLatin1(LinuxAccessibilityVariable));
     // Only what an engine can read at start: never a user name or password.
     environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
-                       ProxySwitches::join(Restart::engineSwitches(EngineSwitchesInForce(), state.proxySwitches)));
+                       EngineSwitches::join(Restart::engineSwitches(EngineSwitches::inForce(), state.proxySwitches)));
     environment.insert(QString::fromLatin1(Restart::CarryVariable), carriedFile);
     process.setProcessEnvironment(environment);
     qint64 pid = 0;

@@ -41,9 +41,6 @@ public:
     bool StartMainProcess();
     QString StartError() const { return m_startError; }
 
-    // Browser process: the Chromium switches the engine was started with, the user's and the
-    // program's.
-    QStringList EngineSwitchesInForce() const;
     // What the program this one was restarted from carried over (nothing otherwise).
     TCarriedOver CarriedOver() const { return m_carried; }
     // Starts this program anew with the arguments it was started with (Qt's own options

@@ -4,6 +4,7 @@
 #include "engine/TChromium.h"
 #include "engine/TChromiumBrowser.h"
 
+#include "engine/EngineSwitches.h"
 #include "engine/ProxyPreference.h"
 #include "engine/TPreferenceTree.h"
 #include "engine/TPreferencesFile.h"
@@ -119,7 +120,7 @@ TPrefValue TChromium::preferenceTree() const
     tree.setPath(QStringLiteral("spellcheck.dictionaries"), dictionaries);
 
     tree.insert(QStringLiteral("proxy"),
-                ProxyPreference::fromEngine(ProxyPreference::engineSwitches(), QNetworkProxy::applicationProxy(),
+                ProxyPreference::fromEngine(EngineSwitches::inForce(), QNetworkProxy::applicationProxy(),
                                             QNetworkProxyFactory::usesSystemConfiguration()));
 
     // The component's values; Chromium's defaults allow multiple routes and non-proxied UDP.

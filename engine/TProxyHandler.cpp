@@ -1,5 +1,6 @@
 #include "engine/TProxyHandler.h"
 
+#include "engine/EngineSwitches.h"
 #include "engine/TCefApplication.h"
 #include "engine/TChromium.h"
 #include "engine/THeaderInterceptor.h"
@@ -47,7 +48,7 @@ void TProxyHandler::setUp()
     m_interceptor->setHeader(m_headerName, m_headerValue);
     EngineApp->Profile()->setUrlRequestInterceptor(m_interceptor);
     // What the engine was started with is what is in force.
-    const QStringList switches = EngineApp->EngineSwitchesInForce();
+    const QStringList switches = EngineSwitches::inForce();
     m_fromSwitches = std::any_of(switches.begin(), switches.end(), ProxySwitches::isProxySwitch);
     m_inForce = ProxySwitches::fromSwitches(switches);
     if (!m_fromSwitches && carried.systemProxy)

@@ -1,5 +1,7 @@
 #include "engine/TProxySwitches.h"
 
+#include "engine/EngineSwitches.h"
+
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QUrl>
@@ -134,19 +136,6 @@ bool isProxySwitch(const QString &sw)
     return false;
 }
 
-namespace {
-
-QString valueOf(const QStringList &switches, const QString &name)
-{
-    QString value;
-    for (const QString &sw : switches)
-        if (sw.startsWith(name + QLatin1Char('=')))
-            value = sw.mid(name.size() + 1);
-    return value;
-}
-
-} // namespace
-
 QStringList forSettings(const TProxySettings &settings)
 {
     // Every value is a checked one: no field's text can become a switch of its own.
@@ -176,27 +165,50 @@ QStringList forSettings(const TProxySettings &settings)
     }
 }
 
+TEngineProxy read(const QStringList &switches)
+{
+    // The engine's own precedence among its proxy switches; a switch counts with or without a value.
+    TEngineProxy proxy;
+    if (!EngineSwitches::value(switches, NoProxy).isNull()) {
+        proxy.mode = TEngineProxy::Direct;
+    } else if (const QString pac = EngineSwitches::value(switches, PacUrl); !pac.isNull()) {
+        proxy.mode = TEngineProxy::PacScript;
+        proxy.value = pac;
+    } else if (!EngineSwitches::value(switches, AutoDetect).isNull()) {
+        proxy.mode = TEngineProxy::AutoDetect;
+    } else if (const QString server = EngineSwitches::value(switches, ProxyServer); !server.isNull()) {
+        proxy.mode = TEngineProxy::FixedServers;
+        proxy.value = server;
+        proxy.bypassList = EngineSwitches::value(switches, BypassList);
+    }
+    return proxy;
+}
+
 TProxySettings fromSwitches(const QStringList &switches)
 {
+    const TEngineProxy proxy = read(switches);
     TProxySettings settings;
-    const QString pac = valueOf(switches, PacUrl);
-    const QString server = valueOf(switches, ProxyServer);
-    if (switches.contains(NoProxy)) {
-        settings.type = ptDirect;
-    } else if (!pac.isEmpty()) {
+    switch (proxy.mode) {
+    case TEngineProxy::PacScript:
         settings.type = ptPacScript;
-        settings.scriptUrl = pac;
-    } else if (switches.contains(AutoDetect)) {
+        settings.scriptUrl = proxy.value;
+        break;
+    case TEngineProxy::AutoDetect:
         settings.type = ptAutodetect;
-    } else if (!server.isEmpty()) {
+        break;
+    case TEngineProxy::FixedServers: {
         settings.type = ptFixedServers;
-        const QUrl url(server.contains(QStringLiteral("://")) ? server : QStringLiteral("http://") + server);
+        const QUrl url(proxy.value.contains(QStringLiteral("://")) ? proxy.value : QStringLiteral("http://") + proxy.value);
         settings.scheme = url.scheme() == QLatin1String("socks4") ? psSOCKS4
             : url.scheme() == QLatin1String("socks5")             ? psSOCKS5
                                                                   : psHTTP;
         settings.server = url.host();
         settings.port = url.port(80);
-        settings.byPassList = valueOf(switches, BypassList);
+        settings.byPassList = proxy.bypassList;
+        break;
+    }
+    default:
+        break;
     }
     return settings;
 }
@@ -208,45 +220,6 @@ QStringList replaced(const QStringList &flags, const QStringList &replacement)
         if (!isProxySwitch(sw))
             result << sw;
     return result + replacement;
-}
-
-QStringList split(const QString &flags)
-{
-    QStringList switches;
-    QString current;
-    bool quoted = false, started = false;
-    for (const QChar c : flags) {
-        if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-            started = true;
-        } else if (c.isSpace() && !quoted) {
-            if (started)
-                switches << current;
-            current.clear();
-            started = false;
-        } else {
-            current += c;
-            started = true;
-        }
-    }
-    if (started)
-        switches << current;
-    return switches;
-}
-
-QString join(const QStringList &switches)
-{
-    QStringList parts;
-    for (const QString &sw : switches) {
-        if (sw.contains(QLatin1Char('"')))
-            continue;
-        const int eq = sw.indexOf(QLatin1Char('='));
-        // A value with blanks is quoted as a whole, as the engine reads it.
-        parts << (eq > 0 && sw.contains(QLatin1Char(' ')) ? sw.left(eq + 1) + QLatin1Char('"') + sw.mid(eq + 1)
-                                                                 + QLatin1Char('"')
-                                                           : sw);
-    }
-    return parts.join(QLatin1Char(' '));
 }
 
 } // namespace ProxySwitches

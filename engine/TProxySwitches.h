@@ -41,14 +41,19 @@ QString problem(const TProxySettings &settings);
 QStringList forSettings(const TProxySettings &settings);
 // True for the engine's proxy switches (--proxy-server, --proxy-pac-url, ...).
 bool isProxySwitch(const QString &sw);
+// What the engine makes of the proxy switches it starts with: the one that wins by the engine's
+// precedence, its value as written (a PAC address, or servers such as "socks4://host:1080" or
+// "http=a:80;https=b:443"), and the bypass list that goes with servers.
+struct TEngineProxy {
+    enum Mode { None, Direct, PacScript, AutoDetect, FixedServers };
+    Mode mode = None; // None: no proxy switch
+    QString value;
+    QString bypassList;
+};
+TEngineProxy read(const QStringList &switches);
 // The settings the switches describe; settings the switches cannot carry keep their defaults.
 TProxySettings fromSwitches(const QStringList &switches);
 // flags with every proxy switch removed and replacement appended.
 QStringList replaced(const QStringList &flags, const QStringList &replacement);
-// Splits QTWEBENGINE_CHROMIUM_FLAGS the way the engine does (double quotes group), and joins back:
-// a value with blanks is quoted; a switch with a double quote cannot be written so that the engine
-// reads it back as one, and is left out.
-QStringList split(const QString &flags);
-QString join(const QStringList &switches);
 
 } // namespace ProxySwitches

@@ -2,7 +2,9 @@
 // the locale's decimal separator, CR LF, the file's encoding; and the engine's proxy preference.
 #include "engine/ProxyPreference.h"
 #include "engine/TPreferenceTree.h"
+#include "engine/TProxySwitches.h"
 
+#include <QHash>
 #include <QNetworkProxy>
 #include <QTest>
 
@@ -196,6 +198,9 @@ void TestPreferenceText::proxy_data()
     QTest::newRow("no proxy server switch")
         << QStringList{"--no-proxy-server", "--proxy-pac-url=http://wpad.example/proxy.pac"} << socks << true
         << lines({"mode : direct"});
+    QTest::newRow("a switch without its value still counts")
+        << QStringList{"--proxy-pac-url", "--proxy-server=p.example:8080"} << none << false
+        << lines({"mode : pac_script", "pac_url : "});
     QTest::newRow("a longer switch is another switch")
         << QStringList{"--proxy-server-extra=p.example:1"} << none << false << lines({"mode : direct"});
 }
@@ -208,6 +213,12 @@ void TestPreferenceText::proxy()
     QFETCH(QString, expected);
     QCOMPARE(PreferencesText::format(ProxyPreference::fromEngine(switches, applicationProxy, system), QLocale::c()),
              expected);
+    // What the preferences dialog shows in force reads the switches alike.
+    if (ProxySwitches::read(switches).mode == ProxySwitches::TEngineProxy::None)
+        return;
+    static const QHash<int, QString> modes{{ptDirect, "direct"}, {ptAutodetect, "auto_detect"},
+                                            {ptFixedServers, "fixed_servers"}, {ptPacScript, "pac_script"}};
+    QCOMPARE("mode : " + modes.value(ProxySwitches::fromSwitches(switches).type), expected.section("\r\n", 0, 0));
 }
 
 QTEST_APPLESS_MAIN(TestPreferenceText)

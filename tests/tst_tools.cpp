@@ -2,6 +2,7 @@
 // printing, PDF, zoom, host names, the proxy (real proxies on 127.0.0.1) and the custom header.
 #include "engine/TCefApplication.h"
 #include "engine/TChromium.h"
+#include "engine/EngineSwitches.h"
 #include "engine/TProxySwitches.h"
 #include "engine/testing/TChromiumProbe.h"
 #include "ui/ErrorDisplay.h"
@@ -558,7 +559,7 @@ void TestTools::proxySwitches()
     const QStringList flags = {"--host-resolver-rules=MAP a b", "--proxy-server=old:1", "--site-per-process"};
     QCOMPARE(ProxySwitches::replaced(flags, switches),
              QStringList({"--host-resolver-rules=MAP a b", "--site-per-process"}) + switches);
-    QCOMPARE(ProxySwitches::split(ProxySwitches::join(flags)), flags);
+    QCOMPARE(EngineSwitches::split(EngineSwitches::join(flags)), flags);
 }
 
 void TestTools::dialogShowsWhatWasConfirmed()
@@ -962,7 +963,7 @@ void TestTools::typedTextNeverBecomesASwitch()
         QCOMPARE(ProxySwitches::forSettings(settings), QStringList());
     }
     // Nor through the engine's variable: a switch that cannot be written as one is left out.
-    const QStringList written = ProxySwitches::split(ProxySwitches::join(
+    const QStringList written = EngineSwitches::split(EngineSwitches::join(
         {"--site-per-process", "--proxy-server=" + server, "--proxy-bypass-list=" + bypass, "--lang=fa"}));
     for (const QString &sw : written)
         QVERIFY2(!sw.startsWith("--renderer-cmd-prefix") && !sw.startsWith("-e"), qPrintable(written.join('|')));
