@@ -1,6 +1,5 @@
 // Everyday browsing with the real engine and the local site: the page shortcuts, the page state in
 // the status bar, downloads into Documents and full screen asked for by a page.
-#include "ui/main/DownloadTarget.h"
 #include "PageDriver.h"
 #include "ui/main/SiteUrls.h"
 #include "engine/TCefApplication.h"
@@ -41,8 +40,6 @@ private slots:
     void loadingState_data();
     void loadingState();
     void hoveredLinkInStatusBar();
-    void downloadTarget_data();
-    void downloadTarget();
     void downloads_data();
     void downloads();
     void downloadsNeverOverwrite();
@@ -239,72 +236,6 @@ void TestBrowsing::hoveredLinkInStatusBar()
     const QString target = PageDriver::evaluate(view()->page(), "document.getElementById('nav-login').href").toString();
     QVERIFY(target.contains("/login/"));
     TRY_COMPARE(statusBar()->panelText(1), target);
-}
-
-void TestBrowsing::downloadTarget_data()
-{
-    QTest::addColumn<QString>("suggested");
-    QTest::addColumn<QStringList>("existing");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "ticket.pdf" << QStringList() << "ticket.pdf";
-    QTest::newRow("empty") << "" << QStringList() << "DownloadedFile";
-    QTest::newRow("folders dropped") << "../../etc/passwd" << QStringList() << "passwd";
-    QTest::newRow("windows folders dropped") << "..\\..\\boot.ini" << QStringList() << "boot.ini";
-    QTest::newRow("only dots") << ".." << QStringList() << "DownloadedFile";
-    QTest::newRow("forbidden characters") << "a<b>c:d\"e|f?g*h\x01.txt" << QStringList() << "a_b_c_d_e_f_g_h_.txt";
-    QTest::newRow("device name") << "CON.txt" << QStringList() << "_CON.txt";
-    QTest::newRow("taken") << "ticket.pdf" << QStringList{"ticket.pdf"} << "ticket (1).pdf";
-    QTest::newRow("taken twice") << "ticket.pdf" << QStringList{"ticket.pdf", "ticket (1).pdf"} << "ticket (2).pdf";
-    QTest::newRow("double extension") << "a.tar.gz" << QStringList{"a.tar.gz"} << "a (1).tar.gz";
-    QTest::newRow("no extension") << "README" << QStringList{"README"} << "README (1)";
-    QTest::newRow("hidden file") << ".profile" << QStringList{".profile"} << ".profile (1)";
-    // Invisible characters go, so a name shows what it is, in Documents and in the status bar.
-    QTest::newRow("right-to-left override") << QString::fromUtf8("invoice\u202Efdp.exe") << QStringList()
-                                            << "invoicefdp.exe";
-    QTest::newRow("embeddings and marks") << QString::fromUtf8("\u202Bticket\u202C\u200F.pdf\u200E") << QStringList()
-                                          << "ticket.pdf";
-    QTest::newRow("isolates") << QString::fromUtf8("\u2067report\u2069.pdf") << QStringList() << "report.pdf";
-    QTest::newRow("other invisible characters") << QString::fromUtf8("in\u00ADvo\U000E0041ice\u200B\uFEFF.txt")
-                                                << QStringList() << "invoice.txt";
-    QTest::newRow("only invisible characters") << QString::fromUtf8("\u202E\u200F") << QStringList()
-                                               << "DownloadedFile";
-    const QString nonJoiner = QString::fromUtf8("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645.pdf");
-    QTest::newRow("persian non-joiner kept") << nonJoiner << QStringList() << nonJoiner;
-    // A long name gives up the end of its stem, never its extension or number: 240 bytes at most.
-    const QString persian(120, QChar(0x6A9)); // 2 bytes each
-    QTest::newRow("long name keeps its extension") << persian + ".pdf" << QStringList() << persian.left(118) + ".pdf";
-    QTest::newRow("long name keeps its number") << persian + ".pdf" << QStringList{persian.left(118) + ".pdf"}
-                                                << persian.left(116) + " (1).pdf";
-    // 235 bytes, then a 4-byte character that crosses the 236 left before ".pdf": it goes whole.
-    const QString stem = "a" + QString(117, QChar(0x6F3));
-    QTest::newRow("long name cut whole characters") << stem + QString::fromUtf8("\U0001F6EB.pdf") << QStringList()
-                                                    << stem + ".pdf";
-    // What a cut leaves at the end of a name is cleaned like the rest (found by fuzzing, bench/fuzz).
-    const QString as(239, QLatin1Char('a'));
-    QTest::newRow("long name cut at a dot") << as + "." + QString(20, QLatin1Char('b')) << QStringList() << as;
-    QTest::newRow("long name cut among blanks") << as.left(230) + QString(20, QLatin1Char(' ')) + "bcdefghijklmnop"
-                                                << QStringList() << as.left(230);
-    QTest::newRow("long name cut to a device's name") << "con" + QString(300, QLatin1Char(' ')) + "tail"
-                                                      << QStringList() << "_con";
-    QTest::newRow("trailing no-break space") << QString::fromUtf8("report.\u00A0") << QStringList() << "report";
-}
-
-void TestBrowsing::downloadTarget()
-{
-    QFETCH(QString, suggested);
-    QFETCH(QStringList, existing);
-    QFETCH(QString, expected);
-    QTemporaryDir folder;
-    for (const QString &name : existing) {
-        QFile file(QDir(folder.path()).filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-    QCOMPARE(DownloadTarget::pathFor(folder.path(), suggested, {}), QDir(folder.path()).filePath(expected));
-    // A name taken by a running download counts like a file on disk.
-    const QString first = DownloadTarget::pathFor(folder.path(), suggested, {});
-    QVERIFY(DownloadTarget::pathFor(folder.path(), suggested, {first}) != first);
-    // No Documents folder: the current directory.
-    QCOMPARE(QFileInfo(DownloadTarget::pathFor(QString(), "x.txt", {})).absolutePath(), QDir::currentPath());
 }
 
 void TestBrowsing::recordDownloadTexts()

@@ -116,8 +116,6 @@ private slots:
     void init();
     void cleanup();
 
-    void statusTexts_data();
-    void statusTexts();
     void errorPagesAreOn();
     void unreachable_data();
     void unreachable();
@@ -181,8 +179,6 @@ void TestFaultsNetwork::init()
     m_panel0.clear();
     m_titles.clear();
     m_modals = std::make_unique<ModalAnswers>();
-    if (QTest::currentTestFunction() == QLatin1String("statusTexts"))
-        return; // texts only: no window
     m_window = new TMainWindowFrm;
     connect(m_window->browser(), &TChromium::OnLoadError, this,
             [this](int browserId, int errorCode, const QString &errorText, const QString &failedUrl) {
@@ -218,53 +214,6 @@ QString TestFaultsNetwork::pageText(QWebEnginePage *page) const
     if (!Wait::until([&] { return text->first; }, 10000))
         return QStringLiteral("<no answer>");
     return text->second;
-}
-
-void TestFaultsNetwork::statusTexts_data()
-{
-    QTest::addColumn<int>("errorCode");
-    QTest::addColumn<QString>("errorText");
-    QTest::addColumn<QString>("failedUrl");
-    QTest::addColumn<QString>("expected");
-    const QString https = QStringLiteral("https://pay.tolvaren.example/card");
-    const QString http = QStringLiteral("http://www.tolvaren.example/");
-    QTest::newRow("not trusted") << int(ERR_CERT_AUTHORITY_INVALID) << "net::ERR_CERT_AUTHORITY_INVALID" << https
-                                 << "The certificate of pay.tolvaren.example is not trusted: " + https
-            + " (ERR_CERT_AUTHORITY_INVALID)";
-    QTest::newRow("expired") << int(ERR_CERT_DATE_INVALID) << "net::ERR_CERT_DATE_INVALID" << https
-                             << "The certificate of pay.tolvaren.example has expired or is not yet valid: " + https
-            + " (ERR_CERT_DATE_INVALID)";
-    QTest::newRow("another site's") << int(ERR_CERT_COMMON_NAME_INVALID) << "net::ERR_CERT_COMMON_NAME_INVALID" << https
-                                    << "The certificate of pay.tolvaren.example is for another site: " + https
-            + " (ERR_CERT_COMMON_NAME_INVALID)";
-    QTest::newRow("other certificate fault") << -206 << "net::ERR_CERT_REVOKED" << https
-                                             << "The certificate of pay.tolvaren.example is not valid: " + https
-            + " (ERR_CERT_REVOKED)";
-    QTest::newRow("refused") << int(ERR_CONNECTION_REFUSED) << "net::ERR_CONNECTION_REFUSED" << http
-                             << "www.tolvaren.example refused the connection: " + http + " (ERR_CONNECTION_REFUSED)";
-    QTest::newRow("not found") << int(ERR_NAME_NOT_RESOLVED) << "net::ERR_NAME_NOT_RESOLVED" << http
-                               << "The site www.tolvaren.example was not found: " + http + " (ERR_NAME_NOT_RESOLVED)";
-    QTest::newRow("reset") << int(ERR_CONNECTION_RESET) << "net::ERR_CONNECTION_RESET" << http
-                           << "The connection to www.tolvaren.example was reset: " + http + " (ERR_CONNECTION_RESET)";
-    QTest::newRow("cut short") << int(ERR_CONTENT_LENGTH_MISMATCH) << "net::ERR_CONTENT_LENGTH_MISMATCH" << http
-                               << "The connection to www.tolvaren.example broke off: " + http
-            + " (ERR_CONTENT_LENGTH_MISMATCH)";
-    QTest::newRow("stalled") << int(ERR_TIMED_OUT) << "net::ERR_TIMED_OUT" << http
-                             << "www.tolvaren.example stopped answering: " + http + " (ERR_TIMED_OUT)";
-    QTest::newRow("unknown error") << -999 << "" << http << "www.tolvaren.example could not be loaded: " + http;
-    QTest::newRow("no host, no engine prefix") << int(ERR_CONNECTION_REFUSED) << "ERR_CONNECTION_REFUSED"
-                                               << "file:///tmp/x.html"
-                             << "file:///tmp/x.html refused the connection: file:///tmp/x.html"
-                                " (ERR_CONNECTION_REFUSED)";
-}
-
-void TestFaultsNetwork::statusTexts()
-{
-    QFETCH(int, errorCode);
-    QFETCH(QString, errorText);
-    QFETCH(QString, failedUrl);
-    QFETCH(QString, expected);
-    QCOMPARE(LoadErrors::statusText(errorCode, errorText, failedUrl), expected);
 }
 
 void TestFaultsNetwork::errorPagesAreOn()

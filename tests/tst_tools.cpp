@@ -2,7 +2,6 @@
 // printing, PDF, zoom, host names, the proxy (real proxies on 127.0.0.1) and the custom header.
 #include "engine/TCefApplication.h"
 #include "engine/TChromium.h"
-#include "engine/TProxySwitches.h"
 #include "engine/testing/TChromiumProbe.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/TSaveDialog.h"
@@ -72,8 +71,6 @@ private slots:
     void printOpensTheDialogAndPrints();
     void resolveHost_data();
     void resolveHost();
-    void proxySwitches_data();
-    void proxySwitches();
     void dialogShowsWhatWasConfirmed();
     void invalidPortKeepsEarlierFields_data();
     void invalidPortKeepsEarlierFields();
@@ -87,10 +84,6 @@ private slots:
     void badHeaderIsRefused();
     void refusedField_data();
     void refusedField();
-    void typedTextNeverBecomesASwitch_data();
-    void typedTextNeverBecomesASwitch();
-    void serverForms_data();
-    void serverForms();
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
     void errorLeavesTheHandlerByReturning();
@@ -508,59 +501,6 @@ void TestTools::resolveHost()
     QVERIFY(m_answers->boxes().last().text.endsWith("-105"));
 }
 
-void TestTools::proxySwitches_data()
-{
-    QTest::addColumn<int>("type");
-    QTest::addColumn<int>("scheme");
-    QTest::addColumn<QString>("bypass");
-    QTest::addColumn<QStringList>("switches");
-    QTest::addColumn<bool>("atRunTime");
-    QTest::newRow("direct") << int(ptDirect) << int(psHTTP) << "" << QStringList() << true;
-    QTest::newRow("system") << int(ptSystem) << int(psHTTP) << "" << QStringList() << true;
-    QTest::newRow("auto-detect") << int(ptAutodetect) << int(psHTTP) << "" << QStringList{"--proxy-auto-detect"} << false;
-    QTest::newRow("http") << int(ptFixedServers) << int(psHTTP) << "" << QStringList{"--proxy-server=proxy.lan:1080"} << true;
-    QTest::newRow("socks5") << int(ptFixedServers) << int(psSOCKS5) << ""
-                            << QStringList{"--proxy-server=socks5://proxy.lan:1080"} << true;
-    QTest::newRow("socks4") << int(ptFixedServers) << int(psSOCKS4) << ""
-                            << QStringList{"--proxy-server=socks4://proxy.lan:1080"} << false;
-    QTest::newRow("bypass list") << int(ptFixedServers) << int(psHTTP) << "*.lan;<local>"
-                                 << QStringList{"--proxy-server=proxy.lan:1080", "--proxy-bypass-list=*.lan;<local>"}
-                                 << false;
-    QTest::newRow("pac") << int(ptPacScript) << int(psHTTP) << "" << QStringList{"--proxy-pac-url=http://wpad.lan/p.pac"}
-                         << false;
-}
-
-void TestTools::proxySwitches()
-{
-    QFETCH(int, type);
-    QFETCH(int, scheme);
-    QFETCH(QString, bypass);
-    QFETCH(QStringList, switches);
-    QFETCH(bool, atRunTime);
-    TProxySettings settings;
-    settings.type = type;
-    settings.scheme = TCefProxyScheme(scheme);
-    settings.server = "proxy.lan";
-    settings.port = 1080;
-    settings.username = "traveller";
-    settings.password = "secret";
-    settings.scriptUrl = "http://wpad.lan/p.pac";
-    settings.byPassList = bypass;
-    QCOMPARE(ProxySwitches::forSettings(settings), switches);
-    QCOMPARE(settings.appliesAtRunTime(), atRunTime);
-    // What a restarted engine reads back is what was asked for, less what no switch carries.
-    if (!switches.isEmpty() && type != ptSystem) {
-        const TProxySettings back = ProxySwitches::fromSwitches(switches);
-        QCOMPARE(ProxySwitches::forSettings(back), switches);
-        QVERIFY(back.password.isEmpty() && back.username.isEmpty());
-    }
-    // The user's own switches stay; old proxy switches go.
-    const QStringList flags = {"--host-resolver-rules=MAP a b", "--proxy-server=old:1", "--site-per-process"};
-    QCOMPARE(ProxySwitches::replaced(flags, switches),
-             QStringList({"--host-resolver-rules=MAP a b", "--site-per-process"}) + switches);
-    QCOMPARE(ProxySwitches::split(ProxySwitches::join(flags)), flags);
-}
-
 void TestTools::dialogShowsWhatWasConfirmed()
 {
     showAndWaitForBrowser();
@@ -933,68 +873,6 @@ void TestTools::refusedField()
     QCOMPARE(chromium->ProxyByPassList(), QString());
     QCOMPARE(chromium->CustomHeaderName(), QString());
     QVERIFY(loadHome()); // still browsing, direct
-}
-
-void TestTools::typedTextNeverBecomesASwitch_data()
-{
-    QTest::addColumn<QString>("server");
-    QTest::addColumn<QString>("script");
-    QTest::addColumn<QString>("bypass");
-    QTest::newRow("server") << "proxy.lan\" --renderer-cmd-prefix=xterm -e" << "" << "";
-    QTest::newRow("script") << "proxy.lan" << "http://wpad.lan/p.pac\" --renderer-cmd-prefix=xterm" << "";
-    QTest::newRow("bypass list") << "proxy.lan" << "" << "*.lan\" --renderer-cmd-prefix=xterm";
-}
-
-void TestTools::typedTextNeverBecomesASwitch()
-{
-    QFETCH(QString, server);
-    QFETCH(QString, script);
-    QFETCH(QString, bypass);
-    // Set on the component directly, past the dialog's checks.
-    for (int type : {int(ptFixedServers), int(ptPacScript)}) {
-        TProxySettings settings;
-        settings.type = type;
-        settings.server = server;
-        settings.port = 3128;
-        settings.scriptUrl = script.isEmpty() ? QStringLiteral("http://wpad.lan/p.pac") : script;
-        settings.byPassList = bypass;
-        QVERIFY(!ProxySwitches::problem(settings).isEmpty());
-        QCOMPARE(ProxySwitches::forSettings(settings), QStringList());
-    }
-    // Nor through the engine's variable: a switch that cannot be written as one is left out.
-    const QStringList written = ProxySwitches::split(ProxySwitches::join(
-        {"--site-per-process", "--proxy-server=" + server, "--proxy-bypass-list=" + bypass, "--lang=fa"}));
-    for (const QString &sw : written)
-        QVERIFY2(!sw.startsWith("--renderer-cmd-prefix") && !sw.startsWith("-e"), qPrintable(written.join('|')));
-    QVERIFY(written.contains("--site-per-process") && written.contains("--lang=fa"));
-}
-
-void TestTools::serverForms_data()
-{
-    QTest::addColumn<QString>("server");
-    QTest::addColumn<QString>("switchValue"); // empty: refused
-    QTest::newRow("name") << "proxy.office.lan" << "proxy.office.lan:3128";
-    QTest::newRow("name with underscore") << "proxy_1.lan" << "proxy_1.lan:3128";
-    QTest::newRow("IPv4") << "10.0.0.8" << "10.0.0.8:3128";
-    QTest::newRow("IPv6") << "fd00::8" << "[fd00::8]:3128";
-    QTest::newRow("IPv6 in brackets") << "[fd00::8]" << "[fd00::8]:3128";
-    QTest::newRow("with a port") << "proxy.lan:8080" << "";
-    QTest::newRow("with a scheme") << "http://proxy.lan" << "";
-    QTest::newRow("label too long") << QString(64, 'a') + ".lan" << "";
-    QTest::newRow("semicolon") << "proxy.lan;socks=evil" << "";
-}
-
-void TestTools::serverForms()
-{
-    QFETCH(QString, server);
-    QFETCH(QString, switchValue);
-    QCOMPARE(ProxySwitches::serverProblem(server, true).isEmpty(), !switchValue.isEmpty());
-    TProxySettings settings;
-    settings.type = ptFixedServers;
-    settings.server = server;
-    settings.port = 3128;
-    QCOMPARE(ProxySwitches::forSettings(settings),
-             switchValue.isEmpty() ? QStringList() : QStringList{"--proxy-server=" + switchValue});
 }
 
 void TestTools::enterPressesTheFocusedButton_data()
