@@ -6,6 +6,7 @@
 #include "ui/TStatusBar.h"
 #include "ui/TStyleManager.h"
 #include "engine/TCefApplication.h"
+#include "ModalAnswers.h"
 #include "PageDriver.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
@@ -13,7 +14,6 @@
 
 #include <QBuffer>
 #include <QComboBox>
-#include <QMessageBox>
 #include <QtEndian>
 #include <QImage>
 #include <QPaintEvent>
@@ -580,16 +580,12 @@ void TestMainWindow::styleColours()
 
 void TestMainWindow::unknownStyleIsReportedOnce()
 {
-    QStringList shown;
-    QTimer closer; // plays the user who reads the box and presses OK
-    connect(&closer, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            shown << box->text();
-            box->accept();
-        }
-    });
-    closer.start(50);
+    ModalAnswers answers;
+    answers.thenPress(); // the user reads the box and presses OK
     QVERIFY(!TStyleManager::TrySetStyle("Cobalt XEMedia Deluxe"));
+    QStringList shown;
+    for (const SeenBox &box : answers.boxes())
+        shown << box.text;
     QCOMPARE(shown, QStringList{"Style 'Cobalt XEMedia Deluxe' not found."});
     // The look in force stays as it was.
     QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(1, 1, 1));

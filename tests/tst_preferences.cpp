@@ -3,19 +3,16 @@
 #include "engine/TChromium.h"
 #include "engine/testing/TChromiumProbe.h"
 #include "ui/main/TMainWindowFrm.h"
+#include "ModalAnswers.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 #include <QScopeGuard>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -43,6 +40,9 @@ private:
     void showAndWaitForBrowser();
     TChromium *chromium() const { return m_window->browser(); }
     QWebEngineSettings *settings() const { return TChromiumProbe::mainView(*chromium())->page()->settings(); }
+    // The window tells the user each outcome in a modal message (tested with the context menu):
+    // answered as it comes up.
+    void expectMessage() { m_answers->thenPress(); }
     // Saves to fileName and waits for the one report; the file's lines by path.
     QHash<QString, QString> save(const QString &fileName, QByteArray *bytes = nullptr);
     QString path(const QString &name) const { return QDir(m_dir->path()).filePath(name); }
@@ -50,6 +50,7 @@ private:
     static void expectOneReport(QSignalSpy &spy, bool ok);
 
     TMainWindowFrm *m_window = nullptr;
+    std::unique_ptr<ModalAnswers> m_answers;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -57,15 +58,8 @@ void TestPreferences::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    m_answers = std::make_unique<ModalAnswers>();
     m_window = new TMainWindowFrm;
-    // The window tells the user each outcome in a modal message (tested with the context menu);
-    // closed from inside its loop, as it comes up.
-    auto *boxes = new QTimer(m_window);
-    connect(boxes, &QTimer::timeout, [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-            box->buttons().first()->click();
-    });
-    boxes->start(20);
 }
 
 void TestPreferences::cleanup()
@@ -73,6 +67,9 @@ void TestPreferences::cleanup()
     delete m_window;
     m_window = nullptr;
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    QCOMPARE(m_answers->unexpected(), 0);
+    QCOMPARE(m_answers->pending(), 0);
+    m_answers.reset();
 }
 
 void TestPreferences::showAndWaitForBrowser()
@@ -92,6 +89,7 @@ void TestPreferences::expectOneReport(QSignalSpy &spy, bool ok)
 QHash<QString, QString> TestPreferences::save(const QString &fileName, QByteArray *bytes)
 {
     QSignalSpy spy(chromium(), &TChromium::OnPrefsAvailable);
+    expectMessage();
     chromium()->SavePreferences(fileName);
     [&] {
         QCOMPARE(spy.count(), 0); // never inside the call
@@ -181,6 +179,7 @@ void TestPreferences::applicationProxy()
     showAndWaitForBrowser();
     // The tree is taken during the call; the proxy goes back before the engine sends anything.
     QSignalSpy spy(chromium(), &TChromium::OnPrefsAvailable);
+    expectMessage();
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, "proxy.example", 1080));
     chromium()->SavePreferences(path("proxy.txt"));
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
@@ -221,6 +220,7 @@ void TestPreferences::unwritablePath()
     const QString fileName = QDir::isAbsolutePath(name) ? name : path(name);
     showAndWaitForBrowser();
     QSignalSpy spy(chromium(), &TChromium::OnPrefsAvailable);
+    expectMessage();
     chromium()->SavePreferences(fileName);
     expectOneReport(spy, false);
     QVERIFY(!QFileInfo(fileName).isFile());
@@ -238,6 +238,7 @@ void TestPreferences::nothingWithoutNameOrBrowser()
     // No name.
     chromium()->SavePreferences(QString());
     // Files are reported in the order asked for, so this report comes after any of the others.
+    expectMessage();
     chromium()->SavePreferences(path("late.txt"));
     expectOneReport(spy, true);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"late.txt"});

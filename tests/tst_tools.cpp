@@ -35,20 +35,6 @@
 #include <QWebEngineSettings>
 #include <QImage>
 
-namespace {
-
-// Types the full path into the dialog's name field and confirms, as a user does; selectFile()
-// races with the dialog's loading of the folder.
-void chooseFile(QFileDialog *dialog, const QString &path)
-{
-    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    QVERIFY(name);
-    name->setText(path);
-    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-}
-
-} // namespace
-
 class TestTools : public QObject
 {
     Q_OBJECT
@@ -96,7 +82,6 @@ private:
     void choose(const char *name) { QMetaObject::invokeMethod(item(name), "trigger", Qt::QueuedConnection); }
     // Fills the preferences dialog with fill() when it opens, then presses its button.
     void answerPreferences(std::function<void(TPreferencesFrm *)> fill, bool ok = true);
-    void answerSaveDialog(const QString &path);
     bool loadHome(); // the home page through the shortcut, and waits for it
     // A page at path on any host, which loads path + ".css".
     static void addPageWithStyle(const QByteArray &path);
@@ -161,15 +146,6 @@ void TestTools::answerPreferences(std::function<void(TPreferencesFrm *)> fill, b
         QVERIFY(dialog);
         fill(dialog);
         (ok ? dialog->Button1 : dialog->Button2)->click();
-    });
-}
-
-void TestTools::answerSaveDialog(const QString &path)
-{
-    m_answers->then([path](QWidget *widget) {
-        auto *dialog = qobject_cast<QFileDialog *>(widget);
-        QVERIFY(dialog);
-        chooseFile(dialog, path);
     });
 }
 
@@ -260,22 +236,17 @@ void TestTools::openFileLoadsThePathAsChosen()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<html><head><title>local page</title></head><body>من</body></html>");
     file.close();
-    QString name, filter;
-    m_answers->then([&, path](QWidget *widget) {
-        auto *dialog = static_cast<QFileDialog *>(widget);
-        name = dialog->objectName();
-        filter = dialog->nameFilters().value(0);
-        chooseFile(dialog, path);
-    });
+    m_answers->thenChooseFile(path);
     choose("Openfile1");
     TRY_COMPARE(m_answers->pending(), 0);
     TRY_COMPARE_WITH_TIMEOUT(view()->page()->title(), QStringLiteral("local page"), 20000);
-    QCOMPARE(name, QStringLiteral("OpenDialog1"));
-    QCOMPARE(filter, QStringLiteral("HTML files (*.htm *.html)"));
+    const SeenFileDialog dialog = m_answers->fileDialogs().value(0);
+    QCOMPARE(dialog.name, QStringLiteral("OpenDialog1"));
+    QCOMPARE(dialog.filters.value(0), QStringLiteral("HTML files (*.htm *.html)"));
     QCOMPARE(view()->page()->url().toLocalFile(), path);
 
     // Cancelled: nothing loads; the page stays as it is after a round trip through it.
-    m_answers->then([](QWidget *widget) { static_cast<QDialog *>(widget)->reject(); });
+    m_answers->thenCancel();
     choose("Openfile1");
     TRY_COMPARE(m_answers->pending(), 0);
     QCOMPARE(PageDriver::evaluate(view()->page(), "document.title").toString(), QStringLiteral("local page"));
@@ -285,7 +256,7 @@ void TestTools::printToPdf()
 {
     showAndWaitForBrowser();
     const QString path = m_dir.filePath("home.pdf");
-    answerSaveDialog(path);
+    m_answers->thenChooseFile(path);
     m_answers->thenPress();
     choose("PrintinPDF1");
     TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 30000);
@@ -311,7 +282,7 @@ void TestTools::printToPdf()
     QVERIFY2(words.contains("Tolvaren") || words.contains(QString::fromUtf8("تولوارن")), qPrintable(words.left(300)));
 
     // A folder that does not exist: the failure is said.
-    answerSaveDialog(m_dir.filePath("missing/home.pdf"));
+    m_answers->thenChooseFile(m_dir.filePath("missing/home.pdf"));
     m_answers->thenPress();
     choose("PrintinPDF1");
     TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 2, 30000);
@@ -324,11 +295,11 @@ void TestTools::printToPdfBeforeTheBrowser()
     m_window->show();
     QVERIFY(Wait::windowExposed(m_window));
     const QString path = m_dir.filePath("early.pdf");
-    answerSaveDialog(path);
+    m_answers->thenChooseFile(path);
     choose("PrintinPDF1");
     TRY_COMPARE(m_answers->pending(), 0);
     // A later message proves the engine moved on; the PDF's result never came before it.
-    m_answers->then([](QWidget *widget) { static_cast<QDialog *>(widget)->reject(); }); // the input box
+    m_answers->thenCancel(); // the input box
     m_answers->thenPress();
     choose("Resolvehost1");
     TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 20000);
@@ -347,7 +318,7 @@ void TestTools::pdfHasMarginsAndNoBackgrounds()
     TRY_VERIFY_WITH_TIMEOUT(view()->page()->url().path() == "/red", 20000);
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
     const QString path = m_dir.filePath("red.pdf");
-    answerSaveDialog(path);
+    m_answers->thenChooseFile(path);
     m_answers->thenPress();
     choose("PrintinPDF1");
     TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 30000);
@@ -372,8 +343,8 @@ void TestTools::twoPdfPrintsAtOnce()
     showAndWaitForBrowser();
     const QString good = m_dir.filePath("first.pdf");
     const QString bad = m_dir.filePath("missing/second.pdf");
-    answerSaveDialog(good);
-    answerSaveDialog(bad);
+    m_answers->thenChooseFile(good);
+    m_answers->thenChooseFile(bad);
     m_answers->thenPress();
     m_answers->thenPress();
     choose("PrintinPDF1");
@@ -386,7 +357,7 @@ void TestTools::twoPdfPrintsAtOnce()
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5) == "%PDF-");
     // A third one later comes on its own.
-    answerSaveDialog(m_dir.filePath("third.pdf"));
+    m_answers->thenChooseFile(m_dir.filePath("third.pdf"));
     m_answers->thenPress();
     choose("PrintinPDF1");
     TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 3, 30000);
@@ -417,7 +388,7 @@ void TestTools::openFileWithSignsInItsName()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<html><head><title>the chosen file</title></head></html>");
     file.close();
-    m_answers->then([path](QWidget *widget) { chooseFile(static_cast<QFileDialog *>(widget), path); });
+    m_answers->thenChooseFile(path);
     choose("Openfile1");
     TRY_COMPARE(m_answers->pending(), 0);
     TRY_VERIFY_WITH_TIMEOUT(view()->page()->url().scheme() == "file", 20000);
