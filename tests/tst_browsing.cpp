@@ -9,6 +9,7 @@
 #include "ui/TStatusBar.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
+#include "WindowFixture.h"
 #include "X11Windows.h"
 
 #include <QComboBox>
@@ -51,9 +52,8 @@ private slots:
     void popupDrivesTheMainWindow();
 
 private:
-    void showAndWaitForBrowser();
-    QWebEngineView *view() const { return TChromiumProbe::mainView(*m_window->browser()); }
-    TStatusBar *statusBar() const { return m_window->findChild<TStatusBar *>("StatusBar1"); }
+    QWebEngineView *view() const { return m_window.view(); }
+    TStatusBar *statusBar() const { return m_window.statusBar(); }
     QString documents() const { return QDir(m_home->path()).filePath("Documents"); }
     // Status texts as the window showed them, one per download event.
     void recordDownloadTexts();
@@ -62,7 +62,7 @@ private:
     // The texts shown for the download saved to path.
     QStringList textsFor(const QString &path) const;
 
-    TMainWindowFrm *m_window = nullptr;
+    WindowFixture m_window;
     std::unique_ptr<QTemporaryDir> m_home;
     QStringList m_texts;
     QList<QPointer<QWebEngineDownloadRequest>> m_requests;
@@ -115,31 +115,14 @@ void TestBrowsing::init()
     m_home = std::make_unique<QTemporaryDir>();
     qputenv("HOME", m_home->path().toLocal8Bit()); // Documents is $HOME/Documents here
     qunsetenv("XDG_CONFIG_HOME");
-    TestEnvironment::site().clearRequests();
     m_texts.clear();
     m_requests.clear();
-    m_window = new TMainWindowFrm;
+    m_window.setUp();
 }
 
 void TestBrowsing::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-    EngineApp->setGlobalContextInitialized(true);
-}
-
-void TestBrowsing::showAndWaitForBrowser()
-{
-    m_window->show();
-    QVERIFY(Wait::windowExposed(m_window));
-    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
-    TRY_VERIFY(m_window->findChild<QWidget *>("NavControlPnl")->isEnabled());
-    TRY_COMPARE_WITH_TIMEOUT(view()->page()->url().host().toLatin1(), TestEnvironment::homeHost(), 20000);
-    QVERIFY(PageDriver::waitForLoaded(view()->page()));
-    TRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
-    // The engine asks for the icon last; what follows belongs to the test.
-    QVERIFY(TestEnvironment::waitForRequest("/favicon.ico", TestEnvironment::homeHost()));
-    TestEnvironment::site().clearRequests();
+    m_window.tearDown();
 }
 
 void TestBrowsing::shortcuts_data()
@@ -162,7 +145,7 @@ void TestBrowsing::shortcuts()
     QFETCH(QString, button);
     QFETCH(QByteArray, host);
     QFETCH(QByteArray, path);
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     QTest::mouseClick(m_window->findChild<QPushButton *>(button), Qt::LeftButton);
     QVERIFY(TestEnvironment::waitForRequest(path, host));
     // The page itself is the first thing asked for, and only that page.
@@ -176,8 +159,7 @@ void TestBrowsing::shortcuts()
 void TestBrowsing::greetingButtonsBeforeTheBrowser()
 {
     EngineApp->setGlobalContextInitialized(false); // the engine is still starting
-    m_window->show();
-    QVERIFY(Wait::windowExposed(m_window));
+    QVERIFY(m_window.show());
     QTest::mouseClick(m_window->findChild<QPushButton *>("Button5"), Qt::LeftButton);
     QTest::mouseClick(m_window->findChild<QPushButton *>("Button7"), Qt::LeftButton);
     QTest::mouseClick(m_window->findChild<QPushButton *>("Button1"), Qt::LeftButton); // disabled
@@ -203,7 +185,7 @@ void TestBrowsing::loadingState_data()
 void TestBrowsing::loadingState()
 {
     QFETCH(QString, path);
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     auto *reload = m_window->findChild<QPushButton *>("ReloadBtn");
     auto *stop = m_window->findChild<QPushButton *>("StopBtn");
     auto *back = m_window->findChild<QPushButton *>("BackBtn");
@@ -231,7 +213,7 @@ void TestBrowsing::loadingState()
 
 void TestBrowsing::hoveredLinkInStatusBar()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     QVERIFY(PageDriver::hover(view(), "nav-login"));
     const QString target = PageDriver::evaluate(view()->page(), "document.getElementById('nav-login').href").toString();
     QVERIFY(target.contains("/login/"));
@@ -297,7 +279,7 @@ void TestBrowsing::downloads()
     QFETCH(QString, file);
     QFETCH(qint64, size);
     QFETCH(bool, sizeKnown);
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     recordDownloadTexts();
     recordDownloadRequests();
     // Chromium names a file from the server's header; the target must still be inside Documents.
@@ -332,7 +314,7 @@ void TestBrowsing::downloadsNeverOverwrite()
     mine.write("the user's own notes");
     mine.close();
 
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     recordDownloadTexts();
     // Two at once, the way a page's two download links would start them.
     const QUrl url(QString::fromLatin1(HomeSiteUrl) + "/dl/same");
@@ -352,7 +334,7 @@ void TestBrowsing::downloadsNeverOverwrite()
 
 void TestBrowsing::downloadInterrupted()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     recordDownloadTexts();
     recordDownloadRequests();
     m_window->browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + "/dl/flaky");
@@ -398,7 +380,7 @@ void TestBrowsing::fullScreenByThePage()
     X11Windows::ReservedStrip taskBar(40);
     QScreen *screen = m_window->screen();
     TRY_COMPARE(screen->availableGeometry().height(), screen->geometry().height() - 40);
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     QWidget *topBar = m_window->findChild<QWidget *>("NavControlPnl");
     QWidget *pnlmain = m_window->findChild<QWidget *>("pnlmain");
     QWidget *browserArea = m_window->findChild<QWidget *>("CEFWindowParent1");
@@ -434,7 +416,7 @@ void TestBrowsing::fullScreenByThePage()
 
 void TestBrowsing::escapeLeavesFullScreen()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     QVERIFY(PageDriver::click(view(), "enter-fullscreen"));
     TRY_VERIFY(m_window->isFullScreen());
     TRY_COMPARE(PageDriver::evaluate(view()->page(), "!!document.fullscreenElement").toBool(), true);
@@ -456,7 +438,7 @@ void TestBrowsing::escapeLeavesFullScreen()
 
 void TestBrowsing::movingClosesOnlyTheEnginesPopups()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     m_window->showNormal();
     TRY_VERIFY(!m_window->isMaximized());
     QVERIFY(PageDriver::evaluate(view()->page(),
@@ -484,7 +466,7 @@ void TestBrowsing::movingClosesOnlyTheEnginesPopups()
 
 void TestBrowsing::navigationControls()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     auto button = [&](const char *name) { return m_window->findChild<QPushButton *>(name); };
     const QString home = view()->page()->url().toString();
     auto visit = [&](QPushButton *control, const QByteArray &path, const QByteArray &host) {
@@ -531,7 +513,7 @@ void TestBrowsing::navigationControls()
 
 void TestBrowsing::popupDrivesTheMainWindow()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     recordDownloadTexts();
     QVERIFY(PageDriver::click(view(), "open-popup"));
     TRY_COMPARE(TChromiumProbe::popupViews(*m_window->browser()).size(), 1);

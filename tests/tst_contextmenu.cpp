@@ -1,10 +1,10 @@
 // The page context menu with the real engine and the local site: the window's items after the
 // engine's own in every context, and what each command does (clipboard, files, dialogs, scripts).
-#include "MainWindowDriver.h"
 #include "ModalAnswers.h"
 #include "PageDriver.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
+#include "WindowFixture.h"
 #include "engine/TCefApplication.h"
 #include "engine/TChromium.h"
 #include "engine/testing/TChromiumProbe.h"
@@ -92,7 +92,7 @@ private slots:
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void loadPage(const QByteArray &path);
-    QWebEngineView *view() const { return TChromiumProbe::mainView(*m_window->browser()); }
+    QWebEngineView *view() const { return m_window.view(); }
     QWebEngineView *openPopup(const QByteArray &path);
     QMenu *rightClick(QWebEngineView *target, const QPoint &at);
     bool choose(QWebEngineView *target, const QPoint &at, int commandId);
@@ -102,18 +102,17 @@ private:
     void answerSave(const QString &name);
     // Every SaveDialog1 shown: default suffix, filter.
     QList<QPair<QString, QString>> saveDialogs() const;
-    int printDialogs() const { return int(m_answers->seen().count(QStringLiteral("QPrintDialog"))); }
+    int printDialogs() const { return int(m_window.answers().seen().count(QStringLiteral("QPrintDialog"))); }
     // Every message box shown, in order.
-    QList<SeenBox> boxes() const { return m_answers->boxes(); }
+    QList<SeenBox> boxes() const { return m_window.answers().boxes(); }
     // A plain file in the test's folder: nothing can be written below it.
     bool makeBlocker();
     QString url(const QByteArray &path) const { return QString::fromLatin1(HomeSiteUrl) + path; }
 
-    TMainWindowFrm *m_window = nullptr;
+    WindowFixture m_window;
     QList<Posted> m_posted;
     bool m_swallow = false;
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ModalAnswers> m_answers;
 };
 
 void TestContextMenu::initTestCase()
@@ -155,21 +154,13 @@ void TestContextMenu::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_posted.clear();
     m_swallow = false;
-    TestEnvironment::site().clearRequests();
-    m_answers = std::make_unique<ModalAnswers>();
-    m_window = new TMainWindowFrm;
+    m_window.setUp();
     m_window->installEventFilter(this);
 }
 
 void TestContextMenu::cleanup()
 {
-    // Whatever a failed check left open.
-    while (QWidget *popup = QApplication::activePopupWidget())
-        popup->close();
-    delete m_window;
-    m_window = nullptr;
-    m_answers.reset();
-    EngineApp->setGlobalContextInitialized(true);
+    m_window.tearDown();
 }
 
 bool TestContextMenu::eventFilter(QObject *watched, QEvent *event)
@@ -185,7 +176,7 @@ bool TestContextMenu::eventFilter(QObject *watched, QEvent *event)
 
 void TestContextMenu::loadPage(const QByteArray &path)
 {
-    QVERIFY(MainWindowDriver::showAndWaitForHome(m_window));
+    QVERIFY(m_window.showAndWaitForHome());
     m_window->browser()->LoadURL(url(path));
     TRY_COMPARE_WITH_TIMEOUT(view()->page()->url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).toLatin1(), path,
                              20000);
@@ -262,15 +253,15 @@ bool TestContextMenu::makeBlocker()
 void TestContextMenu::answerSave(const QString &name)
 {
     if (name.isEmpty())
-        m_answers->thenCancel();
+        m_window.answers().thenCancel();
     else
-        m_answers->thenChooseFile(QDir(m_dir->path()).filePath(name));
+        m_window.answers().thenChooseFile(QDir(m_dir->path()).filePath(name));
 }
 
 QList<QPair<QString, QString>> TestContextMenu::saveDialogs() const
 {
     QList<QPair<QString, QString>> shown;
-    for (const SeenFileDialog &dialog : m_answers->fileDialogs())
+    for (const SeenFileDialog &dialog : m_window.answers().fileDialogs())
         if (dialog.name == "SaveDialog1")
             shown << qMakePair(dialog.defaultSuffix, dialog.selectedFilter);
     return shown;
@@ -427,7 +418,7 @@ void TestContextMenu::printUsingJavascript()
     const QString refused = m_dir->filePath("refused.pdf");
     const QString printed = m_dir->filePath("printed.pdf");
     auto printTo = [&](const QString &next) {
-        m_answers->then([next, printed](QWidget *widget) {
+        m_window.answers().then([next, printed](QWidget *widget) {
             auto *dialog = qobject_cast<QPrintDialog *>(widget);
             QVERIFY(dialog);
             // A file printer set behind the dialog's back: its own accept() would take its fields.
@@ -598,7 +589,7 @@ void TestContextMenu::lastServerResponse()
     QVERIFY(roundTrip());
     QCOMPARE(responses.last(), last);
 
-    m_answers->thenPress();
+    m_window.answers().thenPress();
     QVERIFY(choose(view(), QPoint(300, 200), 26506));
     TRY_COMPARE(boxes().size(), 1);
     const SeenBox box = boxes().first();
@@ -641,7 +632,7 @@ void TestContextMenu::snapshot()
     QVERIFY(makeBlocker());
     answerSave(name);
     if (!error.isEmpty())
-        m_answers->thenPress();
+        m_window.answers().thenPress();
     QVERIFY(choose(view(), QPoint(300, 200), 26511));
     // Seen inside the command's handler: once seen here, the handler is done.
     TRY_COMPARE(saveDialogs().size(), 1);
@@ -687,7 +678,7 @@ void TestContextMenu::savePreferences()
     loadPage("/cm/menu");
     QVERIFY(makeBlocker());
     answerSave(name);
-    m_answers->thenPress();
+    m_window.answers().thenPress();
     QVERIFY(choose(view(), QPoint(300, 200), 26509));
     TRY_COMPARE_WITH_TIMEOUT(boxes().size(), 1, 20000);
     QCOMPARE(saveDialogs(), (QList<QPair<QString, QString>>{{"txt", "Text files (*.txt)"}}));
@@ -715,7 +706,7 @@ void TestContextMenu::cancelledPreferencesDialogDoesNothing()
     loadPage("/cm/menu");
     answerSave(QString());
     answerSave("after.txt");
-    m_answers->thenPress();
+    m_window.answers().thenPress();
     QVERIFY(choose(view(), QPoint(300, 200), 26509));
     TRY_COMPARE(saveDialogs().size(), 1);
     // A save after it: its message comes first, as the engine reports saves in order.

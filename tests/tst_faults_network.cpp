@@ -4,12 +4,11 @@
 // time the browser area shows what happened, the loading state ends, the status bar says what went
 // wrong, no message box comes, and the site loads normally once it is back.
 #include "HttpsServer.h"
-#include "MainWindowDriver.h"
-#include "ModalAnswers.h"
 #include "PageDriver.h"
 #include "TestCertificates.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
+#include "WindowFixture.h"
 #include "engine/TCefErrorCode.h"
 #include "engine/TChromium.h"
 #include "engine/testing/TChromiumProbe.h"
@@ -126,14 +125,13 @@ private slots:
     void certificates();
 
 private:
-    QWebEngineView *view() const { return TChromiumProbe::mainView(*m_window->browser()); }
-    TStatusBar *statusBar() const { return m_window->findChild<TStatusBar *>("StatusBar1"); }
+    QWebEngineView *view() const { return m_window.view(); }
+    TStatusBar *statusBar() const { return m_window.statusBar(); }
     QString pageText(QWebEnginePage *page) const;
     // The site's home page through the home shortcut, loaded normally: no failure left in sight.
     void homeShortcutLoadsNormally(const QString &oldStatus);
 
-    TMainWindowFrm *m_window = nullptr;
-    std::unique_ptr<ModalAnswers> m_modals;
+    WindowFixture m_window;
     QList<Reported> m_reported;
     QStringList m_panel0; // panel 0 after each loading state change
     QStringList m_titles; // every title the main browser's page had
@@ -174,12 +172,10 @@ void TestFaultsNetwork::initTestCase()
 
 void TestFaultsNetwork::init()
 {
-    TestEnvironment::site().clearRequests();
     m_reported.clear();
     m_panel0.clear();
     m_titles.clear();
-    m_modals = std::make_unique<ModalAnswers>();
-    m_window = new TMainWindowFrm;
+    m_window.setUp();
     connect(m_window->browser(), &TChromium::OnLoadError, this,
             [this](int browserId, int errorCode, const QString &errorText, const QString &failedUrl) {
                 m_reported.append({browserId, errorCode, errorText, failedUrl});
@@ -187,24 +183,20 @@ void TestFaultsNetwork::init()
     // Connected after the window's own handlers: this sees the status bar as the window left it.
     connect(m_window->browser(), &TChromium::OnLoadingStateChange, this,
             [this] { m_panel0 << statusBar()->panelText(0); });
-    QVERIFY(MainWindowDriver::showAndWaitForHome(m_window));
+    QVERIFY(m_window.showAndWaitForHome());
     connect(view()->page(), &QWebEnginePage::titleChanged, this, [this](const QString &title) { m_titles << title; });
-    QVERIFY(TestEnvironment::waitForRequest("/favicon.ico", TestEnvironment::homeHost()));
-    TRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
-    TestEnvironment::site().clearRequests();
+    QVERIFY(m_window.settle());
     m_panel0.clear();
 }
 
 void TestFaultsNetwork::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
+    m_window.tearDown();
     // A failure of a test must not leave the site down for the next.
     SiteServer &site = TestEnvironment::site();
     site.stopListening();
     QVERIFY2(site.listenAgain(), qPrintable(site.errorString()));
-    QCOMPARE(m_modals->unexpected(), 0); // no message box came, whatever the fault
-    m_modals.reset();
+    QCOMPARE(m_window.answers().unexpected(), 0); // no message box came, whatever the fault
 }
 
 QString TestFaultsNetwork::pageText(QWebEnginePage *page) const

@@ -3,9 +3,9 @@
 #include "engine/TChromium.h"
 #include "engine/testing/TChromiumProbe.h"
 #include "ui/main/TMainWindowFrm.h"
-#include "ModalAnswers.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
+#include "WindowFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,20 +37,18 @@ private slots:
     void applicationProxy();
 
 private:
-    void showAndWaitForBrowser();
     TChromium *chromium() const { return m_window->browser(); }
-    QWebEngineSettings *settings() const { return TChromiumProbe::mainView(*chromium())->page()->settings(); }
+    QWebEngineSettings *settings() const { return m_window.view()->page()->settings(); }
     // The window tells the user each outcome in a modal message (tested with the context menu):
     // answered as it comes up.
-    void expectMessage() { m_answers->thenPress(); }
+    void expectMessage() { m_window.answers().thenPress(); }
     // Saves to fileName and waits for the one report; the file's lines by path.
     QHash<QString, QString> save(const QString &fileName, QByteArray *bytes = nullptr);
     QString path(const QString &name) const { return QDir(m_dir->path()).filePath(name); }
     // Exactly one report has come, or comes, and it says ok.
     static void expectOneReport(QSignalSpy &spy, bool ok);
 
-    TMainWindowFrm *m_window = nullptr;
-    std::unique_ptr<ModalAnswers> m_answers;
+    WindowFixture m_window;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -58,25 +56,15 @@ void TestPreferences::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_answers = std::make_unique<ModalAnswers>();
-    m_window = new TMainWindowFrm;
+    m_window.setUp();
 }
 
 void TestPreferences::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
+    m_window.tearDown();
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    QCOMPARE(m_answers->unexpected(), 0);
-    QCOMPARE(m_answers->pending(), 0);
-    m_answers.reset();
-}
-
-void TestPreferences::showAndWaitForBrowser()
-{
-    m_window->show();
-    QVERIFY(Wait::windowExposed(m_window));
-    QVERIFY(Wait::until([&] { return chromium()->Initialized(); }, 20000));
+    QCOMPARE(m_window.answers().unexpected(), 0);
+    QCOMPARE(m_window.answers().pending(), 0);
 }
 
 void TestPreferences::expectOneReport(QSignalSpy &spy, bool ok)
@@ -111,7 +99,7 @@ QHash<QString, QString> TestPreferences::save(const QString &fileName, QByteArra
 
 void TestPreferences::savesTheBrowsersPreferences()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndWaitForBrowser());
     QByteArray bytes;
     const QHash<QString, QString> values = save(path("prefs.txt"), &bytes);
     if (QTest::currentTestFailed())
@@ -156,7 +144,7 @@ void TestPreferences::savesTheBrowsersPreferences()
 
 void TestPreferences::settingsReadAtSaveTime()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndWaitForBrowser());
     QCOMPARE(save(path("before.txt")).value("webkit.webprefs.javascript_enabled"), QStringLiteral("True"));
 
     settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
@@ -176,7 +164,7 @@ void TestPreferences::settingsReadAtSaveTime()
 
 void TestPreferences::applicationProxy()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndWaitForBrowser());
     // The tree is taken during the call; the proxy goes back before the engine sends anything.
     QSignalSpy spy(chromium(), &TChromium::OnPrefsAvailable);
     expectMessage();
@@ -192,7 +180,7 @@ void TestPreferences::applicationProxy()
 
 void TestPreferences::replacesAnExistingFile()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndWaitForBrowser());
     QFile old(path("prefs.txt"));
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write(QByteArray(1 << 20, 'x')); // longer than the preferences
@@ -218,7 +206,7 @@ void TestPreferences::unwritablePath()
     QFETCH(QString, name);
     QVERIFY(QDir(m_dir->path()).mkdir("folder"));
     const QString fileName = QDir::isAbsolutePath(name) ? name : path(name);
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndWaitForBrowser());
     QSignalSpy spy(chromium(), &TChromium::OnPrefsAvailable);
     expectMessage();
     chromium()->SavePreferences(fileName);
@@ -234,7 +222,7 @@ void TestPreferences::nothingWithoutNameOrBrowser()
     QSignalSpy spy(chromium(), &TChromium::OnPrefsAvailable);
     // Before the browser exists.
     chromium()->SavePreferences(path("early.txt"));
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndWaitForBrowser());
     // No name.
     chromium()->SavePreferences(QString());
     // Files are reported in the order asked for, so this report comes after any of the others.

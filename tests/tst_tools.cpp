@@ -8,12 +8,11 @@
 #include "ui/main/SiteUrls.h"
 #include "ui/main/TMainWindowFrm.h"
 #include "ui/preferences/TPreferencesFrm.h"
-#include "MainWindowDriver.h"
-#include "ModalAnswers.h"
 #include "PageDriver.h"
 #include "ProxyServers.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QHostInfo>
@@ -75,8 +74,7 @@ private slots:
     void errorLeavesTheHandlerByReturning();
 
 private:
-    void showAndWaitForBrowser();
-    QWebEngineView *view() const { return TChromiumProbe::mainView(*m_window->browser()); }
+    QWebEngineView *view() const { return m_window.view(); }
     QAction *item(const char *name) const { return m_window->findChild<QAction *>(QString::fromLatin1(name)); }
     // Chooses a tools-menu item the way a click does: through the event loop.
     void choose(const char *name) { QMetaObject::invokeMethod(item(name), "trigger", Qt::QueuedConnection); }
@@ -89,8 +87,7 @@ private:
     void useProxy(int type, int scheme, quint16 port, const QString &user, const QString &password,
                   bool ok = true);
 
-    TMainWindowFrm *m_window = nullptr;
-    std::unique_ptr<ModalAnswers> m_answers;
+    WindowFixture m_window;
     QTemporaryDir m_dir;
 };
 
@@ -101,19 +98,14 @@ void TestTools::initTestCase()
 
 void TestTools::init()
 {
-    TestEnvironment::site().clearRequests();
-    m_answers = std::make_unique<ModalAnswers>();
-    m_window = new TMainWindowFrm;
+    m_window.setUp();
 }
 
 void TestTools::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-    QCOMPARE(m_answers->unexpected(), 0);
-    QCOMPARE(m_answers->pending(), 0);
-    m_answers.reset();
-    EngineApp->setGlobalContextInitialized(true);
+    m_window.tearDown();
+    QCOMPARE(m_window.answers().unexpected(), 0);
+    QCOMPARE(m_window.answers().pending(), 0);
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     // The engine takes a changed proxy only after a request: the next test starts direct.
@@ -125,13 +117,6 @@ void TestTools::cleanup()
     }
 }
 
-void TestTools::showAndWaitForBrowser()
-{
-    QVERIFY(MainWindowDriver::showAndWaitForHome(m_window));
-    QVERIFY(TestEnvironment::waitForRequest("/favicon.ico", TestEnvironment::homeHost()));
-    TestEnvironment::site().clearRequests();
-}
-
 bool TestTools::loadHome()
 {
     TestEnvironment::site().clearRequests();
@@ -141,7 +126,7 @@ bool TestTools::loadHome()
 
 void TestTools::answerPreferences(std::function<void(TPreferencesFrm *)> fill, bool ok)
 {
-    m_answers->then([fill, ok](QWidget *widget) {
+    m_window.answers().then([fill, ok](QWidget *widget) {
         auto *dialog = qobject_cast<TPreferencesFrm *>(widget);
         QVERIFY(dialog);
         fill(dialog);
@@ -177,7 +162,7 @@ void TestTools::menuItems()
 
 void TestTools::f10DropsTheMenuWhereTheButtonWould()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     QMenu *menu = m_window->findChild<QMenu *>("PopupMenu1");
     QWidget *button = m_window->findChild<QWidget *>("ConfigBtn");
     QWidget *panel = m_window->findChild<QWidget *>("ConfigPnl");
@@ -218,7 +203,7 @@ void TestTools::zoomSteps()
     TChromium *chromium = m_window->browser();
     chromium->IncZoomStep(); // no browser yet: nothing moves
     QCOMPARE(chromium->ZoomPercent(), 100.0);
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     for (const QChar step : steps)
         choose(step == '+' ? "Inczoom1" : step == '-' ? "Deczoom1" : "Resetzoom1");
     TRY_COMPARE(chromium->ZoomPercent(), percent);
@@ -230,37 +215,37 @@ void TestTools::zoomSteps()
 
 void TestTools::openFileLoadsThePathAsChosen()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     const QString path = m_dir.filePath("page.html");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<html><head><title>local page</title></head><body>من</body></html>");
     file.close();
-    m_answers->thenChooseFile(path);
+    m_window.answers().thenChooseFile(path);
     choose("Openfile1");
-    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window.answers().pending(), 0);
     TRY_COMPARE_WITH_TIMEOUT(view()->page()->title(), QStringLiteral("local page"), 20000);
-    const SeenFileDialog dialog = m_answers->fileDialogs().value(0);
+    const SeenFileDialog dialog = m_window.answers().fileDialogs().value(0);
     QCOMPARE(dialog.name, QStringLiteral("OpenDialog1"));
     QCOMPARE(dialog.filters.value(0), QStringLiteral("HTML files (*.htm *.html)"));
     QCOMPARE(view()->page()->url().toLocalFile(), path);
 
     // Cancelled: nothing loads; the page stays as it is after a round trip through it.
-    m_answers->thenCancel();
+    m_window.answers().thenCancel();
     choose("Openfile1");
-    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window.answers().pending(), 0);
     QCOMPARE(PageDriver::evaluate(view()->page(), "document.title").toString(), QStringLiteral("local page"));
 }
 
 void TestTools::printToPdf()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     const QString path = m_dir.filePath("home.pdf");
-    m_answers->thenChooseFile(path);
-    m_answers->thenPress();
+    m_window.answers().thenChooseFile(path);
+    m_window.answers().thenPress();
     choose("PrintinPDF1");
-    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 30000);
-    const SeenBox box = m_answers->boxes().first();
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 1, 30000);
+    const SeenBox box = m_window.answers().boxes().first();
     QCOMPARE(box.text, QStringLiteral("The PDF file was generated successfully"));
     QCOMPARE(box.title, ErrorDisplay::applicationTitle());
     QCOMPARE(box.icon, QMessageBox::NoIcon);
@@ -282,28 +267,27 @@ void TestTools::printToPdf()
     QVERIFY2(words.contains("Tolvaren") || words.contains(QString::fromUtf8("تولوارن")), qPrintable(words.left(300)));
 
     // A folder that does not exist: the failure is said.
-    m_answers->thenChooseFile(m_dir.filePath("missing/home.pdf"));
-    m_answers->thenPress();
+    m_window.answers().thenChooseFile(m_dir.filePath("missing/home.pdf"));
+    m_window.answers().thenPress();
     choose("PrintinPDF1");
-    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 2, 30000);
-    QCOMPARE(m_answers->boxes().last().text, QStringLiteral("There was a problem generating the PDF file."));
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 2, 30000);
+    QCOMPARE(m_window.answers().boxes().last().text, QStringLiteral("There was a problem generating the PDF file."));
 }
 
 void TestTools::printToPdfBeforeTheBrowser()
 {
     EngineApp->setGlobalContextInitialized(false);
-    m_window->show();
-    QVERIFY(Wait::windowExposed(m_window));
+    QVERIFY(m_window.show());
     const QString path = m_dir.filePath("early.pdf");
-    m_answers->thenChooseFile(path);
+    m_window.answers().thenChooseFile(path);
     choose("PrintinPDF1");
-    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window.answers().pending(), 0);
     // A later message proves the engine moved on; the PDF's result never came before it.
-    m_answers->thenCancel(); // the input box
-    m_answers->thenPress();
+    m_window.answers().thenCancel(); // the input box
+    m_window.answers().thenPress();
     choose("Resolvehost1");
-    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 20000);
-    QVERIFY(m_answers->boxes().first().text.startsWith("There was a problem resolving the host."));
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 1, 20000);
+    QVERIFY(m_window.answers().boxes().first().text.startsWith("There was a problem resolving the host."));
     QVERIFY(!QFile::exists(path));
 }
 
@@ -313,16 +297,16 @@ void TestTools::pdfHasMarginsAndNoBackgrounds()
     red.body = "<html><body style='margin:0; background:#f00'><div style='height:2000px; background:#00f'>"
                "</div></body></html>";
     TestEnvironment::site().addRoute("/red", red);
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     m_window->browser()->LoadURL("http://" + TestEnvironment::homeHost() + "/red");
     TRY_VERIFY_WITH_TIMEOUT(view()->page()->url().path() == "/red", 20000);
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
     const QString path = m_dir.filePath("red.pdf");
-    m_answers->thenChooseFile(path);
-    m_answers->thenPress();
+    m_window.answers().thenChooseFile(path);
+    m_window.answers().thenPress();
     choose("PrintinPDF1");
-    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 30000);
-    QCOMPARE(m_answers->boxes().first().text, QStringLiteral("The PDF file was generated successfully"));
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 1, 30000);
+    QCOMPARE(m_window.answers().boxes().first().text, QStringLiteral("The PDF file was generated successfully"));
     QProcess render;
     render.start("pdftoppm", {"-r", "36", "-f", "1", "-l", "1", "-png", "-singlefile", path, m_dir.filePath("red")});
     QVERIFY(render.waitForFinished(20000));
@@ -340,28 +324,28 @@ void TestTools::pdfHasMarginsAndNoBackgrounds()
 
 void TestTools::twoPdfPrintsAtOnce()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     const QString good = m_dir.filePath("first.pdf");
     const QString bad = m_dir.filePath("missing/second.pdf");
-    m_answers->thenChooseFile(good);
-    m_answers->thenChooseFile(bad);
-    m_answers->thenPress();
-    m_answers->thenPress();
+    m_window.answers().thenChooseFile(good);
+    m_window.answers().thenChooseFile(bad);
+    m_window.answers().thenPress();
+    m_window.answers().thenPress();
     choose("PrintinPDF1");
     choose("PrintinPDF1");
-    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 2, 30000);
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 2, 30000);
     // One message each, in order, each for its own file.
-    QCOMPARE(m_answers->boxes().at(0).text, QStringLiteral("The PDF file was generated successfully"));
-    QCOMPARE(m_answers->boxes().at(1).text, QStringLiteral("There was a problem generating the PDF file."));
+    QCOMPARE(m_window.answers().boxes().at(0).text, QStringLiteral("The PDF file was generated successfully"));
+    QCOMPARE(m_window.answers().boxes().at(1).text, QStringLiteral("There was a problem generating the PDF file."));
     QFile pdf(good);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5) == "%PDF-");
     // A third one later comes on its own.
-    m_answers->thenChooseFile(m_dir.filePath("third.pdf"));
-    m_answers->thenPress();
+    m_window.answers().thenChooseFile(m_dir.filePath("third.pdf"));
+    m_window.answers().thenPress();
     choose("PrintinPDF1");
-    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 3, 30000);
-    QCOMPARE(m_answers->boxes().at(2).text, QStringLiteral("The PDF file was generated successfully"));
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 3, 30000);
+    QCOMPARE(m_window.answers().boxes().at(2).text, QStringLiteral("The PDF file was generated successfully"));
     QVERIFY(QFile::exists(m_dir.filePath("third.pdf")));
 }
 
@@ -376,7 +360,7 @@ void TestTools::openFileWithSignsInItsName_data()
 void TestTools::openFileWithSignsInItsName()
 {
     QFETCH(QString, name);
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     // A file the address would name if the signs were read as URL syntax, with another title.
     for (const QString &decoy : {QStringLiteral("tour"), QStringLiteral("tour plan.html")}) {
         QFile file(m_dir.filePath(decoy));
@@ -388,9 +372,9 @@ void TestTools::openFileWithSignsInItsName()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<html><head><title>the chosen file</title></head></html>");
     file.close();
-    m_answers->thenChooseFile(path);
+    m_window.answers().thenChooseFile(path);
     choose("Openfile1");
-    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window.answers().pending(), 0);
     TRY_VERIFY_WITH_TIMEOUT(view()->page()->url().scheme() == "file", 20000);
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
     QCOMPARE(view()->page()->url().toLocalFile(), path);
@@ -399,9 +383,9 @@ void TestTools::openFileWithSignsInItsName()
 
 void TestTools::printOpensTheDialogAndPrints()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     const QString path = m_dir.filePath("printed.pdf");
-    m_answers->then([path](QWidget *widget) {
+    m_window.answers().then([path](QWidget *widget) {
         auto *dialog = qobject_cast<QPrintDialog *>(widget);
         QVERIFY(dialog);
         QCOMPARE(dialog->printer()->resolution(), TChromium::PrintResolution);
@@ -437,8 +421,8 @@ void TestTools::resolveHost()
 {
     QFETCH(QString, answer);
     QFETCH(QString, message);
-    showAndWaitForBrowser();
-    m_answers->then([answer](QWidget *widget) {
+    QVERIFY(m_window.showAndSettle());
+    m_window.answers().then([answer](QWidget *widget) {
         auto *box = qobject_cast<QInputDialog *>(widget);
         QVERIFY(box);
         QCOMPARE(box->windowTitle(), QStringLiteral("Resolve host"));
@@ -451,30 +435,30 @@ void TestTools::resolveHost()
         box->setTextValue(answer);
         box->accept();
     });
-    m_answers->thenPress();
+    m_window.answers().thenPress();
     choose("Resolvehost1");
-    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 20000);
-    QCOMPARE(m_answers->boxes().first().text, message);
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 1, 20000);
+    QCOMPARE(m_window.answers().boxes().first().text, message);
 
     // A cleared box resolves nothing: the next answer is the next question's.
-    m_answers->then([](QWidget *widget) {
+    m_window.answers().then([](QWidget *widget) {
         static_cast<QInputDialog *>(widget)->setTextValue(QString());
         static_cast<QInputDialog *>(widget)->accept();
     });
     choose("Resolvehost1");
-    m_answers->then([](QWidget *widget) {
+    m_window.answers().then([](QWidget *widget) {
         static_cast<QInputDialog *>(widget)->setTextValue("http://nothing.invalid");
         static_cast<QInputDialog *>(widget)->accept();
     });
-    m_answers->thenPress();
+    m_window.answers().thenPress();
     choose("Resolvehost1");
-    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 2, 20000);
-    QVERIFY(m_answers->boxes().last().text.endsWith("-105"));
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 2, 20000);
+    QVERIFY(m_window.answers().boxes().last().text.endsWith("-105"));
 }
 
 void TestTools::dialogShowsWhatWasConfirmed()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     answerPreferences([](TPreferencesFrm *d) {
         // As the component left them.
         QCOMPARE(d->ProxyTypeCbx->currentIndex(), 0);
@@ -492,7 +476,7 @@ void TestTools::dialogShowsWhatWasConfirmed()
         d->HeaderValueEdt->setText("tolvaren");
     });
     choose("Preferences1");
-    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window.answers().pending(), 0);
     TRY_COMPARE(m_window->browser()->ProxyPort(), 3128);
 
     // Shown again: what was confirmed; changed and cancelled: nothing changes.
@@ -513,7 +497,7 @@ void TestTools::dialogShowsWhatWasConfirmed()
         QVERIFY(d->isVisible());
     }, false);
     choose("Preferences1");
-    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window.answers().pending(), 0);
     QCOMPARE(m_window->browser()->ProxyServer(), QStringLiteral("proxy.lan"));
     // The password is kept by the component only, not in the hidden dialog.
     QVERIFY(PreferencesFrm->ProxyPasswordEdt->text().isEmpty());
@@ -531,17 +515,17 @@ void TestTools::invalidPortKeepsEarlierFields()
 {
     QFETCH(QString, port);
     QFETCH(QString, message);
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     answerPreferences([port](TPreferencesFrm *d) {
         d->ProxyTypeCbx->setCurrentIndex(2);
         d->ProxyServerEdt->setText("written.lan");
         d->ProxyPortEdt->setText(port);
         d->ProxyUsernameEdt->setText("not written");
     });
-    m_answers->thenPress();
+    m_window.answers().thenPress();
     choose("Preferences1");
-    TRY_COMPARE(m_answers->boxes().size(), 1);
-    const SeenBox box = m_answers->boxes().first();
+    TRY_COMPARE(m_window.answers().boxes().size(), 1);
+    const SeenBox box = m_window.answers().boxes().first();
     QCOMPARE(box.text, message);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QStringList{"OK"});
@@ -568,7 +552,7 @@ void TestTools::useProxy(int type, int scheme, quint16 port, const QString &user
         d->HeaderValueEdt->setText("desk 7");
     }, ok);
     choose("Preferences1");
-    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window.answers().pending(), 0);
 }
 
 void TestTools::addPageWithStyle(const QByteArray &path)
@@ -596,7 +580,7 @@ void TestTools::httpProxy()
     QFETCH(QByteArray, password);
     TinyProxy proxy(TestEnvironment::site().port(), user, password);
     QVERIFY2(proxy.start(), qPrintable(proxy.errorString()));
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     const QString home = "http://" + TestEnvironment::homeHost() + "/";
     // Cancelled: the browser still goes direct.
     useProxy(3, 0, proxy.port(), user, password, false);
@@ -621,13 +605,13 @@ void TestTools::httpProxy()
     QCOMPARE(proxy.requests(home.chopped(1) + path + ".css"), 1);
     if (!user.isEmpty()) // it asked, and the password answered it
         QVERIFY(proxy.logLines("Request (") > proxy.logLines("Established connection to upstream"));
-    QCOMPARE(m_answers->pending(), 0);
+    QCOMPARE(m_window.answers().pending(), 0);
 
     // Back to direct: the next page does not go through the proxy (what the last page still
     // loads may).
     answerPreferences([](TPreferencesFrm *d) { d->ProxyTypeCbx->setCurrentIndex(0); });
     choose("Preferences1");
-    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window.answers().pending(), 0);
     const int before = proxy.requests(home);
     QVERIFY(loadHome());
     QCOMPARE(proxy.requests(home), before);
@@ -640,12 +624,12 @@ void TestTools::wrongProxyPasswordIsTriedOnce()
 {
     TinyProxy proxy(TestEnvironment::site().port(), "traveller", "s3cret");
     QVERIFY2(proxy.start(), qPrintable(proxy.errorString()));
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     useProxy(3, 0, proxy.port(), "traveller", "wrong");
-    m_answers->thenPress();
+    m_window.answers().thenPress();
     m_window->findChild<QPushButton *>("Button3")->click();
-    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 20000);
-    const SeenBox box = m_answers->boxes().first();
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 1, 20000);
+    const SeenBox box = m_window.answers().boxes().first();
     QCOMPARE(box.text, QStringLiteral("The proxy 127.0.0.1 refused the user name and password. Enter them again "
                                       "under Preferences."));
     QCOMPARE(box.icon, QMessageBox::NoIcon);
@@ -665,14 +649,14 @@ void TestTools::wrongProxyPasswordIsTriedOnce()
     QVERIFY2(total == urls.size() + 1, qPrintable(proxy.log()));
     QCOMPARE(proxy.requests("http://" + TestEnvironment::accountHost() + "/login"), 0);
     QCOMPARE(proxy.logLines("Established connection to upstream"), 0);
-    QCOMPARE(m_answers->boxes().size(), 1);
+    QCOMPARE(m_window.answers().boxes().size(), 1);
 }
 
 void TestTools::socks5Proxy()
 {
     DanteProxy proxy;
     QVERIFY2(proxy.start(), qPrintable(proxy.errorString()));
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     useProxy(3, 2, proxy.port(), {}, {});
     m_window->findChild<QPushButton *>("Button3")->click();
     // The host name travels to the proxy, which resolves it (SOCKS5): danted knows no agency host,
@@ -684,42 +668,42 @@ void TestTools::socks5Proxy()
     // Back to direct.
     answerPreferences([](TPreferencesFrm *d) { d->ProxyTypeCbx->setCurrentIndex(0); });
     choose("Preferences1");
-    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window.answers().pending(), 0);
     QVERIFY(loadHome());
 }
 
 void TestTools::proxyNeedingARestartIsNotClaimed()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     answerPreferences([](TPreferencesFrm *d) {
         d->ProxyTypeCbx->setCurrentIndex(4);
         d->ProxyScriptURLEdt->setText("http://wpad.lan/p.pac");
     });
-    m_answers->thenPress("No");
+    m_window.answers().thenPress("No");
     choose("Preferences1");
-    TRY_COMPARE(m_answers->boxes().size(), 1);
-    QVERIFY(m_answers->boxes().first().text.contains("cookies"));
-    QCOMPARE(m_answers->boxes().first().buttons, (QStringList{"Yes", "No"}));
+    TRY_COMPARE(m_window.answers().boxes().size(), 1);
+    QVERIFY(m_window.answers().boxes().first().text.contains("cookies"));
+    QCOMPARE(m_window.answers().boxes().first().buttons, (QStringList{"Yes", "No"}));
     // Declined: the dialog shows what is really in force.
     answerPreferences([](TPreferencesFrm *d) {
         QCOMPARE(d->ProxyTypeCbx->currentIndex(), 0);
         QCOMPARE(d->ProxyScriptURLEdt->text(), QString());
     }, false);
     choose("Preferences1");
-    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window.answers().pending(), 0);
     QVERIFY(loadHome()); // still browsing, direct
 }
 
 void TestTools::customHeader()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     auto setHeader = [&](const QString &name, const QString &value) {
         answerPreferences([=](TPreferencesFrm *d) {
             d->HeaderNameEdt->setText(name);
             d->HeaderValueEdt->setText(value);
         });
         choose("Preferences1");
-        TRY_COMPARE(m_answers->pending(), 0);
+        TRY_COMPARE(m_window.answers().pending(), 0);
     };
     auto headerOn = [&](const QByteArray &path) {
         for (const RecordedRequest &request : TestEnvironment::site().requests())
@@ -760,17 +744,17 @@ void TestTools::badHeaderIsRefused()
     QFETCH(QString, value);
     QFETCH(QString, message);
     QVERIFY(TChromium::CustomHeaderProblem(name, value).startsWith(message));
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     // Through the dialog: refused with the message, the rest not written.
     answerPreferences([=](TPreferencesFrm *d) {
         d->HeaderNameEdt->setText(name);
         d->HeaderValueEdt->setText(value);
     });
-    m_answers->thenPress();
+    m_window.answers().thenPress();
     choose("Preferences1");
-    TRY_COMPARE(m_answers->boxes().size(), 1);
-    QVERIFY2(m_answers->boxes().first().text.startsWith(message), qPrintable(m_answers->boxes().first().text));
-    QCOMPARE(m_answers->boxes().first().icon, QMessageBox::Critical);
+    TRY_COMPARE(m_window.answers().boxes().size(), 1);
+    QVERIFY2(m_window.answers().boxes().first().text.startsWith(message), qPrintable(m_window.answers().boxes().first().text));
+    QCOMPARE(m_window.answers().boxes().first().icon, QMessageBox::Critical);
     QCOMPARE(m_window->browser()->CustomHeaderName(), QString());
     // Set on the component directly, it is never sent either.
     m_window->browser()->setCustomHeaderName(name);
@@ -818,7 +802,7 @@ void TestTools::refusedField()
     QFETCH(QString, script);
     QFETCH(QString, bypass);
     QFETCH(QString, message);
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     answerPreferences([=](TPreferencesFrm *d) {
         d->ProxyTypeCbx->setCurrentIndex(type);
         d->ProxyServerEdt->setText(server);
@@ -828,10 +812,10 @@ void TestTools::refusedField()
         d->HeaderNameEdt->setText("X-Not-Written");
         d->HeaderValueEdt->setText("v");
     });
-    m_answers->thenPress();
+    m_window.answers().thenPress();
     choose("Preferences1");
-    TRY_COMPARE(m_answers->boxes().size(), 1);
-    const SeenBox box = m_answers->boxes().first();
+    TRY_COMPARE(m_window.answers().boxes().size(), 1);
+    const SeenBox box = m_window.answers().boxes().first();
     QCOMPARE(box.text, ErrorDisplay::errorText(message));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.title, ErrorDisplay::applicationTitle());
@@ -856,9 +840,9 @@ void TestTools::enterPressesTheFocusedButton_data()
 void TestTools::enterPressesTheFocusedButton()
 {
     QFETCH(bool, ok);
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     bool closed = false;
-    m_answers->then([&, ok](QWidget *widget) {
+    m_window.answers().then([&, ok](QWidget *widget) {
         auto *d = qobject_cast<TPreferencesFrm *>(widget);
         d->ProxyServerEdt->setText("entered.lan");
         // Enter in a field does not close the dialog; on a button it presses that button.
@@ -872,7 +856,7 @@ void TestTools::enterPressesTheFocusedButton()
             d->reject();
     });
     choose("Preferences1");
-    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window.answers().pending(), 0);
     QVERIFY(closed);
     QCOMPARE(m_window->browser()->ProxyServer(), ok ? QStringLiteral("entered.lan") : QString());
 }
@@ -881,12 +865,12 @@ void TestTools::errorLeavesTheHandlerByReturning()
 {
     // Called straight, not from the event loop: an error that escaped the handler as an exception
     // would end up here.
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     answerPreferences([](TPreferencesFrm *d) { d->ProxyPortEdt->setText(""); });
-    m_answers->thenPress();
+    m_window.answers().thenPress();
     item("Preferences1")->trigger();
-    QCOMPARE(m_answers->boxes().size(), 1);
-    QCOMPARE(m_answers->boxes().first().text, QStringLiteral("'' is not a valid integer value."));
+    QCOMPARE(m_window.answers().boxes().size(), 1);
+    QCOMPARE(m_window.answers().boxes().first().text, QStringLiteral("'' is not a valid integer value."));
 }
 
 TOLVAREN_TEST_MAIN(TestTools)
