@@ -252,7 +252,8 @@ void TestFaults::permissions()
     const QString site = askingSite("127.0.0.1");
     QVERIFY(openAskingPage(site));
     if (asked)
-        m_window.answers().thenPress(allow ? QStringLiteral("اجازه بده (Allow)") : QStringLiteral("اجازه نده (Don't allow)"));
+        m_window.answers().thenPress(allow ? QStringLiteral("اجازه بده (Allow)")
+                                           : QStringLiteral("اجازه نده (Don't allow)"));
     QVERIFY(askByClick(script));
     QCOMPARE(titleAfter(view()->page(), "done:"), seen);
     if (!asked) {
@@ -291,7 +292,8 @@ void TestFaults::permissionRememberedPerSite()
     QVERIFY(askByClick(ask));
     QVERIFY(titleAfter(view()->page(), "done:denied").startsWith("done:denied"));
     QCOMPARE(m_window.answers().boxes().size(), 2);
-    QVERIFY(m_window.answers().boxes().at(1).text.startsWith(QStringLiteral("سایت \u2068%1\u2069").arg(askingSite("localhost"))));
+    QVERIFY(m_window.answers().boxes().at(1).text.startsWith(
+        QStringLiteral("سایت \u2068%1\u2069").arg(askingSite("localhost"))));
 }
 
 void TestFaults::clipboardReadIsRefused()

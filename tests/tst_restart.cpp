@@ -138,7 +138,8 @@ void TestRestart::chooseAndRestart(std::function<void(TPreferencesFrm *)> fill, 
         m_window.answers().thenPress();
     QMetaObject::invokeMethod(m_window->findChild<QAction *>("Preferences1"), "trigger", Qt::QueuedConnection);
     TRY_COMPARE_WITH_TIMEOUT(m_window.answers().pending(), 0, 30000);
-    QVERIFY(m_window.answers().boxes().first().text.startsWith("This proxy takes effect only when Tolvaren starts again."));
+    QVERIFY(m_window.answers().boxes().first().text.startsWith(
+        "This proxy takes effect only when Tolvaren starts again."));
 }
 
 void TestRestart::startsThroughTheSwitchesProxy()

@@ -753,7 +753,8 @@ void TestTools::badHeaderIsRefused()
     m_window.answers().thenPress();
     choose("Preferences1");
     TRY_COMPARE(m_window.answers().boxes().size(), 1);
-    QVERIFY2(m_window.answers().boxes().first().text.startsWith(message), qPrintable(m_window.answers().boxes().first().text));
+    QVERIFY2(m_window.answers().boxes().first().text.startsWith(message),
+             qPrintable(m_window.answers().boxes().first().text));
     QCOMPARE(m_window.answers().boxes().first().icon, QMessageBox::Critical);
     QCOMPARE(m_window->browser()->CustomHeaderName(), QString());
     // Set on the component directly, it is never sent either.
