@@ -8,7 +8,7 @@
 // navigations, popups, downloads, devtools, all by default; needs a display, which bench/run
 // provides)
 #include "AppProcess.h"
-#include "MainWindowDriver.h"
+#include "WindowFixture.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
 #include "engine/TCEFWindowParent.h"
@@ -270,7 +270,7 @@ int main(int argc, char **argv)
         TestEnvironment::site().addRoute("/soak/file.bin", file);
 
         TMainWindowFrm window;
-        if (!MainWindowDriver::showAndWaitForHome(&window, 60000)) {
+        if (!WindowFixture::showHome(&window, 60000)) {
             std::fprintf(stderr, "soak: the home page did not load\n");
             return 2;
         }

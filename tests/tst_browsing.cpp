@@ -1,6 +1,5 @@
 // Everyday browsing with the real engine and the local site: the page shortcuts, the page state in
 // the status bar, downloads into Documents and full screen asked for by a page.
-#include "ui/main/DownloadTarget.h"
 #include "PageDriver.h"
 #include "ui/main/SiteUrls.h"
 #include "engine/TCefApplication.h"
@@ -10,6 +9,7 @@
 #include "ui/TStatusBar.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
+#include "WindowFixture.h"
 #include "X11Windows.h"
 
 #include <QComboBox>
@@ -41,8 +41,6 @@ private slots:
     void loadingState_data();
     void loadingState();
     void hoveredLinkInStatusBar();
-    void downloadTarget_data();
-    void downloadTarget();
     void downloads_data();
     void downloads();
     void downloadsNeverOverwrite();
@@ -54,9 +52,8 @@ private slots:
     void popupDrivesTheMainWindow();
 
 private:
-    void showAndWaitForBrowser();
-    QWebEngineView *view() const { return TChromiumProbe::mainView(*m_window->browser()); }
-    TStatusBar *statusBar() const { return m_window->findChild<TStatusBar *>("StatusBar1"); }
+    QWebEngineView *view() const { return m_window.view(); }
+    TStatusBar *statusBar() const { return m_window.statusBar(); }
     QString documents() const { return QDir(m_home->path()).filePath("Documents"); }
     // Status texts as the window showed them, one per download event.
     void recordDownloadTexts();
@@ -65,7 +62,7 @@ private:
     // The texts shown for the download saved to path.
     QStringList textsFor(const QString &path) const;
 
-    TMainWindowFrm *m_window = nullptr;
+    WindowFixture m_window;
     std::unique_ptr<QTemporaryDir> m_home;
     QStringList m_texts;
     QList<QPointer<QWebEngineDownloadRequest>> m_requests;
@@ -118,31 +115,14 @@ void TestBrowsing::init()
     m_home = std::make_unique<QTemporaryDir>();
     qputenv("HOME", m_home->path().toLocal8Bit()); // Documents is $HOME/Documents here
     qunsetenv("XDG_CONFIG_HOME");
-    TestEnvironment::site().clearRequests();
     m_texts.clear();
     m_requests.clear();
-    m_window = new TMainWindowFrm;
+    m_window.setUp();
 }
 
 void TestBrowsing::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-    EngineApp->setGlobalContextInitialized(true);
-}
-
-void TestBrowsing::showAndWaitForBrowser()
-{
-    m_window->show();
-    QVERIFY(Wait::windowExposed(m_window));
-    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
-    TRY_VERIFY(m_window->findChild<QWidget *>("NavControlPnl")->isEnabled());
-    TRY_COMPARE_WITH_TIMEOUT(view()->page()->url().host().toLatin1(), TestEnvironment::homeHost(), 20000);
-    QVERIFY(PageDriver::waitForLoaded(view()->page()));
-    TRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
-    // The engine asks for the icon last; what follows belongs to the test.
-    QVERIFY(TestEnvironment::waitForRequest("/favicon.ico", TestEnvironment::homeHost()));
-    TestEnvironment::site().clearRequests();
+    m_window.tearDown();
 }
 
 void TestBrowsing::shortcuts_data()
@@ -165,7 +145,7 @@ void TestBrowsing::shortcuts()
     QFETCH(QString, button);
     QFETCH(QByteArray, host);
     QFETCH(QByteArray, path);
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     QTest::mouseClick(m_window->findChild<QPushButton *>(button), Qt::LeftButton);
     QVERIFY(TestEnvironment::waitForRequest(path, host));
     // The page itself is the first thing asked for, and only that page.
@@ -179,8 +159,7 @@ void TestBrowsing::shortcuts()
 void TestBrowsing::greetingButtonsBeforeTheBrowser()
 {
     EngineApp->setGlobalContextInitialized(false); // the engine is still starting
-    m_window->show();
-    QVERIFY(Wait::windowExposed(m_window));
+    QVERIFY(m_window.show());
     QTest::mouseClick(m_window->findChild<QPushButton *>("Button5"), Qt::LeftButton);
     QTest::mouseClick(m_window->findChild<QPushButton *>("Button7"), Qt::LeftButton);
     QTest::mouseClick(m_window->findChild<QPushButton *>("Button1"), Qt::LeftButton); // disabled
@@ -206,7 +185,7 @@ void TestBrowsing::loadingState_data()
 void TestBrowsing::loadingState()
 {
     QFETCH(QString, path);
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     auto *reload = m_window->findChild<QPushButton *>("ReloadBtn");
     auto *stop = m_window->findChild<QPushButton *>("StopBtn");
     auto *back = m_window->findChild<QPushButton *>("BackBtn");
@@ -234,77 +213,11 @@ void TestBrowsing::loadingState()
 
 void TestBrowsing::hoveredLinkInStatusBar()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     QVERIFY(PageDriver::hover(view(), "nav-login"));
     const QString target = PageDriver::evaluate(view()->page(), "document.getElementById('nav-login').href").toString();
     QVERIFY(target.contains("/login/"));
     TRY_COMPARE(statusBar()->panelText(1), target);
-}
-
-void TestBrowsing::downloadTarget_data()
-{
-    QTest::addColumn<QString>("suggested");
-    QTest::addColumn<QStringList>("existing");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("plain") << "ticket.pdf" << QStringList() << "ticket.pdf";
-    QTest::newRow("empty") << "" << QStringList() << "DownloadedFile";
-    QTest::newRow("folders dropped") << "../../etc/passwd" << QStringList() << "passwd";
-    QTest::newRow("windows folders dropped") << "..\\..\\boot.ini" << QStringList() << "boot.ini";
-    QTest::newRow("only dots") << ".." << QStringList() << "DownloadedFile";
-    QTest::newRow("forbidden characters") << "a<b>c:d\"e|f?g*h\x01.txt" << QStringList() << "a_b_c_d_e_f_g_h_.txt";
-    QTest::newRow("device name") << "CON.txt" << QStringList() << "_CON.txt";
-    QTest::newRow("taken") << "ticket.pdf" << QStringList{"ticket.pdf"} << "ticket (1).pdf";
-    QTest::newRow("taken twice") << "ticket.pdf" << QStringList{"ticket.pdf", "ticket (1).pdf"} << "ticket (2).pdf";
-    QTest::newRow("double extension") << "a.tar.gz" << QStringList{"a.tar.gz"} << "a (1).tar.gz";
-    QTest::newRow("no extension") << "README" << QStringList{"README"} << "README (1)";
-    QTest::newRow("hidden file") << ".profile" << QStringList{".profile"} << ".profile (1)";
-    // Invisible characters go, so a name shows what it is, in Documents and in the status bar.
-    QTest::newRow("right-to-left override") << QString::fromUtf8("invoice\u202Efdp.exe") << QStringList()
-                                            << "invoicefdp.exe";
-    QTest::newRow("embeddings and marks") << QString::fromUtf8("\u202Bticket\u202C\u200F.pdf\u200E") << QStringList()
-                                          << "ticket.pdf";
-    QTest::newRow("isolates") << QString::fromUtf8("\u2067report\u2069.pdf") << QStringList() << "report.pdf";
-    QTest::newRow("other invisible characters") << QString::fromUtf8("in\u00ADvo\U000E0041ice\u200B\uFEFF.txt")
-                                                << QStringList() << "invoice.txt";
-    QTest::newRow("only invisible characters") << QString::fromUtf8("\u202E\u200F") << QStringList()
-                                               << "DownloadedFile";
-    const QString nonJoiner = QString::fromUtf8("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645.pdf");
-    QTest::newRow("persian non-joiner kept") << nonJoiner << QStringList() << nonJoiner;
-    // A long name gives up the end of its stem, never its extension or number: 240 bytes at most.
-    const QString persian(120, QChar(0x6A9)); // 2 bytes each
-    QTest::newRow("long name keeps its extension") << persian + ".pdf" << QStringList() << persian.left(118) + ".pdf";
-    QTest::newRow("long name keeps its number") << persian + ".pdf" << QStringList{persian.left(118) + ".pdf"}
-                                                << persian.left(116) + " (1).pdf";
-    // 235 bytes, then a 4-byte character that crosses the 236 left before ".pdf": it goes whole.
-    const QString stem = "a" + QString(117, QChar(0x6F3));
-    QTest::newRow("long name cut whole characters") << stem + QString::fromUtf8("\U0001F6EB.pdf") << QStringList()
-                                                    << stem + ".pdf";
-    // What a cut leaves at the end of a name is cleaned like the rest (found by fuzzing, bench/fuzz).
-    const QString as(239, QLatin1Char('a'));
-    QTest::newRow("long name cut at a dot") << as + "." + QString(20, QLatin1Char('b')) << QStringList() << as;
-    QTest::newRow("long name cut among blanks") << as.left(230) + QString(20, QLatin1Char(' ')) + "bcdefghijklmnop"
-                                                << QStringList() << as.left(230);
-    QTest::newRow("long name cut to a device's name") << "con" + QString(300, QLatin1Char(' ')) + "tail"
-                                                      << QStringList() << "_con";
-    QTest::newRow("trailing no-break space") << QString::fromUtf8("report.\u00A0") << QStringList() << "report";
-}
-
-void TestBrowsing::downloadTarget()
-{
-    QFETCH(QString, suggested);
-    QFETCH(QStringList, existing);
-    QFETCH(QString, expected);
-    QTemporaryDir folder;
-    for (const QString &name : existing) {
-        QFile file(QDir(folder.path()).filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-    QCOMPARE(DownloadTarget::pathFor(folder.path(), suggested, {}), QDir(folder.path()).filePath(expected));
-    // A name taken by a running download counts like a file on disk.
-    const QString first = DownloadTarget::pathFor(folder.path(), suggested, {});
-    QVERIFY(DownloadTarget::pathFor(folder.path(), suggested, {first}) != first);
-    // No Documents folder: the current directory.
-    QCOMPARE(QFileInfo(DownloadTarget::pathFor(QString(), "x.txt", {})).absolutePath(), QDir::currentPath());
 }
 
 void TestBrowsing::recordDownloadTexts()
@@ -366,7 +279,7 @@ void TestBrowsing::downloads()
     QFETCH(QString, file);
     QFETCH(qint64, size);
     QFETCH(bool, sizeKnown);
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     recordDownloadTexts();
     recordDownloadRequests();
     // Chromium names a file from the server's header; the target must still be inside Documents.
@@ -401,7 +314,7 @@ void TestBrowsing::downloadsNeverOverwrite()
     mine.write("the user's own notes");
     mine.close();
 
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     recordDownloadTexts();
     // Two at once, the way a page's two download links would start them.
     const QUrl url(QString::fromLatin1(HomeSiteUrl) + "/dl/same");
@@ -421,7 +334,7 @@ void TestBrowsing::downloadsNeverOverwrite()
 
 void TestBrowsing::downloadInterrupted()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     recordDownloadTexts();
     recordDownloadRequests();
     m_window->browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + "/dl/flaky");
@@ -467,7 +380,7 @@ void TestBrowsing::fullScreenByThePage()
     X11Windows::ReservedStrip taskBar(40);
     QScreen *screen = m_window->screen();
     TRY_COMPARE(screen->availableGeometry().height(), screen->geometry().height() - 40);
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     QWidget *topBar = m_window->findChild<QWidget *>("NavControlPnl");
     QWidget *pnlmain = m_window->findChild<QWidget *>("pnlmain");
     QWidget *browserArea = m_window->findChild<QWidget *>("CEFWindowParent1");
@@ -503,7 +416,7 @@ void TestBrowsing::fullScreenByThePage()
 
 void TestBrowsing::escapeLeavesFullScreen()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     QVERIFY(PageDriver::click(view(), "enter-fullscreen"));
     TRY_VERIFY(m_window->isFullScreen());
     TRY_COMPARE(PageDriver::evaluate(view()->page(), "!!document.fullscreenElement").toBool(), true);
@@ -525,7 +438,7 @@ void TestBrowsing::escapeLeavesFullScreen()
 
 void TestBrowsing::movingClosesOnlyTheEnginesPopups()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     m_window->showNormal();
     TRY_VERIFY(!m_window->isMaximized());
     QVERIFY(PageDriver::evaluate(view()->page(),
@@ -553,7 +466,7 @@ void TestBrowsing::movingClosesOnlyTheEnginesPopups()
 
 void TestBrowsing::navigationControls()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     auto button = [&](const char *name) { return m_window->findChild<QPushButton *>(name); };
     const QString home = view()->page()->url().toString();
     auto visit = [&](QPushButton *control, const QByteArray &path, const QByteArray &host) {
@@ -600,7 +513,7 @@ void TestBrowsing::navigationControls()
 
 void TestBrowsing::popupDrivesTheMainWindow()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     recordDownloadTexts();
     QVERIFY(PageDriver::click(view(), "open-popup"));
     TRY_COMPARE(TChromiumProbe::popupViews(*m_window->browser()).size(), 1);

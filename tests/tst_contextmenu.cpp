@@ -1,9 +1,10 @@
 // The page context menu with the real engine and the local site: the window's items after the
 // engine's own in every context, and what each command does (clipboard, files, dialogs, scripts).
-#include "MainWindowDriver.h"
+#include "ModalAnswers.h"
 #include "PageDriver.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
+#include "WindowFixture.h"
 #include "engine/TCefApplication.h"
 #include "engine/TChromium.h"
 #include "engine/testing/TChromiumProbe.h"
@@ -12,11 +13,8 @@
 #include "ui/main/SiteUrls.h"
 #include "ui/main/TMainWindowFrm.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -24,7 +22,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -56,13 +53,6 @@ struct Posted {
     int type;
     quint32 wParam;
     quint32 lParam;
-};
-
-struct Box {
-    QString caption, text;
-    QMessageBox::Icon icon;
-    QStringList buttons;
-    Qt::TextFormat format = Qt::AutoText;
 };
 
 } // namespace
@@ -102,35 +92,31 @@ private slots:
 private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void loadPage(const QByteArray &path);
-    QWebEngineView *view() const { return TChromiumProbe::mainView(*m_window->browser()); }
+    QWebEngineView *view() const { return m_window.view(); }
     QWebEngineView *openPopup(const QByteArray &path);
     QMenu *rightClick(QWebEngineView *target, const QPoint &at);
     bool choose(QWebEngineView *target, const QPoint &at, int commandId);
     QPoint centreOf(QWebEngineView *target, const QString &id) { return PageDriver::centreOf(target, id); }
     bool roundTrip();
-    // A modal dialog runs its own event loop, out of the test's reach until it closes; a timer (which
-    // that loop runs too) answers each dialog as it comes up.
-    void answerDialogs();
+    // The next save dialog: name typed in the test's folder, or cancelled when empty.
+    void answerSave(const QString &name);
+    // Every SaveDialog1 shown: default suffix, filter.
+    QList<QPair<QString, QString>> saveDialogs() const;
+    int printDialogs() const { return int(m_window.answers().seen().count(QStringLiteral("QPrintDialog"))); }
+    // Every message box shown, in order.
+    QList<SeenBox> boxes() const { return m_window.answers().boxes(); }
     // A plain file in the test's folder: nothing can be written below it.
     bool makeBlocker();
     QString url(const QByteArray &path) const { return QString::fromLatin1(HomeSiteUrl) + path; }
 
-    TMainWindowFrm *m_window = nullptr;
+    WindowFixture m_window;
     QList<Posted> m_posted;
     bool m_swallow = false;
     std::unique_ptr<QTemporaryDir> m_dir;
-    QTimer m_dialogs;
-    QList<Box> m_boxes;       // every message box shown, in order; each closed with its one button
-    QStringList m_saveNames;  // answers for SaveDialog1, in order: a name in m_dir, or "" to cancel
-    QList<QPair<QString, QString>> m_saveDialogs; // each SaveDialog1 shown: default suffix, filter
-    std::function<void(QPrintDialog *)> m_printAnswer;
-    int m_printDialogs = 0;
 };
 
 void TestContextMenu::initTestCase()
 {
-    m_dialogs.setInterval(20);
-    connect(&m_dialogs, &QTimer::timeout, this, &TestContextMenu::answerDialogs);
     SiteServer &site = TestEnvironment::site();
     auto page = [&](const QByteArray &path, const QByteArray &body, int status = 200) {
         Route route;
@@ -168,26 +154,13 @@ void TestContextMenu::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_posted.clear();
     m_swallow = false;
-    TestEnvironment::site().clearRequests();
-    m_window = new TMainWindowFrm;
+    m_window.setUp();
     m_window->installEventFilter(this);
-    m_boxes.clear();
-    m_saveNames.clear();
-    m_saveDialogs.clear();
-    m_printAnswer = nullptr;
-    m_printDialogs = 0;
-    m_dialogs.start();
 }
 
 void TestContextMenu::cleanup()
 {
-    m_dialogs.stop();
-    // Whatever a failed check left open.
-    while (QWidget *popup = QApplication::activePopupWidget())
-        popup->close();
-    delete m_window;
-    m_window = nullptr;
-    EngineApp->setGlobalContextInitialized(true);
+    m_window.tearDown();
 }
 
 bool TestContextMenu::eventFilter(QObject *watched, QEvent *event)
@@ -203,7 +176,7 @@ bool TestContextMenu::eventFilter(QObject *watched, QEvent *event)
 
 void TestContextMenu::loadPage(const QByteArray &path)
 {
-    QVERIFY(MainWindowDriver::showAndWaitForHome(m_window));
+    QVERIFY(m_window.showAndWaitForHome());
     m_window->browser()->LoadURL(url(path));
     TRY_COMPARE_WITH_TIMEOUT(view()->page()->url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).toLatin1(), path,
                              20000);
@@ -277,38 +250,21 @@ bool TestContextMenu::makeBlocker()
     return blocker.open(QIODevice::WriteOnly) && blocker.write("not a folder") > 0;
 }
 
-void TestContextMenu::answerDialogs()
+void TestContextMenu::answerSave(const QString &name)
 {
-    QWidget *modal = QApplication::activeModalWidget();
-    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-        Box seen{box->windowTitle(), box->text(), box->icon(), {}, box->textFormat()};
-        for (QAbstractButton *button : box->buttons())
-            seen.buttons << button->text().remove(QLatin1Char('&'));
-        m_boxes << seen;
-        box->buttons().first()->click();
-    } else if (auto *dialog = qobject_cast<QFileDialog *>(modal); dialog && dialog->objectName() == "SaveDialog1") {
-        m_saveDialogs << qMakePair(dialog->defaultSuffix(), dialog->selectedNameFilter());
-        const QString name = m_saveNames.isEmpty() ? QString() : m_saveNames.takeFirst();
-        if (name.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        // Typed into the name field: selectFile() leaves a focused field as it is.
-        auto *field = dialog->findChild<QLineEdit *>("fileNameEdit");
-        if (!field) {
-            dialog->reject();
-            return;
-        }
-        dialog->setDirectory(m_dir->path());
-        field->setText(QDir(m_dir->path()).filePath(name));
-        QMetaObject::invokeMethod(dialog, "accept"); // as the dialog's Save button does
-    } else if (auto *print = qobject_cast<QPrintDialog *>(modal)) {
-        ++m_printDialogs;
-        if (m_printAnswer)
-            m_printAnswer(print);
-        else
-            print->reject();
-    }
+    if (name.isEmpty())
+        m_window.answers().thenCancel();
+    else
+        m_window.answers().thenChooseFile(QDir(m_dir->path()).filePath(name));
+}
+
+QList<QPair<QString, QString>> TestContextMenu::saveDialogs() const
+{
+    QList<QPair<QString, QString>> shown;
+    for (const SeenFileDialog &dialog : m_window.answers().fileDialogs())
+        if (dialog.name == "SaveDialog1")
+            shown << qMakePair(dialog.defaultSuffix, dialog.selectedFilter);
+    return shown;
 }
 
 void TestContextMenu::windowItemsAfterTheEnginesOwn_data()
@@ -430,7 +386,7 @@ void TestContextMenu::otherIdsDoNothing()
     QVERIFY(m_posted.isEmpty());
     // A script would have run before this one: the page takes them in order.
     QCOMPARE(PageDriver::evaluate(view()->page(), "document.querySelectorAll('style').length").toInt(), 1);
-    QCOMPARE(m_printDialogs, 0);
+    QCOMPARE(printDialogs(), 0);
 }
 
 void TestContextMenu::modifyDocumentInTheMenusBrowser_data()
@@ -461,18 +417,22 @@ void TestContextMenu::printUsingJavascript()
     loadPage("/cm/text");
     const QString refused = m_dir->filePath("refused.pdf");
     const QString printed = m_dir->filePath("printed.pdf");
-    QString next = refused;
-    m_printAnswer = [&](QPrintDialog *dialog) {
-        // A file printer set behind the dialog's back: its own accept() would take its fields.
-        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-        dialog->printer()->setOutputFileName(next);
-        dialog->done(next == printed ? QDialog::Accepted : QDialog::Rejected);
+    auto printTo = [&](const QString &next) {
+        m_window.answers().then([next, printed](QWidget *widget) {
+            auto *dialog = qobject_cast<QPrintDialog *>(widget);
+            QVERIFY(dialog);
+            // A file printer set behind the dialog's back: its own accept() would take its fields.
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(next);
+            dialog->done(next == printed ? QDialog::Accepted : QDialog::Rejected);
+        });
     };
+    printTo(refused);
     QVERIFY(choose(view(), QPoint(300, 200), 26505));
-    TRY_COMPARE_WITH_TIMEOUT(m_printDialogs, 1, 20000);
-    next = printed;
+    TRY_COMPARE_WITH_TIMEOUT(printDialogs(), 1, 20000);
+    printTo(printed);
     QVERIFY(choose(view(), QPoint(300, 200), 26505));
-    TRY_COMPARE_WITH_TIMEOUT(m_printDialogs, 2, 20000);
+    TRY_COMPARE_WITH_TIMEOUT(printDialogs(), 2, 20000);
     // The view writes the file once it has rendered every page.
     QByteArray content;
     TRY_VERIFY_WITH_TIMEOUT([&] {
@@ -483,7 +443,7 @@ void TestContextMenu::printUsingJavascript()
     QVERIFY(QRegularExpression("/Type\\s*/Page[^s]").match(QString::fromLatin1(content)).hasMatch());
     // The refused dialog was the earlier one: anything it printed would be there by now.
     QVERIFY(!QFile::exists(refused));
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(boxes().isEmpty());
 }
 
 void TestContextMenu::copyToClipboard_data()
@@ -629,14 +589,15 @@ void TestContextMenu::lastServerResponse()
     QVERIFY(roundTrip());
     QCOMPARE(responses.last(), last);
 
+    m_window.answers().thenPress();
     QVERIFY(choose(view(), QPoint(300, 200), 26506));
-    TRY_COMPARE(m_boxes.size(), 1);
-    const Box *box = &m_boxes.first();
-    QCOMPARE(box->caption, QStringLiteral("Information"));
-    QCOMPARE(box->icon, QMessageBox::Information);
-    QCOMPARE(box->buttons, QStringList{"OK"});
-    QCOMPARE(box->text, expected);
-    QCOMPARE(box->format, Qt::PlainText); // what sites send is never read as markup
+    TRY_COMPARE(boxes().size(), 1);
+    const SeenBox box = boxes().first();
+    QCOMPARE(box.title, QStringLiteral("Information"));
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.buttons, QStringList{"OK"});
+    QCOMPARE(box.text, expected);
+    QCOMPARE(box.format, Qt::PlainText); // what sites send is never read as markup
 }
 
 void TestContextMenu::noResponseShowsNothing()
@@ -647,7 +608,7 @@ void TestContextMenu::noResponseShowsNothing()
     QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_SHOW_RESPONSE));
     QVERIFY(roundTrip());
     QCOMPARE(m_posted.size(), 1);
-    QVERIFY(m_boxes.isEmpty());
+    QVERIFY(boxes().isEmpty());
 }
 
 void TestContextMenu::snapshot_data()
@@ -669,15 +630,17 @@ void TestContextMenu::snapshot()
     QFETCH(QString, error);
     loadPage("/cm/menu");
     QVERIFY(makeBlocker());
-    m_saveNames << name;
+    answerSave(name);
+    if (!error.isEmpty())
+        m_window.answers().thenPress();
     QVERIFY(choose(view(), QPoint(300, 200), 26511));
-    // Counted inside the command's handler: once seen here, the handler is done.
-    TRY_COMPARE(m_saveDialogs.size(), 1);
-    QCOMPARE(m_saveDialogs.first(), qMakePair(QStringLiteral("bmp"), QStringLiteral("Bitmap files (*.bmp)")));
-    QCOMPARE(m_boxes.size(), error.isEmpty() ? 0 : 1);
+    // Seen inside the command's handler: once seen here, the handler is done.
+    TRY_COMPARE(saveDialogs().size(), 1);
+    QCOMPARE(saveDialogs().first(), qMakePair(QStringLiteral("bmp"), QStringLiteral("Bitmap files (*.bmp)")));
+    QCOMPARE(boxes().size(), error.isEmpty() ? 0 : 1);
     if (!error.isEmpty()) {
-        const Box &box = m_boxes.first();
-        QCOMPARE(box.caption, ErrorDisplay::applicationTitle());
+        const SeenBox box = boxes().first();
+        QCOMPARE(box.title, ErrorDisplay::applicationTitle());
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.text, error.arg(QDir(m_dir->path()).filePath(name)));
         QCOMPARE(box.buttons, QStringList{"OK"});
@@ -714,12 +677,13 @@ void TestContextMenu::savePreferences()
     QFETCH(QString, message);
     loadPage("/cm/menu");
     QVERIFY(makeBlocker());
-    m_saveNames << name;
+    answerSave(name);
+    m_window.answers().thenPress();
     QVERIFY(choose(view(), QPoint(300, 200), 26509));
-    TRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, 20000);
-    QCOMPARE(m_saveDialogs, (QList<QPair<QString, QString>>{{"txt", "Text files (*.txt)"}}));
-    const Box &box = m_boxes.first();
-    QCOMPARE(box.caption, ErrorDisplay::applicationTitle());
+    TRY_COMPARE_WITH_TIMEOUT(boxes().size(), 1, 20000);
+    QCOMPARE(saveDialogs(), (QList<QPair<QString, QString>>{{"txt", "Text files (*.txt)"}}));
+    const SeenBox box = boxes().first();
+    QCOMPARE(box.title, ErrorDisplay::applicationTitle());
     QCOMPARE(box.icon, QMessageBox::NoIcon);
     QCOMPARE(box.text, message);
     QCOMPARE(box.buttons, QStringList{"OK"});
@@ -740,14 +704,16 @@ void TestContextMenu::savePreferences()
 void TestContextMenu::cancelledPreferencesDialogDoesNothing()
 {
     loadPage("/cm/menu");
-    m_saveNames << QString() << "after.txt";
+    answerSave(QString());
+    answerSave("after.txt");
+    m_window.answers().thenPress();
     QVERIFY(choose(view(), QPoint(300, 200), 26509));
-    TRY_COMPARE(m_saveDialogs.size(), 1);
+    TRY_COMPARE(saveDialogs().size(), 1);
     // A save after it: its message comes first, as the engine reports saves in order.
     QVERIFY(choose(view(), QPoint(300, 200), 26509));
-    TRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, 20000);
-    QCOMPARE(m_boxes.first().text, QStringLiteral("The preferences file was generated successfully"));
-    QCOMPARE(m_saveDialogs.size(), 2);
+    TRY_COMPARE_WITH_TIMEOUT(boxes().size(), 1, 20000);
+    QCOMPARE(boxes().first().text, QStringLiteral("The preferences file was generated successfully"));
+    QCOMPARE(saveDialogs().size(), 2);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"after.txt"});
 }
 

@@ -1,10 +1,10 @@
 // The engine's protocol channel as the window meets it: frame identifiers and names, the responses
 // of the main frame, and the developer tools panel with the F12 key, on the real engine and the
 // local site.
-#include "MainWindowDriver.h"
 #include "PageDriver.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
+#include "WindowFixture.h"
 #include "engine/TCefApplication.h"
 #include "engine/TCEFWindowParent.h"
 #include "engine/TChromium.h"
@@ -126,9 +126,8 @@ private slots:
 
 private:
     TChromium *chromium() const { return m_window->browser(); }
-    QWebEngineView *view() const { return TChromiumProbe::mainView(*chromium()); }
+    QWebEngineView *view() const { return m_window.view(); }
     TCEFWindowParent *devToolsHost() const { return m_window->findChild<TCEFWindowParent *>("DevTools"); }
-    void showAndWaitForHome();
     void waitForChannel();
     void load(const QString &url);
     // The main page opens path in a pop-up: its view once its page has loaded (null otherwise).
@@ -139,7 +138,7 @@ private:
     // Keys the page did not consume, as the engine handed them to the window.
     QList<TNativeKeyMessage> m_keys;
 
-    TMainWindowFrm *m_window = nullptr;
+    WindowFixture m_window;
     MessageLog m_log;
     QList<Response> m_responses;
 };
@@ -182,11 +181,10 @@ void TestDevTools::initTestCase()
 
 void TestDevTools::init()
 {
-    TestEnvironment::site().clearRequests();
     m_responses.clear();
     m_keys.clear();
     m_log.messages.clear();
-    m_window = new TMainWindowFrm;
+    m_window.setUp();
     m_window->installEventFilter(&m_log);
     connect(chromium(), &TChromium::OnResourceResponse, this,
             [this](int id, const TResourceResponse &response) { m_responses.append({id, response}); });
@@ -196,14 +194,7 @@ void TestDevTools::init()
 
 void TestDevTools::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-    EngineApp->setGlobalContextInitialized(true);
-}
-
-void TestDevTools::showAndWaitForHome()
-{
-    QVERIFY(MainWindowDriver::showAndWaitForHome(m_window));
+    m_window.tearDown();
 }
 
 void TestDevTools::waitForChannel()
@@ -264,7 +255,7 @@ void TestDevTools::frameIdentifierIsTheTokensFirstHalf()
 
 void TestDevTools::framesOfEveryKind()
 {
-    showAndWaitForHome();
+    QVERIFY(m_window.showAndWaitForHome());
     load(homeUrl("/frames/"));
     QVERIFY(TestEnvironment::waitForRequest("/frames/leaf.html", TestEnvironment::storeHost()));
     QVERIFY(Wait::until([&] { return TestEnvironment::site().requestCount("/frames/deep") == 2; }, 20000));
@@ -298,7 +289,7 @@ void TestDevTools::framesOfEveryKind()
 
 void TestDevTools::channelFailureReportsFailureUntilTheFrontEndLoadsAgain()
 {
-    showAndWaitForHome();
+    QVERIFY(m_window.showAndWaitForHome());
     waitForChannel();
     QWebEnginePage *frontEnd = TChromiumProbe::devToolsPage(*chromium());
     TChromiumProbe::setDevToolsTimeout(*chromium(), 1500);
@@ -335,7 +326,7 @@ void TestDevTools::startUpResponseFromLoadEvents()
                                       frontEndWhileLoading |= isLoading && TChromiumProbe::devToolsPage(*chromium());
                                   });
     const auto stopWatching = qScopeGuard([&] { disconnect(watching); });
-    showAndWaitForHome();
+    QVERIFY(m_window.showAndWaitForHome());
     waitForChannel();
     QVERIFY(!frontEndWhileLoading);
     QVERIFY(Wait::until([&] { return !m_responses.isEmpty(); }, 10000));
@@ -371,7 +362,7 @@ void TestDevTools::responses()
     QFETCH(QString, mimeType);
     QFETCH(int, postDataElements);
     QFETCH(QStringList, subResources);
-    showAndWaitForHome();
+    QVERIFY(m_window.showAndWaitForHome());
     waitForChannel();
     if (!script.isEmpty()) {
         load(homeUrl("/responses/page.html"));
@@ -417,7 +408,7 @@ void TestDevTools::responses()
 
 void TestDevTools::subFrameResponsesNotRaised()
 {
-    showAndWaitForHome();
+    QVERIFY(m_window.showAndWaitForHome());
     waitForChannel();
     m_responses.clear();
     load(homeUrl("/frames/"));
@@ -434,7 +425,7 @@ void TestDevTools::subFrameResponsesNotRaised()
 
 void TestDevTools::lastResponseAnImage()
 {
-    showAndWaitForHome();
+    QVERIFY(m_window.showAndWaitForHome());
     waitForChannel();
     load(homeUrl("/responses/page.html"));
     QVERIFY(waitForResponse("/responses/dot.png") >= 0);
@@ -450,7 +441,7 @@ void TestDevTools::lastResponseAnImage()
 
 void TestDevTools::popupResponses()
 {
-    showAndWaitForHome();
+    QVERIFY(m_window.showAndWaitForHome());
     waitForChannel();
     m_responses.clear();
     QWebEngineView *popup = openPopup("/popup.html");
@@ -492,7 +483,7 @@ void TestDevTools::f12TogglesOncePerRelease_data()
 void TestDevTools::f12TogglesOncePerRelease()
 {
     QFETCH(QString, where);
-    showAndWaitForHome();
+    QVERIFY(m_window.showAndWaitForHome());
     QWidget *target = nullptr;
     if (where == "page") {
         target = view()->focusProxy();
@@ -562,7 +553,7 @@ void TestDevTools::f12TogglesOncePerRelease()
 
 void TestDevTools::f12InsideTheDevToolsIsTheirs()
 {
-    showAndWaitForHome();
+    QVERIFY(m_window.showAndWaitForHome());
     showDevToolsAt(0, 0);
     m_log.messages.clear();
     auto *tools = qobject_cast<QWebEngineView *>(devToolsHost()->hostedWindow());
@@ -605,7 +596,7 @@ void TestDevTools::inspectsTheClickedElement()
     QFETCH(double, zoom);
     QFETCH(int, scroll);
     QFETCH(QPoint, at);
-    showAndWaitForHome();
+    QVERIFY(m_window.showAndWaitForHome());
     load(homeUrl(path.toLatin1()));
     view()->page()->setZoomFactor(zoom);
     if (scroll)
@@ -632,7 +623,7 @@ void TestDevTools::inspectsTheClickedElement()
 // Closed, the developer tools enable no debugger: a page's `debugger;` statement does not stop it.
 void TestDevTools::debuggerStatementIgnoredWhileClosed()
 {
-    showAndWaitForHome();
+    QVERIFY(m_window.showAndWaitForHome());
     waitForChannel();
     load(homeUrl("/devtools/debugger.html"));
     QVERIFY(PageDriver::click(view(), "go"));
@@ -642,7 +633,7 @@ void TestDevTools::debuggerStatementIgnoredWhileClosed()
 // A page the open developer tools paused runs on once they are closed.
 void TestDevTools::pausedPageRunsOnOnceClosed()
 {
-    showAndWaitForHome();
+    QVERIFY(m_window.showAndWaitForHome());
     load(homeUrl("/devtools/debugger.html"));
     showDevToolsAt(0, 0);
     QWebEnginePage *frontEnd = TChromiumProbe::devToolsPage(*chromium());
@@ -660,7 +651,7 @@ void TestDevTools::pausedPageRunsOnOnceClosed()
 // Frame data comes from the frame trees, never the documents: a page nested far down copies whole.
 void TestDevTools::deeplyNestedFrames()
 {
-    showAndWaitForHome();
+    QVERIFY(m_window.showAndWaitForHome());
     waitForChannel();
     // Its title says when every frame is in (a busy machine takes a while to make 400).
     chromium()->LoadURL(homeUrl("/devtools/nest.html?400"));
@@ -682,7 +673,7 @@ void TestDevTools::deeplyNestedFrames()
 // MIME type is the engine's, whatever the page's script says of itself.
 void TestDevTools::mimeTypeIsNotThePages()
 {
-    showAndWaitForHome();
+    QVERIFY(m_window.showAndWaitForHome());
     waitForChannel();
     m_responses.clear();
     QWebEngineView *popup = openPopup("/devtools/forged.html");
@@ -695,7 +686,7 @@ void TestDevTools::mimeTypeIsNotThePages()
 
 void TestDevTools::openingTwiceMakesNoSecondInstance()
 {
-    showAndWaitForHome();
+    QVERIFY(m_window.showAndWaitForHome());
     showDevToolsAt(0, 0);
     QWidget *first = devToolsHost()->hostedWindow();
     QWebEnginePage *frontEnd = TChromiumProbe::devToolsPage(*chromium());
@@ -742,7 +733,7 @@ void TestDevTools::panelKeepsItsWidthOnResize()
 // the channel does, and each opening and closing puts a new page in place of the one before.
 void TestDevTools::closedToolsLeaveTheLeanChannelPage()
 {
-    showAndWaitForHome();
+    QVERIFY(m_window.showAndWaitForHome());
     waitForChannel();
     // The front end's app builds its whole interface into its document; the lean page's stays as
     // the file came.

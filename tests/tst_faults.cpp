@@ -8,9 +8,9 @@
 #include "engine/testing/TChromiumProbe.h"
 #include "ui/main/TMainWindowFrm.h"
 #include "ui/TStatusBar.h"
-#include "MainWindowDriver.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
+#include "WindowFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -62,8 +62,8 @@ private slots:
     void clipboardReadIsRefused();
 
 private:
-    QWebEngineView *view() const { return TChromiumProbe::mainView(*m_window->browser()); }
-    QString statusText() const { return m_window->findChild<TStatusBar *>("StatusBar1")->panelText(1); }
+    QWebEngineView *view() const { return m_window.view(); }
+    QString statusText() const { return m_window.statusBar()->panelText(1); }
     QWidget *gonePanel(QWidget *view) const { return view->findChild<QWidget *>("PageGonePnl"); }
     // Kills the renderer of page and waits until the program shows what happened over view.
     bool killRenderer(QWebEnginePage *page, QWidget *view, int signal);
@@ -73,8 +73,7 @@ private:
     bool askByClick(const QString &script);
     void expectPanel(QWidget *view, const QString &why);
 
-    TMainWindowFrm *m_window = nullptr;
-    std::unique_ptr<ModalAnswers> m_answers;
+    WindowFixture m_window;
 };
 
 void TestFaults::initTestCase()
@@ -95,18 +94,13 @@ void TestFaults::initTestCase()
 
 void TestFaults::init()
 {
-    TestEnvironment::site().clearRequests();
-    m_answers = std::make_unique<ModalAnswers>();
-    m_window = new TMainWindowFrm;
-    QVERIFY(MainWindowDriver::showAndWaitForHome(m_window));
+    m_window.setUp();
+    QVERIFY(m_window.showAndWaitForHome());
 }
 
 void TestFaults::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-    m_answers.reset();
-    EngineApp->setGlobalContextInitialized(true);
+    m_window.tearDown();
 }
 
 bool TestFaults::killRenderer(QWebEnginePage *page, QWidget *view, int signal)
@@ -258,17 +252,18 @@ void TestFaults::permissions()
     const QString site = askingSite("127.0.0.1");
     QVERIFY(openAskingPage(site));
     if (asked)
-        m_answers->thenPress(allow ? QStringLiteral("اجازه بده (Allow)") : QStringLiteral("اجازه نده (Don't allow)"));
+        m_window.answers().thenPress(allow ? QStringLiteral("اجازه بده (Allow)")
+                                           : QStringLiteral("اجازه نده (Don't allow)"));
     QVERIFY(askByClick(script));
     QCOMPARE(titleAfter(view()->page(), "done:"), seen);
     if (!asked) {
-        QCOMPARE(m_answers->boxes().size(), 0);
-        QCOMPARE(m_answers->unexpected(), 0);
+        QCOMPARE(m_window.answers().boxes().size(), 0);
+        QCOMPARE(m_window.answers().unexpected(), 0);
         return;
     }
-    QCOMPARE(m_answers->pending(), 0);
-    QCOMPARE(m_answers->boxes().size(), 1);
-    const SeenBox box = m_answers->boxes().first();
+    QCOMPARE(m_window.answers().pending(), 0);
+    QCOMPARE(m_window.answers().boxes().size(), 1);
+    const SeenBox box = m_window.answers().boxes().first();
     QCOMPARE(box.text, QStringLiteral("سایت \u2068%1\u2069 می‌خواهد %2. اجازه می‌دهید؟\n%1 wants to %3. Allow it?")
                            .arg(site, persian, english));
     QCOMPARE(box.buttons, (QStringList{"اجازه بده (Allow)", "اجازه نده (Don't allow)"}));
@@ -279,25 +274,26 @@ void TestFaults::permissionRememberedPerSite()
 {
     const QString ask = "Notification.requestPermission().then(r => document.title = 'done:' + r + ' ' + Date.now())";
     QVERIFY(openAskingPage(askingSite("127.0.0.1")));
-    m_answers->thenPress(QStringLiteral("اجازه بده (Allow)"));
+    m_window.answers().thenPress(QStringLiteral("اجازه بده (Allow)"));
     QVERIFY(askByClick(ask));
     QVERIFY(titleAfter(view()->page(), "done:granted").startsWith("done:granted"));
-    QCOMPARE(m_answers->boxes().size(), 1);
+    QCOMPARE(m_window.answers().boxes().size(), 1);
 
     // The same site asks again after a new page of it: the answer stands, nobody is asked.
     QVERIFY(openAskingPage(askingSite("127.0.0.1")));
     QVERIFY(askByClick(ask));
     QVERIFY(titleAfter(view()->page(), "done:granted").startsWith("done:granted"));
-    QCOMPARE(m_answers->boxes().size(), 1);
-    QCOMPARE(m_answers->unexpected(), 0);
+    QCOMPARE(m_window.answers().boxes().size(), 1);
+    QCOMPARE(m_window.answers().unexpected(), 0);
 
     // Another site is asked about on its own.
     QVERIFY(openAskingPage(askingSite("localhost")));
-    m_answers->thenPress(QStringLiteral("اجازه نده (Don't allow)"));
+    m_window.answers().thenPress(QStringLiteral("اجازه نده (Don't allow)"));
     QVERIFY(askByClick(ask));
     QVERIFY(titleAfter(view()->page(), "done:denied").startsWith("done:denied"));
-    QCOMPARE(m_answers->boxes().size(), 2);
-    QVERIFY(m_answers->boxes().at(1).text.startsWith(QStringLiteral("سایت \u2068%1\u2069").arg(askingSite("localhost"))));
+    QCOMPARE(m_window.answers().boxes().size(), 2);
+    QVERIFY(m_window.answers().boxes().at(1).text.startsWith(
+        QStringLiteral("سایت \u2068%1\u2069").arg(askingSite("localhost"))));
 }
 
 void TestFaults::clipboardReadIsRefused()
@@ -307,8 +303,8 @@ void TestFaults::clipboardReadIsRefused()
     QVERIFY(askByClick("navigator.clipboard.readText().then(t => document.title = 'done:read',"
                        " e => document.title = 'done:' + e.name)"));
     QCOMPARE(titleAfter(view()->page(), "done:"), QStringLiteral("done:NotAllowedError"));
-    QCOMPARE(m_answers->boxes().size(), 0);
-    QCOMPARE(m_answers->unexpected(), 0);
+    QCOMPARE(m_window.answers().boxes().size(), 0);
+    QCOMPARE(m_window.answers().unexpected(), 0);
 }
 
 namespace {

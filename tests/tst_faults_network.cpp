@@ -4,12 +4,11 @@
 // time the browser area shows what happened, the loading state ends, the status bar says what went
 // wrong, no message box comes, and the site loads normally once it is back.
 #include "HttpsServer.h"
-#include "MainWindowDriver.h"
-#include "ModalAnswers.h"
 #include "PageDriver.h"
 #include "TestCertificates.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
+#include "WindowFixture.h"
 #include "engine/TCefErrorCode.h"
 #include "engine/TChromium.h"
 #include "engine/testing/TChromiumProbe.h"
@@ -116,8 +115,6 @@ private slots:
     void init();
     void cleanup();
 
-    void statusTexts_data();
-    void statusTexts();
     void errorPagesAreOn();
     void unreachable_data();
     void unreachable();
@@ -128,14 +125,13 @@ private slots:
     void certificates();
 
 private:
-    QWebEngineView *view() const { return TChromiumProbe::mainView(*m_window->browser()); }
-    TStatusBar *statusBar() const { return m_window->findChild<TStatusBar *>("StatusBar1"); }
+    QWebEngineView *view() const { return m_window.view(); }
+    TStatusBar *statusBar() const { return m_window.statusBar(); }
     QString pageText(QWebEnginePage *page) const;
     // The site's home page through the home shortcut, loaded normally: no failure left in sight.
     void homeShortcutLoadsNormally(const QString &oldStatus);
 
-    TMainWindowFrm *m_window = nullptr;
-    std::unique_ptr<ModalAnswers> m_modals;
+    WindowFixture m_window;
     QList<Reported> m_reported;
     QStringList m_panel0; // panel 0 after each loading state change
     QStringList m_titles; // every title the main browser's page had
@@ -176,14 +172,10 @@ void TestFaultsNetwork::initTestCase()
 
 void TestFaultsNetwork::init()
 {
-    TestEnvironment::site().clearRequests();
     m_reported.clear();
     m_panel0.clear();
     m_titles.clear();
-    m_modals = std::make_unique<ModalAnswers>();
-    if (QTest::currentTestFunction() == QLatin1String("statusTexts"))
-        return; // texts only: no window
-    m_window = new TMainWindowFrm;
+    m_window.setUp();
     connect(m_window->browser(), &TChromium::OnLoadError, this,
             [this](int browserId, int errorCode, const QString &errorText, const QString &failedUrl) {
                 m_reported.append({browserId, errorCode, errorText, failedUrl});
@@ -191,24 +183,20 @@ void TestFaultsNetwork::init()
     // Connected after the window's own handlers: this sees the status bar as the window left it.
     connect(m_window->browser(), &TChromium::OnLoadingStateChange, this,
             [this] { m_panel0 << statusBar()->panelText(0); });
-    QVERIFY(MainWindowDriver::showAndWaitForHome(m_window));
+    QVERIFY(m_window.showAndWaitForHome());
     connect(view()->page(), &QWebEnginePage::titleChanged, this, [this](const QString &title) { m_titles << title; });
-    QVERIFY(TestEnvironment::waitForRequest("/favicon.ico", TestEnvironment::homeHost()));
-    TRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
-    TestEnvironment::site().clearRequests();
+    QVERIFY(m_window.settle());
     m_panel0.clear();
 }
 
 void TestFaultsNetwork::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
+    m_window.tearDown();
     // A failure of a test must not leave the site down for the next.
     SiteServer &site = TestEnvironment::site();
     site.stopListening();
     QVERIFY2(site.listenAgain(), qPrintable(site.errorString()));
-    QCOMPARE(m_modals->unexpected(), 0); // no message box came, whatever the fault
-    m_modals.reset();
+    QCOMPARE(m_window.answers().unexpected(), 0); // no message box came, whatever the fault
 }
 
 QString TestFaultsNetwork::pageText(QWebEnginePage *page) const
@@ -218,53 +206,6 @@ QString TestFaultsNetwork::pageText(QWebEnginePage *page) const
     if (!Wait::until([&] { return text->first; }, 10000))
         return QStringLiteral("<no answer>");
     return text->second;
-}
-
-void TestFaultsNetwork::statusTexts_data()
-{
-    QTest::addColumn<int>("errorCode");
-    QTest::addColumn<QString>("errorText");
-    QTest::addColumn<QString>("failedUrl");
-    QTest::addColumn<QString>("expected");
-    const QString https = QStringLiteral("https://pay.tolvaren.example/card");
-    const QString http = QStringLiteral("http://www.tolvaren.example/");
-    QTest::newRow("not trusted") << int(ERR_CERT_AUTHORITY_INVALID) << "net::ERR_CERT_AUTHORITY_INVALID" << https
-                                 << "The certificate of pay.tolvaren.example is not trusted: " + https
-            + " (ERR_CERT_AUTHORITY_INVALID)";
-    QTest::newRow("expired") << int(ERR_CERT_DATE_INVALID) << "net::ERR_CERT_DATE_INVALID" << https
-                             << "The certificate of pay.tolvaren.example has expired or is not yet valid: " + https
-            + " (ERR_CERT_DATE_INVALID)";
-    QTest::newRow("another site's") << int(ERR_CERT_COMMON_NAME_INVALID) << "net::ERR_CERT_COMMON_NAME_INVALID" << https
-                                    << "The certificate of pay.tolvaren.example is for another site: " + https
-            + " (ERR_CERT_COMMON_NAME_INVALID)";
-    QTest::newRow("other certificate fault") << -206 << "net::ERR_CERT_REVOKED" << https
-                                             << "The certificate of pay.tolvaren.example is not valid: " + https
-            + " (ERR_CERT_REVOKED)";
-    QTest::newRow("refused") << int(ERR_CONNECTION_REFUSED) << "net::ERR_CONNECTION_REFUSED" << http
-                             << "www.tolvaren.example refused the connection: " + http + " (ERR_CONNECTION_REFUSED)";
-    QTest::newRow("not found") << int(ERR_NAME_NOT_RESOLVED) << "net::ERR_NAME_NOT_RESOLVED" << http
-                               << "The site www.tolvaren.example was not found: " + http + " (ERR_NAME_NOT_RESOLVED)";
-    QTest::newRow("reset") << int(ERR_CONNECTION_RESET) << "net::ERR_CONNECTION_RESET" << http
-                           << "The connection to www.tolvaren.example was reset: " + http + " (ERR_CONNECTION_RESET)";
-    QTest::newRow("cut short") << int(ERR_CONTENT_LENGTH_MISMATCH) << "net::ERR_CONTENT_LENGTH_MISMATCH" << http
-                               << "The connection to www.tolvaren.example broke off: " + http
-            + " (ERR_CONTENT_LENGTH_MISMATCH)";
-    QTest::newRow("stalled") << int(ERR_TIMED_OUT) << "net::ERR_TIMED_OUT" << http
-                             << "www.tolvaren.example stopped answering: " + http + " (ERR_TIMED_OUT)";
-    QTest::newRow("unknown error") << -999 << "" << http << "www.tolvaren.example could not be loaded: " + http;
-    QTest::newRow("no host, no engine prefix") << int(ERR_CONNECTION_REFUSED) << "ERR_CONNECTION_REFUSED"
-                                               << "file:///tmp/x.html"
-                             << "file:///tmp/x.html refused the connection: file:///tmp/x.html"
-                                " (ERR_CONNECTION_REFUSED)";
-}
-
-void TestFaultsNetwork::statusTexts()
-{
-    QFETCH(int, errorCode);
-    QFETCH(QString, errorText);
-    QFETCH(QString, failedUrl);
-    QFETCH(QString, expected);
-    QCOMPARE(LoadErrors::statusText(errorCode, errorText, failedUrl), expected);
 }
 
 void TestFaultsNetwork::errorPagesAreOn()

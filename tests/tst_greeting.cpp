@@ -4,7 +4,7 @@
 #include "app/Startup.h"
 #include "ui/main/TMainWindowFrm.h"
 #include "TestEnvironment.h"
-#include "Wait.h"
+#include "WindowFixture.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -57,7 +57,7 @@ private slots:
 private:
     QLabel *label(const char *name) const { return m_window->findChild<QLabel *>(name); }
 
-    TMainWindowFrm *m_window = nullptr;
+    WindowFixture m_window;
 };
 
 void TestGreeting::initTestCase()
@@ -68,16 +68,14 @@ void TestGreeting::initTestCase()
 
 void TestGreeting::init()
 {
-    m_window = new TMainWindowFrm;
+    m_window.setUp();
     m_window->resize(1111, 712);
-    m_window->show();
-    QVERIFY(Wait::windowExposed(m_window));
+    QVERIFY(m_window.show());
 }
 
 void TestGreeting::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
+    m_window.tearDown();
 }
 
 void TestGreeting::standInForTahoma_data()

@@ -9,11 +9,11 @@
 #include "PageDriver.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
+#include "WindowFixture.h"
 #include "X11Windows.h"
 
 #include <QBuffer>
 #include <QComboBox>
-#include <QMessageBox>
 #include <QtEndian>
 #include <QImage>
 #include <QPaintEvent>
@@ -152,7 +152,7 @@ private:
     void waitForWallpaper();
     QPoint wallpaperSpot() const { return {5, m_window->height() / 2}; }
 
-    TMainWindowFrm *m_window = nullptr;
+    WindowFixture m_window;
     QTemporaryDir m_dir;
 };
 
@@ -166,15 +166,12 @@ void TestMainWindow::initTestCase()
 void TestMainWindow::init()
 {
     QFile::remove("wallpaper.bmp");
-    TestEnvironment::site().clearRequests();
-    m_window = new TMainWindowFrm;
+    m_window.setUp();
 }
 
 void TestMainWindow::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-    EngineApp->setGlobalContextInitialized(true);
+    m_window.tearDown();
 }
 
 void TestMainWindow::showAtOuterSize(int width, int height)
@@ -421,8 +418,7 @@ void TestMainWindow::wallpaperReadyForTheFirstPaint()
 {
     // Made for the maximized window before it shows, so showing it paints it once, with the picture.
     writeBitmap("wallpaper.bmp", QColor(255, 0, 0), QColor(0, 0, 255));
-    delete m_window;
-    m_window = new TMainWindowFrm;
+    m_window.makeWindow();
     QVERIFY(picture()->isDecoding());
     QSignalSpy decoded(picture(), &TWallpaper::pictureChanged);
     QVERIFY(decoded.wait(60000));
@@ -436,9 +432,9 @@ void TestMainWindow::wallpaperReadyForTheFirstPaint()
 
     // Without a file, nothing is reported until the window paints.
     QVERIFY(QFile::remove("wallpaper.bmp"));
-    delete m_window;
+    m_window.deleteWindow();
     g_wallpaperWarnings.clear();
-    m_window = new TMainWindowFrm;
+    m_window.makeWindow();
     QVERIFY(!picture()->isDecoding());
     QCOMPARE(g_wallpaperWarnings, QStringList());
 }
@@ -580,16 +576,11 @@ void TestMainWindow::styleColours()
 
 void TestMainWindow::unknownStyleIsReportedOnce()
 {
-    QStringList shown;
-    QTimer closer; // plays the user who reads the box and presses OK
-    connect(&closer, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            shown << box->text();
-            box->accept();
-        }
-    });
-    closer.start(50);
+    m_window.answers().thenPress(); // the user reads the box and presses OK
     QVERIFY(!TStyleManager::TrySetStyle("Cobalt XEMedia Deluxe"));
+    QStringList shown;
+    for (const SeenBox &box : m_window.answers().boxes())
+        shown << box.text;
     QCOMPARE(shown, QStringList{"Style 'Cobalt XEMedia Deluxe' not found."});
     // The look in force stays as it was.
     QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(1, 1, 1));
@@ -600,8 +591,7 @@ void TestMainWindow::unknownStyleIsReportedOnce()
 // the page.
 void TestMainWindow::pageIsShownByTheSoftwareRenderer()
 {
-    m_window->show();
-    QVERIFY(Wait::windowExposed(m_window));
+    QVERIFY(m_window.show());
     QWebEngineView *view = TChromiumProbe::mainView(*m_window->browser());
     QVERIFY(Wait::until([&] { return view && view->page()->title() == HomeTitle; }, 30000));
     auto *quick = view->findChild<QQuickWidget *>();

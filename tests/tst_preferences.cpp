@@ -5,17 +5,14 @@
 #include "ui/main/TMainWindowFrm.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
+#include "WindowFixture.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 #include <QScopeGuard>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -40,16 +37,18 @@ private slots:
     void applicationProxy();
 
 private:
-    void showAndWaitForBrowser();
     TChromium *chromium() const { return m_window->browser(); }
-    QWebEngineSettings *settings() const { return TChromiumProbe::mainView(*chromium())->page()->settings(); }
+    QWebEngineSettings *settings() const { return m_window.view()->page()->settings(); }
+    // The window tells the user each outcome in a modal message (tested with the context menu):
+    // answered as it comes up.
+    void expectMessage() { m_window.answers().thenPress(); }
     // Saves to fileName and waits for the one report; the file's lines by path.
     QHash<QString, QString> save(const QString &fileName, QByteArray *bytes = nullptr);
     QString path(const QString &name) const { return QDir(m_dir->path()).filePath(name); }
     // Exactly one report has come, or comes, and it says ok.
     static void expectOneReport(QSignalSpy &spy, bool ok);
 
-    TMainWindowFrm *m_window = nullptr;
+    WindowFixture m_window;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -57,29 +56,15 @@ void TestPreferences::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_window = new TMainWindowFrm;
-    // The window tells the user each outcome in a modal message (tested with the context menu);
-    // closed from inside its loop, as it comes up.
-    auto *boxes = new QTimer(m_window);
-    connect(boxes, &QTimer::timeout, [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
-            box->buttons().first()->click();
-    });
-    boxes->start(20);
+    m_window.setUp();
 }
 
 void TestPreferences::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
+    m_window.tearDown();
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-}
-
-void TestPreferences::showAndWaitForBrowser()
-{
-    m_window->show();
-    QVERIFY(Wait::windowExposed(m_window));
-    QVERIFY(Wait::until([&] { return chromium()->Initialized(); }, 20000));
+    QCOMPARE(m_window.answers().unexpected(), 0);
+    QCOMPARE(m_window.answers().pending(), 0);
 }
 
 void TestPreferences::expectOneReport(QSignalSpy &spy, bool ok)
@@ -92,6 +77,7 @@ void TestPreferences::expectOneReport(QSignalSpy &spy, bool ok)
 QHash<QString, QString> TestPreferences::save(const QString &fileName, QByteArray *bytes)
 {
     QSignalSpy spy(chromium(), &TChromium::OnPrefsAvailable);
+    expectMessage();
     chromium()->SavePreferences(fileName);
     [&] {
         QCOMPARE(spy.count(), 0); // never inside the call
@@ -113,7 +99,7 @@ QHash<QString, QString> TestPreferences::save(const QString &fileName, QByteArra
 
 void TestPreferences::savesTheBrowsersPreferences()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndWaitForBrowser());
     QByteArray bytes;
     const QHash<QString, QString> values = save(path("prefs.txt"), &bytes);
     if (QTest::currentTestFailed())
@@ -158,7 +144,7 @@ void TestPreferences::savesTheBrowsersPreferences()
 
 void TestPreferences::settingsReadAtSaveTime()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndWaitForBrowser());
     QCOMPARE(save(path("before.txt")).value("webkit.webprefs.javascript_enabled"), QStringLiteral("True"));
 
     settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
@@ -178,9 +164,10 @@ void TestPreferences::settingsReadAtSaveTime()
 
 void TestPreferences::applicationProxy()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndWaitForBrowser());
     // The tree is taken during the call; the proxy goes back before the engine sends anything.
     QSignalSpy spy(chromium(), &TChromium::OnPrefsAvailable);
+    expectMessage();
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, "proxy.example", 1080));
     chromium()->SavePreferences(path("proxy.txt"));
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
@@ -193,7 +180,7 @@ void TestPreferences::applicationProxy()
 
 void TestPreferences::replacesAnExistingFile()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndWaitForBrowser());
     QFile old(path("prefs.txt"));
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write(QByteArray(1 << 20, 'x')); // longer than the preferences
@@ -219,8 +206,9 @@ void TestPreferences::unwritablePath()
     QFETCH(QString, name);
     QVERIFY(QDir(m_dir->path()).mkdir("folder"));
     const QString fileName = QDir::isAbsolutePath(name) ? name : path(name);
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndWaitForBrowser());
     QSignalSpy spy(chromium(), &TChromium::OnPrefsAvailable);
+    expectMessage();
     chromium()->SavePreferences(fileName);
     expectOneReport(spy, false);
     QVERIFY(!QFileInfo(fileName).isFile());
@@ -234,10 +222,11 @@ void TestPreferences::nothingWithoutNameOrBrowser()
     QSignalSpy spy(chromium(), &TChromium::OnPrefsAvailable);
     // Before the browser exists.
     chromium()->SavePreferences(path("early.txt"));
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndWaitForBrowser());
     // No name.
     chromium()->SavePreferences(QString());
     // Files are reported in the order asked for, so this report comes after any of the others.
+    expectMessage();
     chromium()->SavePreferences(path("late.txt"));
     expectOneReport(spy, true);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"late.txt"});

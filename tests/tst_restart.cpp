@@ -9,11 +9,10 @@
 #include "ui/main/TMainWindowFrm.h"
 #include "ui/preferences/TPreferencesFrm.h"
 #include "AppProcess.h"
-#include "MainWindowDriver.h"
-#include "ModalAnswers.h"
 #include "ProxyServers.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QDir>
@@ -75,17 +74,14 @@ private:
     // Shows the window and waits for its home page, through danted.
     void showWindow();
 
-    TMainWindowFrm *m_window = nullptr;
-    std::unique_ptr<ModalAnswers> m_answers;
+    WindowFixture m_window;
 };
 
 void TestRestart::init()
 {
     if (!PreferencesFrm)
         PreferencesFrm = new TPreferencesFrm;
-    TestEnvironment::site().clearRequests();
-    m_answers = std::make_unique<ModalAnswers>();
-    m_window = new TMainWindowFrm;
+    m_window.setUp();
     // The real program, with Qt's own option and a proxy switch of the user's that a restart
     // replaces.
     EngineApp->setRestartCommand(QStringLiteral(TOLVAREN_EXE),
@@ -95,11 +91,9 @@ void TestRestart::init()
 void TestRestart::cleanup()
 {
     endRestarted();
-    delete m_window;
-    m_window = nullptr;
-    QCOMPARE(m_answers->unexpected(), 0);
-    QCOMPARE(m_answers->pending(), 0);
-    m_answers.reset();
+    m_window.tearDown();
+    QCOMPARE(m_window.answers().unexpected(), 0);
+    QCOMPARE(m_window.answers().pending(), 0);
     qunsetenv("http_proxy");
 }
 
@@ -120,20 +114,18 @@ void TestRestart::endRestarted()
 void TestRestart::showWindow()
 {
     if (g_siteOn80) {
-        QVERIFY(MainWindowDriver::showAndWaitForHome(m_window));
+        QVERIFY(m_window.showAndWaitForHome());
         return;
     }
     const int atStart = g_startProxy->connectionsTo(80);
-    m_window->show();
-    QVERIFY(Wait::windowExposed(m_window));
-    QVERIFY(Wait::until([&] { return m_window->browser()->Initialized(); }, 20000));
+    QVERIFY(m_window.showAndWaitForBrowser());
     // Refused, its home page went no further than danted.
     TRY_VERIFY_WITH_TIMEOUT(g_startProxy->connectionsTo(80) > atStart, 20000);
 }
 
 void TestRestart::chooseAndRestart(std::function<void(TPreferencesFrm *)> fill, int messages)
 {
-    m_answers->then([fill](QWidget *widget) {
+    m_window.answers().then([fill](QWidget *widget) {
         auto *dialog = qobject_cast<TPreferencesFrm *>(widget);
         QVERIFY(dialog);
         fill(dialog);
@@ -141,12 +133,13 @@ void TestRestart::chooseAndRestart(std::function<void(TPreferencesFrm *)> fill, 
         dialog->HeaderValueEdt->setText(HeaderValue);
         dialog->Button1->click();
     });
-    m_answers->thenPress("Yes");
+    m_window.answers().thenPress("Yes");
     for (int i = 0; i < messages; ++i)
-        m_answers->thenPress();
+        m_window.answers().thenPress();
     QMetaObject::invokeMethod(m_window->findChild<QAction *>("Preferences1"), "trigger", Qt::QueuedConnection);
-    TRY_COMPARE_WITH_TIMEOUT(m_answers->pending(), 0, 30000);
-    QVERIFY(m_answers->boxes().first().text.startsWith("This proxy takes effect only when Tolvaren starts again."));
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().pending(), 0, 30000);
+    QVERIFY(m_window.answers().boxes().first().text.startsWith(
+        "This proxy takes effect only when Tolvaren starts again."));
 }
 
 void TestRestart::startsThroughTheSwitchesProxy()
@@ -315,8 +308,8 @@ void TestRestart::newProgramThatCannotStart()
         d->ProxyTypeCbx->setCurrentIndex(4);
         d->ProxyScriptURLEdt->setText("http://wpad.example/proxy.pac");
     }, 1);
-    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 2, 30000);
-    const SeenBox box = m_answers->boxes().last();
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 2, 30000);
+    const SeenBox box = m_window.answers().boxes().last();
     QVERIFY2(box.text.startsWith("Tolvaren could not start again ("), qPrintable(box.text));
     QVERIFY2(box.text.endsWith("). It goes on with the proxy it had."), qPrintable(box.text));
     QVERIFY2(box.text.contains(why), qPrintable(box.text));

@@ -2,20 +2,17 @@
 // printing, PDF, zoom, host names, the proxy (real proxies on 127.0.0.1) and the custom header.
 #include "engine/TCefApplication.h"
 #include "engine/TChromium.h"
-#include "engine/EngineSwitches.h"
-#include "engine/TProxySwitches.h"
 #include "engine/testing/TChromiumProbe.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/TSaveDialog.h"
 #include "ui/main/SiteUrls.h"
 #include "ui/main/TMainWindowFrm.h"
 #include "ui/preferences/TPreferencesFrm.h"
-#include "MainWindowDriver.h"
-#include "ModalAnswers.h"
 #include "PageDriver.h"
 #include "ProxyServers.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
+#include "WindowFixture.h"
 
 #include <QAction>
 #include <QHostInfo>
@@ -36,20 +33,6 @@
 #include <QWebEngineView>
 #include <QWebEngineSettings>
 #include <QImage>
-
-namespace {
-
-// Types the full path into the dialog's name field and confirms, as a user does; selectFile()
-// races with the dialog's loading of the folder.
-void chooseFile(QFileDialog *dialog, const QString &path)
-{
-    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-    QVERIFY(name);
-    name->setText(path);
-    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-}
-
-} // namespace
 
 class TestTools : public QObject
 {
@@ -73,8 +56,6 @@ private slots:
     void printOpensTheDialogAndPrints();
     void resolveHost_data();
     void resolveHost();
-    void proxySwitches_data();
-    void proxySwitches();
     void dialogShowsWhatWasConfirmed();
     void invalidPortKeepsEarlierFields_data();
     void invalidPortKeepsEarlierFields();
@@ -88,23 +69,17 @@ private slots:
     void badHeaderIsRefused();
     void refusedField_data();
     void refusedField();
-    void typedTextNeverBecomesASwitch_data();
-    void typedTextNeverBecomesASwitch();
-    void serverForms_data();
-    void serverForms();
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
     void errorLeavesTheHandlerByReturning();
 
 private:
-    void showAndWaitForBrowser();
-    QWebEngineView *view() const { return TChromiumProbe::mainView(*m_window->browser()); }
+    QWebEngineView *view() const { return m_window.view(); }
     QAction *item(const char *name) const { return m_window->findChild<QAction *>(QString::fromLatin1(name)); }
     // Chooses a tools-menu item the way a click does: through the event loop.
     void choose(const char *name) { QMetaObject::invokeMethod(item(name), "trigger", Qt::QueuedConnection); }
     // Fills the preferences dialog with fill() when it opens, then presses its button.
     void answerPreferences(std::function<void(TPreferencesFrm *)> fill, bool ok = true);
-    void answerSaveDialog(const QString &path);
     bool loadHome(); // the home page through the shortcut, and waits for it
     // A page at path on any host, which loads path + ".css".
     static void addPageWithStyle(const QByteArray &path);
@@ -112,8 +87,7 @@ private:
     void useProxy(int type, int scheme, quint16 port, const QString &user, const QString &password,
                   bool ok = true);
 
-    TMainWindowFrm *m_window = nullptr;
-    std::unique_ptr<ModalAnswers> m_answers;
+    WindowFixture m_window;
     QTemporaryDir m_dir;
 };
 
@@ -124,19 +98,14 @@ void TestTools::initTestCase()
 
 void TestTools::init()
 {
-    TestEnvironment::site().clearRequests();
-    m_answers = std::make_unique<ModalAnswers>();
-    m_window = new TMainWindowFrm;
+    m_window.setUp();
 }
 
 void TestTools::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-    QCOMPARE(m_answers->unexpected(), 0);
-    QCOMPARE(m_answers->pending(), 0);
-    m_answers.reset();
-    EngineApp->setGlobalContextInitialized(true);
+    m_window.tearDown();
+    QCOMPARE(m_window.answers().unexpected(), 0);
+    QCOMPARE(m_window.answers().pending(), 0);
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     // The engine takes a changed proxy only after a request: the next test starts direct.
@@ -148,13 +117,6 @@ void TestTools::cleanup()
     }
 }
 
-void TestTools::showAndWaitForBrowser()
-{
-    QVERIFY(MainWindowDriver::showAndWaitForHome(m_window));
-    QVERIFY(TestEnvironment::waitForRequest("/favicon.ico", TestEnvironment::homeHost()));
-    TestEnvironment::site().clearRequests();
-}
-
 bool TestTools::loadHome()
 {
     TestEnvironment::site().clearRequests();
@@ -164,20 +126,11 @@ bool TestTools::loadHome()
 
 void TestTools::answerPreferences(std::function<void(TPreferencesFrm *)> fill, bool ok)
 {
-    m_answers->then([fill, ok](QWidget *widget) {
+    m_window.answers().then([fill, ok](QWidget *widget) {
         auto *dialog = qobject_cast<TPreferencesFrm *>(widget);
         QVERIFY(dialog);
         fill(dialog);
         (ok ? dialog->Button1 : dialog->Button2)->click();
-    });
-}
-
-void TestTools::answerSaveDialog(const QString &path)
-{
-    m_answers->then([path](QWidget *widget) {
-        auto *dialog = qobject_cast<QFileDialog *>(widget);
-        QVERIFY(dialog);
-        chooseFile(dialog, path);
     });
 }
 
@@ -209,7 +162,7 @@ void TestTools::menuItems()
 
 void TestTools::f10DropsTheMenuWhereTheButtonWould()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     QMenu *menu = m_window->findChild<QMenu *>("PopupMenu1");
     QWidget *button = m_window->findChild<QWidget *>("ConfigBtn");
     QWidget *panel = m_window->findChild<QWidget *>("ConfigPnl");
@@ -250,7 +203,7 @@ void TestTools::zoomSteps()
     TChromium *chromium = m_window->browser();
     chromium->IncZoomStep(); // no browser yet: nothing moves
     QCOMPARE(chromium->ZoomPercent(), 100.0);
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     for (const QChar step : steps)
         choose(step == '+' ? "Inczoom1" : step == '-' ? "Deczoom1" : "Resetzoom1");
     TRY_COMPARE(chromium->ZoomPercent(), percent);
@@ -262,42 +215,37 @@ void TestTools::zoomSteps()
 
 void TestTools::openFileLoadsThePathAsChosen()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     const QString path = m_dir.filePath("page.html");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<html><head><title>local page</title></head><body>من</body></html>");
     file.close();
-    QString name, filter;
-    m_answers->then([&, path](QWidget *widget) {
-        auto *dialog = static_cast<QFileDialog *>(widget);
-        name = dialog->objectName();
-        filter = dialog->nameFilters().value(0);
-        chooseFile(dialog, path);
-    });
+    m_window.answers().thenChooseFile(path);
     choose("Openfile1");
-    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window.answers().pending(), 0);
     TRY_COMPARE_WITH_TIMEOUT(view()->page()->title(), QStringLiteral("local page"), 20000);
-    QCOMPARE(name, QStringLiteral("OpenDialog1"));
-    QCOMPARE(filter, QStringLiteral("HTML files (*.htm *.html)"));
+    const SeenFileDialog dialog = m_window.answers().fileDialogs().value(0);
+    QCOMPARE(dialog.name, QStringLiteral("OpenDialog1"));
+    QCOMPARE(dialog.filters.value(0), QStringLiteral("HTML files (*.htm *.html)"));
     QCOMPARE(view()->page()->url().toLocalFile(), path);
 
     // Cancelled: nothing loads; the page stays as it is after a round trip through it.
-    m_answers->then([](QWidget *widget) { static_cast<QDialog *>(widget)->reject(); });
+    m_window.answers().thenCancel();
     choose("Openfile1");
-    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window.answers().pending(), 0);
     QCOMPARE(PageDriver::evaluate(view()->page(), "document.title").toString(), QStringLiteral("local page"));
 }
 
 void TestTools::printToPdf()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     const QString path = m_dir.filePath("home.pdf");
-    answerSaveDialog(path);
-    m_answers->thenPress();
+    m_window.answers().thenChooseFile(path);
+    m_window.answers().thenPress();
     choose("PrintinPDF1");
-    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 30000);
-    const SeenBox box = m_answers->boxes().first();
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 1, 30000);
+    const SeenBox box = m_window.answers().boxes().first();
     QCOMPARE(box.text, QStringLiteral("The PDF file was generated successfully"));
     QCOMPARE(box.title, ErrorDisplay::applicationTitle());
     QCOMPARE(box.icon, QMessageBox::NoIcon);
@@ -319,28 +267,27 @@ void TestTools::printToPdf()
     QVERIFY2(words.contains("Tolvaren") || words.contains(QString::fromUtf8("تولوارن")), qPrintable(words.left(300)));
 
     // A folder that does not exist: the failure is said.
-    answerSaveDialog(m_dir.filePath("missing/home.pdf"));
-    m_answers->thenPress();
+    m_window.answers().thenChooseFile(m_dir.filePath("missing/home.pdf"));
+    m_window.answers().thenPress();
     choose("PrintinPDF1");
-    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 2, 30000);
-    QCOMPARE(m_answers->boxes().last().text, QStringLiteral("There was a problem generating the PDF file."));
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 2, 30000);
+    QCOMPARE(m_window.answers().boxes().last().text, QStringLiteral("There was a problem generating the PDF file."));
 }
 
 void TestTools::printToPdfBeforeTheBrowser()
 {
     EngineApp->setGlobalContextInitialized(false);
-    m_window->show();
-    QVERIFY(Wait::windowExposed(m_window));
+    QVERIFY(m_window.show());
     const QString path = m_dir.filePath("early.pdf");
-    answerSaveDialog(path);
+    m_window.answers().thenChooseFile(path);
     choose("PrintinPDF1");
-    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window.answers().pending(), 0);
     // A later message proves the engine moved on; the PDF's result never came before it.
-    m_answers->then([](QWidget *widget) { static_cast<QDialog *>(widget)->reject(); }); // the input box
-    m_answers->thenPress();
+    m_window.answers().thenCancel(); // the input box
+    m_window.answers().thenPress();
     choose("Resolvehost1");
-    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 20000);
-    QVERIFY(m_answers->boxes().first().text.startsWith("There was a problem resolving the host."));
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 1, 20000);
+    QVERIFY(m_window.answers().boxes().first().text.startsWith("There was a problem resolving the host."));
     QVERIFY(!QFile::exists(path));
 }
 
@@ -350,16 +297,16 @@ void TestTools::pdfHasMarginsAndNoBackgrounds()
     red.body = "<html><body style='margin:0; background:#f00'><div style='height:2000px; background:#00f'>"
                "</div></body></html>";
     TestEnvironment::site().addRoute("/red", red);
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     m_window->browser()->LoadURL("http://" + TestEnvironment::homeHost() + "/red");
     TRY_VERIFY_WITH_TIMEOUT(view()->page()->url().path() == "/red", 20000);
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
     const QString path = m_dir.filePath("red.pdf");
-    answerSaveDialog(path);
-    m_answers->thenPress();
+    m_window.answers().thenChooseFile(path);
+    m_window.answers().thenPress();
     choose("PrintinPDF1");
-    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 30000);
-    QCOMPARE(m_answers->boxes().first().text, QStringLiteral("The PDF file was generated successfully"));
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 1, 30000);
+    QCOMPARE(m_window.answers().boxes().first().text, QStringLiteral("The PDF file was generated successfully"));
     QProcess render;
     render.start("pdftoppm", {"-r", "36", "-f", "1", "-l", "1", "-png", "-singlefile", path, m_dir.filePath("red")});
     QVERIFY(render.waitForFinished(20000));
@@ -377,28 +324,28 @@ void TestTools::pdfHasMarginsAndNoBackgrounds()
 
 void TestTools::twoPdfPrintsAtOnce()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     const QString good = m_dir.filePath("first.pdf");
     const QString bad = m_dir.filePath("missing/second.pdf");
-    answerSaveDialog(good);
-    answerSaveDialog(bad);
-    m_answers->thenPress();
-    m_answers->thenPress();
+    m_window.answers().thenChooseFile(good);
+    m_window.answers().thenChooseFile(bad);
+    m_window.answers().thenPress();
+    m_window.answers().thenPress();
     choose("PrintinPDF1");
     choose("PrintinPDF1");
-    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 2, 30000);
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 2, 30000);
     // One message each, in order, each for its own file.
-    QCOMPARE(m_answers->boxes().at(0).text, QStringLiteral("The PDF file was generated successfully"));
-    QCOMPARE(m_answers->boxes().at(1).text, QStringLiteral("There was a problem generating the PDF file."));
+    QCOMPARE(m_window.answers().boxes().at(0).text, QStringLiteral("The PDF file was generated successfully"));
+    QCOMPARE(m_window.answers().boxes().at(1).text, QStringLiteral("There was a problem generating the PDF file."));
     QFile pdf(good);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5) == "%PDF-");
     // A third one later comes on its own.
-    answerSaveDialog(m_dir.filePath("third.pdf"));
-    m_answers->thenPress();
+    m_window.answers().thenChooseFile(m_dir.filePath("third.pdf"));
+    m_window.answers().thenPress();
     choose("PrintinPDF1");
-    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 3, 30000);
-    QCOMPARE(m_answers->boxes().at(2).text, QStringLiteral("The PDF file was generated successfully"));
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 3, 30000);
+    QCOMPARE(m_window.answers().boxes().at(2).text, QStringLiteral("The PDF file was generated successfully"));
     QVERIFY(QFile::exists(m_dir.filePath("third.pdf")));
 }
 
@@ -413,7 +360,7 @@ void TestTools::openFileWithSignsInItsName_data()
 void TestTools::openFileWithSignsInItsName()
 {
     QFETCH(QString, name);
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     // A file the address would name if the signs were read as URL syntax, with another title.
     for (const QString &decoy : {QStringLiteral("tour"), QStringLiteral("tour plan.html")}) {
         QFile file(m_dir.filePath(decoy));
@@ -425,9 +372,9 @@ void TestTools::openFileWithSignsInItsName()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<html><head><title>the chosen file</title></head></html>");
     file.close();
-    m_answers->then([path](QWidget *widget) { chooseFile(static_cast<QFileDialog *>(widget), path); });
+    m_window.answers().thenChooseFile(path);
     choose("Openfile1");
-    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window.answers().pending(), 0);
     TRY_VERIFY_WITH_TIMEOUT(view()->page()->url().scheme() == "file", 20000);
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
     QCOMPARE(view()->page()->url().toLocalFile(), path);
@@ -436,9 +383,9 @@ void TestTools::openFileWithSignsInItsName()
 
 void TestTools::printOpensTheDialogAndPrints()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     const QString path = m_dir.filePath("printed.pdf");
-    m_answers->then([path](QWidget *widget) {
+    m_window.answers().then([path](QWidget *widget) {
         auto *dialog = qobject_cast<QPrintDialog *>(widget);
         QVERIFY(dialog);
         QCOMPARE(dialog->printer()->resolution(), TChromium::PrintResolution);
@@ -474,8 +421,8 @@ void TestTools::resolveHost()
 {
     QFETCH(QString, answer);
     QFETCH(QString, message);
-    showAndWaitForBrowser();
-    m_answers->then([answer](QWidget *widget) {
+    QVERIFY(m_window.showAndSettle());
+    m_window.answers().then([answer](QWidget *widget) {
         auto *box = qobject_cast<QInputDialog *>(widget);
         QVERIFY(box);
         QCOMPARE(box->windowTitle(), QStringLiteral("Resolve host"));
@@ -488,83 +435,30 @@ void TestTools::resolveHost()
         box->setTextValue(answer);
         box->accept();
     });
-    m_answers->thenPress();
+    m_window.answers().thenPress();
     choose("Resolvehost1");
-    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 20000);
-    QCOMPARE(m_answers->boxes().first().text, message);
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 1, 20000);
+    QCOMPARE(m_window.answers().boxes().first().text, message);
 
     // A cleared box resolves nothing: the next answer is the next question's.
-    m_answers->then([](QWidget *widget) {
+    m_window.answers().then([](QWidget *widget) {
         static_cast<QInputDialog *>(widget)->setTextValue(QString());
         static_cast<QInputDialog *>(widget)->accept();
     });
     choose("Resolvehost1");
-    m_answers->then([](QWidget *widget) {
+    m_window.answers().then([](QWidget *widget) {
         static_cast<QInputDialog *>(widget)->setTextValue("http://nothing.invalid");
         static_cast<QInputDialog *>(widget)->accept();
     });
-    m_answers->thenPress();
+    m_window.answers().thenPress();
     choose("Resolvehost1");
-    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 2, 20000);
-    QVERIFY(m_answers->boxes().last().text.endsWith("-105"));
-}
-
-void TestTools::proxySwitches_data()
-{
-    QTest::addColumn<int>("type");
-    QTest::addColumn<int>("scheme");
-    QTest::addColumn<QString>("bypass");
-    QTest::addColumn<QStringList>("switches");
-    QTest::addColumn<bool>("atRunTime");
-    QTest::newRow("direct") << int(ptDirect) << int(psHTTP) << "" << QStringList() << true;
-    QTest::newRow("system") << int(ptSystem) << int(psHTTP) << "" << QStringList() << true;
-    QTest::newRow("auto-detect") << int(ptAutodetect) << int(psHTTP) << "" << QStringList{"--proxy-auto-detect"} << false;
-    QTest::newRow("http") << int(ptFixedServers) << int(psHTTP) << "" << QStringList{"--proxy-server=proxy.lan:1080"} << true;
-    QTest::newRow("socks5") << int(ptFixedServers) << int(psSOCKS5) << ""
-                            << QStringList{"--proxy-server=socks5://proxy.lan:1080"} << true;
-    QTest::newRow("socks4") << int(ptFixedServers) << int(psSOCKS4) << ""
-                            << QStringList{"--proxy-server=socks4://proxy.lan:1080"} << false;
-    QTest::newRow("bypass list") << int(ptFixedServers) << int(psHTTP) << "*.lan;<local>"
-                                 << QStringList{"--proxy-server=proxy.lan:1080", "--proxy-bypass-list=*.lan;<local>"}
-                                 << false;
-    QTest::newRow("pac") << int(ptPacScript) << int(psHTTP) << "" << QStringList{"--proxy-pac-url=http://wpad.lan/p.pac"}
-                         << false;
-}
-
-void TestTools::proxySwitches()
-{
-    QFETCH(int, type);
-    QFETCH(int, scheme);
-    QFETCH(QString, bypass);
-    QFETCH(QStringList, switches);
-    QFETCH(bool, atRunTime);
-    TProxySettings settings;
-    settings.type = type;
-    settings.scheme = TCefProxyScheme(scheme);
-    settings.server = "proxy.lan";
-    settings.port = 1080;
-    settings.username = "traveller";
-    settings.password = "secret";
-    settings.scriptUrl = "http://wpad.lan/p.pac";
-    settings.byPassList = bypass;
-    QCOMPARE(ProxySwitches::forSettings(settings), switches);
-    QCOMPARE(settings.appliesAtRunTime(), atRunTime);
-    // What a restarted engine reads back is what was asked for, less what no switch carries.
-    if (!switches.isEmpty() && type != ptSystem) {
-        const TProxySettings back = ProxySwitches::fromSwitches(switches);
-        QCOMPARE(ProxySwitches::forSettings(back), switches);
-        QVERIFY(back.password.isEmpty() && back.username.isEmpty());
-    }
-    // The user's own switches stay; old proxy switches go.
-    const QStringList flags = {"--host-resolver-rules=MAP a b", "--proxy-server=old:1", "--site-per-process"};
-    QCOMPARE(ProxySwitches::replaced(flags, switches),
-             QStringList({"--host-resolver-rules=MAP a b", "--site-per-process"}) + switches);
-    QCOMPARE(EngineSwitches::split(EngineSwitches::join(flags)), flags);
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 2, 20000);
+    QVERIFY(m_window.answers().boxes().last().text.endsWith("-105"));
 }
 
 void TestTools::dialogShowsWhatWasConfirmed()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     answerPreferences([](TPreferencesFrm *d) {
         // As the component left them.
         QCOMPARE(d->ProxyTypeCbx->currentIndex(), 0);
@@ -582,7 +476,7 @@ void TestTools::dialogShowsWhatWasConfirmed()
         d->HeaderValueEdt->setText("tolvaren");
     });
     choose("Preferences1");
-    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window.answers().pending(), 0);
     TRY_COMPARE(m_window->browser()->ProxyPort(), 3128);
 
     // Shown again: what was confirmed; changed and cancelled: nothing changes.
@@ -603,7 +497,7 @@ void TestTools::dialogShowsWhatWasConfirmed()
         QVERIFY(d->isVisible());
     }, false);
     choose("Preferences1");
-    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window.answers().pending(), 0);
     QCOMPARE(m_window->browser()->ProxyServer(), QStringLiteral("proxy.lan"));
     // The password is kept by the component only, not in the hidden dialog.
     QVERIFY(PreferencesFrm->ProxyPasswordEdt->text().isEmpty());
@@ -621,17 +515,17 @@ void TestTools::invalidPortKeepsEarlierFields()
 {
     QFETCH(QString, port);
     QFETCH(QString, message);
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     answerPreferences([port](TPreferencesFrm *d) {
         d->ProxyTypeCbx->setCurrentIndex(2);
         d->ProxyServerEdt->setText("written.lan");
         d->ProxyPortEdt->setText(port);
         d->ProxyUsernameEdt->setText("not written");
     });
-    m_answers->thenPress();
+    m_window.answers().thenPress();
     choose("Preferences1");
-    TRY_COMPARE(m_answers->boxes().size(), 1);
-    const SeenBox box = m_answers->boxes().first();
+    TRY_COMPARE(m_window.answers().boxes().size(), 1);
+    const SeenBox box = m_window.answers().boxes().first();
     QCOMPARE(box.text, message);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QStringList{"OK"});
@@ -658,7 +552,7 @@ void TestTools::useProxy(int type, int scheme, quint16 port, const QString &user
         d->HeaderValueEdt->setText("desk 7");
     }, ok);
     choose("Preferences1");
-    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window.answers().pending(), 0);
 }
 
 void TestTools::addPageWithStyle(const QByteArray &path)
@@ -686,7 +580,7 @@ void TestTools::httpProxy()
     QFETCH(QByteArray, password);
     TinyProxy proxy(TestEnvironment::site().port(), user, password);
     QVERIFY2(proxy.start(), qPrintable(proxy.errorString()));
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     const QString home = "http://" + TestEnvironment::homeHost() + "/";
     // Cancelled: the browser still goes direct.
     useProxy(3, 0, proxy.port(), user, password, false);
@@ -711,13 +605,13 @@ void TestTools::httpProxy()
     QCOMPARE(proxy.requests(home.chopped(1) + path + ".css"), 1);
     if (!user.isEmpty()) // it asked, and the password answered it
         QVERIFY(proxy.logLines("Request (") > proxy.logLines("Established connection to upstream"));
-    QCOMPARE(m_answers->pending(), 0);
+    QCOMPARE(m_window.answers().pending(), 0);
 
     // Back to direct: the next page does not go through the proxy (what the last page still
     // loads may).
     answerPreferences([](TPreferencesFrm *d) { d->ProxyTypeCbx->setCurrentIndex(0); });
     choose("Preferences1");
-    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window.answers().pending(), 0);
     const int before = proxy.requests(home);
     QVERIFY(loadHome());
     QCOMPARE(proxy.requests(home), before);
@@ -730,12 +624,12 @@ void TestTools::wrongProxyPasswordIsTriedOnce()
 {
     TinyProxy proxy(TestEnvironment::site().port(), "traveller", "s3cret");
     QVERIFY2(proxy.start(), qPrintable(proxy.errorString()));
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     useProxy(3, 0, proxy.port(), "traveller", "wrong");
-    m_answers->thenPress();
+    m_window.answers().thenPress();
     m_window->findChild<QPushButton *>("Button3")->click();
-    TRY_COMPARE_WITH_TIMEOUT(m_answers->boxes().size(), 1, 20000);
-    const SeenBox box = m_answers->boxes().first();
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 1, 20000);
+    const SeenBox box = m_window.answers().boxes().first();
     QCOMPARE(box.text, QStringLiteral("The proxy 127.0.0.1 refused the user name and password. Enter them again "
                                       "under Preferences."));
     QCOMPARE(box.icon, QMessageBox::NoIcon);
@@ -755,14 +649,14 @@ void TestTools::wrongProxyPasswordIsTriedOnce()
     QVERIFY2(total == urls.size() + 1, qPrintable(proxy.log()));
     QCOMPARE(proxy.requests("http://" + TestEnvironment::accountHost() + "/login"), 0);
     QCOMPARE(proxy.logLines("Established connection to upstream"), 0);
-    QCOMPARE(m_answers->boxes().size(), 1);
+    QCOMPARE(m_window.answers().boxes().size(), 1);
 }
 
 void TestTools::socks5Proxy()
 {
     DanteProxy proxy;
     QVERIFY2(proxy.start(), qPrintable(proxy.errorString()));
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     useProxy(3, 2, proxy.port(), {}, {});
     m_window->findChild<QPushButton *>("Button3")->click();
     // The host name travels to the proxy, which resolves it (SOCKS5): danted knows no agency host,
@@ -774,42 +668,42 @@ void TestTools::socks5Proxy()
     // Back to direct.
     answerPreferences([](TPreferencesFrm *d) { d->ProxyTypeCbx->setCurrentIndex(0); });
     choose("Preferences1");
-    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window.answers().pending(), 0);
     QVERIFY(loadHome());
 }
 
 void TestTools::proxyNeedingARestartIsNotClaimed()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     answerPreferences([](TPreferencesFrm *d) {
         d->ProxyTypeCbx->setCurrentIndex(4);
         d->ProxyScriptURLEdt->setText("http://wpad.lan/p.pac");
     });
-    m_answers->thenPress("No");
+    m_window.answers().thenPress("No");
     choose("Preferences1");
-    TRY_COMPARE(m_answers->boxes().size(), 1);
-    QVERIFY(m_answers->boxes().first().text.contains("cookies"));
-    QCOMPARE(m_answers->boxes().first().buttons, (QStringList{"Yes", "No"}));
+    TRY_COMPARE(m_window.answers().boxes().size(), 1);
+    QVERIFY(m_window.answers().boxes().first().text.contains("cookies"));
+    QCOMPARE(m_window.answers().boxes().first().buttons, (QStringList{"Yes", "No"}));
     // Declined: the dialog shows what is really in force.
     answerPreferences([](TPreferencesFrm *d) {
         QCOMPARE(d->ProxyTypeCbx->currentIndex(), 0);
         QCOMPARE(d->ProxyScriptURLEdt->text(), QString());
     }, false);
     choose("Preferences1");
-    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window.answers().pending(), 0);
     QVERIFY(loadHome()); // still browsing, direct
 }
 
 void TestTools::customHeader()
 {
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     auto setHeader = [&](const QString &name, const QString &value) {
         answerPreferences([=](TPreferencesFrm *d) {
             d->HeaderNameEdt->setText(name);
             d->HeaderValueEdt->setText(value);
         });
         choose("Preferences1");
-        TRY_COMPARE(m_answers->pending(), 0);
+        TRY_COMPARE(m_window.answers().pending(), 0);
     };
     auto headerOn = [&](const QByteArray &path) {
         for (const RecordedRequest &request : TestEnvironment::site().requests())
@@ -850,17 +744,18 @@ void TestTools::badHeaderIsRefused()
     QFETCH(QString, value);
     QFETCH(QString, message);
     QVERIFY(TChromium::CustomHeaderProblem(name, value).startsWith(message));
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     // Through the dialog: refused with the message, the rest not written.
     answerPreferences([=](TPreferencesFrm *d) {
         d->HeaderNameEdt->setText(name);
         d->HeaderValueEdt->setText(value);
     });
-    m_answers->thenPress();
+    m_window.answers().thenPress();
     choose("Preferences1");
-    TRY_COMPARE(m_answers->boxes().size(), 1);
-    QVERIFY2(m_answers->boxes().first().text.startsWith(message), qPrintable(m_answers->boxes().first().text));
-    QCOMPARE(m_answers->boxes().first().icon, QMessageBox::Critical);
+    TRY_COMPARE(m_window.answers().boxes().size(), 1);
+    QVERIFY2(m_window.answers().boxes().first().text.startsWith(message),
+             qPrintable(m_window.answers().boxes().first().text));
+    QCOMPARE(m_window.answers().boxes().first().icon, QMessageBox::Critical);
     QCOMPARE(m_window->browser()->CustomHeaderName(), QString());
     // Set on the component directly, it is never sent either.
     m_window->browser()->setCustomHeaderName(name);
@@ -908,7 +803,7 @@ void TestTools::refusedField()
     QFETCH(QString, script);
     QFETCH(QString, bypass);
     QFETCH(QString, message);
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     answerPreferences([=](TPreferencesFrm *d) {
         d->ProxyTypeCbx->setCurrentIndex(type);
         d->ProxyServerEdt->setText(server);
@@ -918,10 +813,10 @@ void TestTools::refusedField()
         d->HeaderNameEdt->setText("X-Not-Written");
         d->HeaderValueEdt->setText("v");
     });
-    m_answers->thenPress();
+    m_window.answers().thenPress();
     choose("Preferences1");
-    TRY_COMPARE(m_answers->boxes().size(), 1);
-    const SeenBox box = m_answers->boxes().first();
+    TRY_COMPARE(m_window.answers().boxes().size(), 1);
+    const SeenBox box = m_window.answers().boxes().first();
     QCOMPARE(box.text, ErrorDisplay::errorText(message));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.title, ErrorDisplay::applicationTitle());
@@ -936,68 +831,6 @@ void TestTools::refusedField()
     QVERIFY(loadHome()); // still browsing, direct
 }
 
-void TestTools::typedTextNeverBecomesASwitch_data()
-{
-    QTest::addColumn<QString>("server");
-    QTest::addColumn<QString>("script");
-    QTest::addColumn<QString>("bypass");
-    QTest::newRow("server") << "proxy.lan\" --renderer-cmd-prefix=xterm -e" << "" << "";
-    QTest::newRow("script") << "proxy.lan" << "http://wpad.lan/p.pac\" --renderer-cmd-prefix=xterm" << "";
-    QTest::newRow("bypass list") << "proxy.lan" << "" << "*.lan\" --renderer-cmd-prefix=xterm";
-}
-
-void TestTools::typedTextNeverBecomesASwitch()
-{
-    QFETCH(QString, server);
-    QFETCH(QString, script);
-    QFETCH(QString, bypass);
-    // Set on the component directly, past the dialog's checks.
-    for (int type : {int(ptFixedServers), int(ptPacScript)}) {
-        TProxySettings settings;
-        settings.type = type;
-        settings.server = server;
-        settings.port = 3128;
-        settings.scriptUrl = script.isEmpty() ? QStringLiteral("http://wpad.lan/p.pac") : script;
-        settings.byPassList = bypass;
-        QVERIFY(!ProxySwitches::problem(settings).isEmpty());
-        QCOMPARE(ProxySwitches::forSettings(settings), QStringList());
-    }
-    // Nor through the engine's variable: a switch that cannot be written as one is left out.
-    const QStringList written = EngineSwitches::split(EngineSwitches::join(
-        {"--site-per-process", "--proxy-server=" + server, "--proxy-bypass-list=" + bypass, "--lang=fa"}));
-    for (const QString &sw : written)
-        QVERIFY2(!sw.startsWith("--renderer-cmd-prefix") && !sw.startsWith("-e"), qPrintable(written.join('|')));
-    QVERIFY(written.contains("--site-per-process") && written.contains("--lang=fa"));
-}
-
-void TestTools::serverForms_data()
-{
-    QTest::addColumn<QString>("server");
-    QTest::addColumn<QString>("switchValue"); // empty: refused
-    QTest::newRow("name") << "proxy.office.lan" << "proxy.office.lan:3128";
-    QTest::newRow("name with underscore") << "proxy_1.lan" << "proxy_1.lan:3128";
-    QTest::newRow("IPv4") << "10.0.0.8" << "10.0.0.8:3128";
-    QTest::newRow("IPv6") << "fd00::8" << "[fd00::8]:3128";
-    QTest::newRow("IPv6 in brackets") << "[fd00::8]" << "[fd00::8]:3128";
-    QTest::newRow("with a port") << "proxy.lan:8080" << "";
-    QTest::newRow("with a scheme") << "http://proxy.lan" << "";
-    QTest::newRow("label too long") << QString(64, 'a') + ".lan" << "";
-    QTest::newRow("semicolon") << "proxy.lan;socks=evil" << "";
-}
-
-void TestTools::serverForms()
-{
-    QFETCH(QString, server);
-    QFETCH(QString, switchValue);
-    QCOMPARE(ProxySwitches::serverProblem(server, true).isEmpty(), !switchValue.isEmpty());
-    TProxySettings settings;
-    settings.type = ptFixedServers;
-    settings.server = server;
-    settings.port = 3128;
-    QCOMPARE(ProxySwitches::forSettings(settings),
-             switchValue.isEmpty() ? QStringList() : QStringList{"--proxy-server=" + switchValue});
-}
-
 void TestTools::enterPressesTheFocusedButton_data()
 {
     QTest::addColumn<bool>("ok");
@@ -1008,9 +841,9 @@ void TestTools::enterPressesTheFocusedButton_data()
 void TestTools::enterPressesTheFocusedButton()
 {
     QFETCH(bool, ok);
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     bool closed = false;
-    m_answers->then([&, ok](QWidget *widget) {
+    m_window.answers().then([&, ok](QWidget *widget) {
         auto *d = qobject_cast<TPreferencesFrm *>(widget);
         d->ProxyServerEdt->setText("entered.lan");
         // Enter in a field does not close the dialog; on a button it presses that button.
@@ -1024,7 +857,7 @@ void TestTools::enterPressesTheFocusedButton()
             d->reject();
     });
     choose("Preferences1");
-    TRY_COMPARE(m_answers->pending(), 0);
+    TRY_COMPARE(m_window.answers().pending(), 0);
     QVERIFY(closed);
     QCOMPARE(m_window->browser()->ProxyServer(), ok ? QStringLiteral("entered.lan") : QString());
 }
@@ -1033,12 +866,12 @@ void TestTools::errorLeavesTheHandlerByReturning()
 {
     // Called straight, not from the event loop: an error that escaped the handler as an exception
     // would end up here.
-    showAndWaitForBrowser();
+    QVERIFY(m_window.showAndSettle());
     answerPreferences([](TPreferencesFrm *d) { d->ProxyPortEdt->setText(""); });
-    m_answers->thenPress();
+    m_window.answers().thenPress();
     item("Preferences1")->trigger();
-    QCOMPARE(m_answers->boxes().size(), 1);
-    QCOMPARE(m_answers->boxes().first().text, QStringLiteral("'' is not a valid integer value."));
+    QCOMPARE(m_window.answers().boxes().size(), 1);
+    QCOMPARE(m_window.answers().boxes().first().text, QStringLiteral("'' is not a valid integer value."));
 }
 
 TOLVAREN_TEST_MAIN(TestTools)

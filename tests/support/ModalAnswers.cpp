@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 
 ModalAnswers::ModalAnswers()
 {
@@ -16,22 +18,46 @@ void ModalAnswers::thenPress(const QString &button)
     then([this, button](QWidget *widget) {
         auto *box = qobject_cast<QMessageBox *>(widget);
         if (!box) {
-            ++m_unexpected;
-            if (auto *dialog = qobject_cast<QDialog *>(widget))
-                dialog->reject();
+            refuse(widget);
             return;
         }
-        SeenBox seen{box->windowTitle(), box->text(), box->icon(), {}};
         QAbstractButton *press = box->buttons().value(0);
-        for (QAbstractButton *b : box->buttons()) {
-            seen.buttons << b->text().remove(QLatin1Char('&'));
+        for (QAbstractButton *b : box->buttons())
             if (b->text().remove(QLatin1Char('&')) == button)
                 press = b;
-        }
-        m_boxes << seen;
         if (press)
             press->click();
     });
+}
+
+void ModalAnswers::thenChooseFile(const QString &path)
+{
+    then([this, path](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        if (!dialog || !typePath(dialog, path))
+            refuse(widget);
+    });
+}
+
+void ModalAnswers::thenCancel()
+{
+    then([this](QWidget *widget) {
+        if (auto *dialog = qobject_cast<QDialog *>(widget))
+            dialog->reject();
+        else
+            refuse(widget);
+    });
+}
+
+bool ModalAnswers::typePath(QFileDialog *dialog, const QString &path)
+{
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!name)
+        return false;
+    name->setText(path);
+    // As the dialog's Save or Open button does, once this answer has returned.
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    return true;
 }
 
 bool ModalAnswers::eventFilter(QObject *watched, QEvent *event)
@@ -43,6 +69,27 @@ bool ModalAnswers::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+void ModalAnswers::record(QWidget *modal)
+{
+    m_seen << QString::fromLatin1(modal->metaObject()->className());
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        SeenBox seen{box->windowTitle(), box->text(), box->icon(), {}, box->textFormat()};
+        for (QAbstractButton *b : box->buttons())
+            seen.buttons << b->text().remove(QLatin1Char('&'));
+        m_boxes << seen;
+    } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+        m_fileDialogs << SeenFileDialog{dialog->objectName(), dialog->defaultSuffix(), dialog->selectedNameFilter(),
+                                        dialog->nameFilters()};
+    }
+}
+
+void ModalAnswers::refuse(QWidget *modal)
+{
+    ++m_unexpected;
+    if (auto *dialog = qobject_cast<QDialog *>(modal))
+        QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+}
+
 void ModalAnswers::look()
 {
     QWidget *modal = QApplication::activeModalWidget();
@@ -51,10 +98,9 @@ void ModalAnswers::look()
     m_current = modal;
     // The program reuses its dialogs: once this showing ends, the next one is new.
     modal->installEventFilter(this);
+    record(modal);
     if (m_answers.isEmpty()) {
-        ++m_unexpected;
-        if (auto *dialog = qobject_cast<QDialog *>(modal))
-            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        refuse(modal);
         return;
     }
     Answer answer = m_answers.takeFirst();

@@ -1,0 +1,117 @@
+#include "WindowFixture.h"
+
+#include "PageDriver.h"
+#include "TestEnvironment.h"
+#include "Wait.h"
+#include "engine/TCefApplication.h"
+#include "engine/TChromium.h"
+#include "engine/testing/TChromiumProbe.h"
+#include "ui/TStatusBar.h"
+#include "ui/main/TMainWindowFrm.h"
+
+#include <QApplication>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+bool step(bool done, const char *what)
+{
+    if (!done)
+        qWarning("window fixture: %s", what);
+    return done;
+}
+
+} // namespace
+
+WindowFixture::WindowFixture() = default;
+
+WindowFixture::~WindowFixture()
+{
+    deleteWindow();
+}
+
+void WindowFixture::setUp()
+{
+    TestEnvironment::site().clearRequests();
+    m_answers = std::make_unique<ModalAnswers>();
+    makeWindow();
+}
+
+void WindowFixture::tearDown()
+{
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    deleteWindow();
+    if (EngineApp)
+        EngineApp->setGlobalContextInitialized(true);
+}
+
+void WindowFixture::makeWindow()
+{
+    deleteWindow();
+    m_window = new TMainWindowFrm;
+}
+
+void WindowFixture::deleteWindow()
+{
+    delete m_window.data();
+}
+
+TChromium *WindowFixture::browser() const
+{
+    return m_window ? m_window->browser() : nullptr;
+}
+
+QWebEngineView *WindowFixture::view() const
+{
+    return browser() ? TChromiumProbe::mainView(*browser()) : nullptr;
+}
+
+TStatusBar *WindowFixture::statusBar() const
+{
+    return m_window ? m_window->findChild<TStatusBar *>(QStringLiteral("StatusBar1")) : nullptr;
+}
+
+bool WindowFixture::show(int timeoutMs)
+{
+    m_window->show();
+    return step(Wait::windowExposed(m_window, timeoutMs), "the window was not exposed");
+}
+
+bool WindowFixture::showAndWaitForBrowser(int timeoutMs)
+{
+    return show() && step(Wait::until([this] { return browser()->Initialized(); }, timeoutMs),
+                          "the engine made no browser");
+}
+
+bool WindowFixture::showAndWaitForHome(int timeoutMs)
+{
+    return showHome(m_window, timeoutMs);
+}
+
+bool WindowFixture::settle(int timeoutMs)
+{
+    auto *shortcuts = m_window->findChild<QWidget *>(QStringLiteral("NavControlPnl"));
+    const bool settled =
+        step(Wait::until([&] { return shortcuts && shortcuts->isEnabled(); }, timeoutMs), "the shortcuts stayed off")
+        && step(Wait::until([&] { return statusBar()->panelText(0) == QLatin1String("Finished"); }, timeoutMs),
+                "the status bar never said Finished")
+        // The engine asks for the icon last.
+        && step(TestEnvironment::waitForRequest("/favicon.ico", TestEnvironment::homeHost(), timeoutMs),
+                "the home site's icon was not asked for");
+    TestEnvironment::site().clearRequests();
+    return settled;
+}
+
+bool WindowFixture::showHome(TMainWindowFrm *window, int timeoutMs)
+{
+    window->show();
+    auto view = [window] { return TChromiumProbe::mainView(*window->browser()); };
+    auto showsHome = [&] { return view() && view()->page()->url().host().toLatin1() == TestEnvironment::homeHost(); };
+    return step(Wait::windowExposed(window), "the window was not exposed")
+        && step(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost(), timeoutMs),
+                "the home page was not asked for")
+        && step(Wait::until(showsHome, timeoutMs), "the browser did not go to the home site")
+        && step(PageDriver::waitForLoaded(view()->page(), timeoutMs), "the home page did not finish loading");
+}

@@ -1,0 +1,260 @@
+// Tables of the program's pure functions, with no engine, window or display: where a download is
+// saved, what the status bar says of a failed load, and the proxy switches the engine starts with.
+#include "engine/EngineSwitches.h"
+#include "engine/TCefErrorCode.h"
+#include "engine/TProxySwitches.h"
+#include "ui/main/DownloadTarget.h"
+#include "ui/main/LoadErrors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestTables : public QObject
+{
+    Q_OBJECT
+private slots:
+    void downloadTarget_data();
+    void downloadTarget();
+    void statusTexts_data();
+    void statusTexts();
+    void proxySwitches_data();
+    void proxySwitches();
+    void typedTextNeverBecomesASwitch_data();
+    void typedTextNeverBecomesASwitch();
+    void serverForms_data();
+    void serverForms();
+};
+
+void TestTables::downloadTarget_data()
+{
+    QTest::addColumn<QString>("suggested");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "ticket.pdf" << QStringList() << "ticket.pdf";
+    QTest::newRow("empty") << "" << QStringList() << "DownloadedFile";
+    QTest::newRow("folders dropped") << "../../etc/passwd" << QStringList() << "passwd";
+    QTest::newRow("windows folders dropped") << "..\\..\\boot.ini" << QStringList() << "boot.ini";
+    QTest::newRow("only dots") << ".." << QStringList() << "DownloadedFile";
+    QTest::newRow("forbidden characters") << "a<b>c:d\"e|f?g*h\x01.txt" << QStringList() << "a_b_c_d_e_f_g_h_.txt";
+    QTest::newRow("device name") << "CON.txt" << QStringList() << "_CON.txt";
+    QTest::newRow("taken") << "ticket.pdf" << QStringList{"ticket.pdf"} << "ticket (1).pdf";
+    QTest::newRow("taken twice") << "ticket.pdf" << QStringList{"ticket.pdf", "ticket (1).pdf"} << "ticket (2).pdf";
+    QTest::newRow("double extension") << "a.tar.gz" << QStringList{"a.tar.gz"} << "a (1).tar.gz";
+    QTest::newRow("no extension") << "README" << QStringList{"README"} << "README (1)";
+    QTest::newRow("hidden file") << ".profile" << QStringList{".profile"} << ".profile (1)";
+    // Invisible characters go, so a name shows what it is, in Documents and in the status bar.
+    QTest::newRow("right-to-left override") << QString::fromUtf8("invoice\u202Efdp.exe") << QStringList()
+                                            << "invoicefdp.exe";
+    QTest::newRow("embeddings and marks") << QString::fromUtf8("\u202Bticket\u202C\u200F.pdf\u200E") << QStringList()
+                                          << "ticket.pdf";
+    QTest::newRow("isolates") << QString::fromUtf8("\u2067report\u2069.pdf") << QStringList() << "report.pdf";
+    QTest::newRow("other invisible characters") << QString::fromUtf8("in\u00ADvo\U000E0041ice\u200B\uFEFF.txt")
+                                                << QStringList() << "invoice.txt";
+    QTest::newRow("only invisible characters") << QString::fromUtf8("\u202E\u200F") << QStringList()
+                                               << "DownloadedFile";
+    const QString nonJoiner = QString::fromUtf8("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645.pdf");
+    QTest::newRow("persian non-joiner kept") << nonJoiner << QStringList() << nonJoiner;
+    // A long name gives up the end of its stem, never its extension or number: 240 bytes at most.
+    const QString persian(120, QChar(0x6A9)); // 2 bytes each
+    QTest::newRow("long name keeps its extension") << persian + ".pdf" << QStringList() << persian.left(118) + ".pdf";
+    QTest::newRow("long name keeps its number") << persian + ".pdf" << QStringList{persian.left(118) + ".pdf"}
+                                                << persian.left(116) + " (1).pdf";
+    // 235 bytes, then a 4-byte character that crosses the 236 left before ".pdf": it goes whole.
+    const QString stem = "a" + QString(117, QChar(0x6F3));
+    QTest::newRow("long name cut whole characters") << stem + QString::fromUtf8("\U0001F6EB.pdf") << QStringList()
+                                                    << stem + ".pdf";
+    // What a cut leaves at the end of a name is cleaned like the rest (found by fuzzing, bench/fuzz).
+    const QString as(239, QLatin1Char('a'));
+    QTest::newRow("long name cut at a dot") << as + "." + QString(20, QLatin1Char('b')) << QStringList() << as;
+    QTest::newRow("long name cut among blanks") << as.left(230) + QString(20, QLatin1Char(' ')) + "bcdefghijklmnop"
+                                                << QStringList() << as.left(230);
+    QTest::newRow("long name cut to a device's name") << "con" + QString(300, QLatin1Char(' ')) + "tail"
+                                                      << QStringList() << "_con";
+    QTest::newRow("trailing no-break space") << QString::fromUtf8("report.\u00A0") << QStringList() << "report";
+}
+
+void TestTables::downloadTarget()
+{
+    QFETCH(QString, suggested);
+    QFETCH(QStringList, existing);
+    QFETCH(QString, expected);
+    QTemporaryDir folder;
+    for (const QString &name : existing) {
+        QFile file(QDir(folder.path()).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(DownloadTarget::pathFor(folder.path(), suggested, {}), QDir(folder.path()).filePath(expected));
+    // A name taken by a running download counts like a file on disk.
+    const QString first = DownloadTarget::pathFor(folder.path(), suggested, {});
+    QVERIFY(DownloadTarget::pathFor(folder.path(), suggested, {first}) != first);
+    // No Documents folder: the current directory.
+    QCOMPARE(QFileInfo(DownloadTarget::pathFor(QString(), "x.txt", {})).absolutePath(), QDir::currentPath());
+}
+
+void TestTables::statusTexts_data()
+{
+    QTest::addColumn<int>("errorCode");
+    QTest::addColumn<QString>("errorText");
+    QTest::addColumn<QString>("failedUrl");
+    QTest::addColumn<QString>("expected");
+    const QString https = QStringLiteral("https://pay.tolvaren.example/card");
+    const QString http = QStringLiteral("http://www.tolvaren.example/");
+    QTest::newRow("not trusted") << int(ERR_CERT_AUTHORITY_INVALID) << "net::ERR_CERT_AUTHORITY_INVALID" << https
+                                 << "The certificate of pay.tolvaren.example is not trusted: " + https
+            + " (ERR_CERT_AUTHORITY_INVALID)";
+    QTest::newRow("expired") << int(ERR_CERT_DATE_INVALID) << "net::ERR_CERT_DATE_INVALID" << https
+                             << "The certificate of pay.tolvaren.example has expired or is not yet valid: " + https
+            + " (ERR_CERT_DATE_INVALID)";
+    QTest::newRow("another site's") << int(ERR_CERT_COMMON_NAME_INVALID) << "net::ERR_CERT_COMMON_NAME_INVALID" << https
+                                    << "The certificate of pay.tolvaren.example is for another site: " + https
+            + " (ERR_CERT_COMMON_NAME_INVALID)";
+    QTest::newRow("other certificate fault") << -206 << "net::ERR_CERT_REVOKED" << https
+                                             << "The certificate of pay.tolvaren.example is not valid: " + https
+            + " (ERR_CERT_REVOKED)";
+    QTest::newRow("refused") << int(ERR_CONNECTION_REFUSED) << "net::ERR_CONNECTION_REFUSED" << http
+                             << "www.tolvaren.example refused the connection: " + http + " (ERR_CONNECTION_REFUSED)";
+    QTest::newRow("not found") << int(ERR_NAME_NOT_RESOLVED) << "net::ERR_NAME_NOT_RESOLVED" << http
+                               << "The site www.tolvaren.example was not found: " + http + " (ERR_NAME_NOT_RESOLVED)";
+    QTest::newRow("reset") << int(ERR_CONNECTION_RESET) << "net::ERR_CONNECTION_RESET" << http
+                           << "The connection to www.tolvaren.example was reset: " + http + " (ERR_CONNECTION_RESET)";
+    QTest::newRow("cut short") << int(ERR_CONTENT_LENGTH_MISMATCH) << "net::ERR_CONTENT_LENGTH_MISMATCH" << http
+                               << "The connection to www.tolvaren.example broke off: " + http
+            + " (ERR_CONTENT_LENGTH_MISMATCH)";
+    QTest::newRow("stalled") << int(ERR_TIMED_OUT) << "net::ERR_TIMED_OUT" << http
+                             << "www.tolvaren.example stopped answering: " + http + " (ERR_TIMED_OUT)";
+    QTest::newRow("unknown error") << -999 << "" << http << "www.tolvaren.example could not be loaded: " + http;
+    QTest::newRow("no host, no engine prefix") << int(ERR_CONNECTION_REFUSED) << "ERR_CONNECTION_REFUSED"
+                                               << "file:///tmp/x.html"
+                             << "file:///tmp/x.html refused the connection: file:///tmp/x.html"
+                                " (ERR_CONNECTION_REFUSED)";
+}
+
+void TestTables::statusTexts()
+{
+    QFETCH(int, errorCode);
+    QFETCH(QString, errorText);
+    QFETCH(QString, failedUrl);
+    QFETCH(QString, expected);
+    QCOMPARE(LoadErrors::statusText(errorCode, errorText, failedUrl), expected);
+}
+
+void TestTables::proxySwitches_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("scheme");
+    QTest::addColumn<QString>("bypass");
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<bool>("atRunTime");
+    QTest::newRow("direct") << int(ptDirect) << int(psHTTP) << "" << QStringList() << true;
+    QTest::newRow("system") << int(ptSystem) << int(psHTTP) << "" << QStringList() << true;
+    QTest::newRow("auto-detect") << int(ptAutodetect) << int(psHTTP) << "" << QStringList{"--proxy-auto-detect"} << false;
+    QTest::newRow("http") << int(ptFixedServers) << int(psHTTP) << "" << QStringList{"--proxy-server=proxy.lan:1080"} << true;
+    QTest::newRow("socks5") << int(ptFixedServers) << int(psSOCKS5) << ""
+                            << QStringList{"--proxy-server=socks5://proxy.lan:1080"} << true;
+    QTest::newRow("socks4") << int(ptFixedServers) << int(psSOCKS4) << ""
+                            << QStringList{"--proxy-server=socks4://proxy.lan:1080"} << false;
+    QTest::newRow("bypass list") << int(ptFixedServers) << int(psHTTP) << "*.lan;<local>"
+                                 << QStringList{"--proxy-server=proxy.lan:1080", "--proxy-bypass-list=*.lan;<local>"}
+                                 << false;
+    QTest::newRow("pac") << int(ptPacScript) << int(psHTTP) << "" << QStringList{"--proxy-pac-url=http://wpad.lan/p.pac"}
+                         << false;
+}
+
+void TestTables::proxySwitches()
+{
+    QFETCH(int, type);
+    QFETCH(int, scheme);
+    QFETCH(QString, bypass);
+    QFETCH(QStringList, switches);
+    QFETCH(bool, atRunTime);
+    TProxySettings settings;
+    settings.type = type;
+    settings.scheme = TCefProxyScheme(scheme);
+    settings.server = "proxy.lan";
+    settings.port = 1080;
+    settings.username = "traveller";
+    settings.password = "secret";
+    settings.scriptUrl = "http://wpad.lan/p.pac";
+    settings.byPassList = bypass;
+    QCOMPARE(ProxySwitches::forSettings(settings), switches);
+    QCOMPARE(settings.appliesAtRunTime(), atRunTime);
+    // What a restarted engine reads back is what was asked for, less what no switch carries.
+    if (!switches.isEmpty() && type != ptSystem) {
+        const TProxySettings back = ProxySwitches::fromSwitches(switches);
+        QCOMPARE(ProxySwitches::forSettings(back), switches);
+        QVERIFY(back.password.isEmpty() && back.username.isEmpty());
+    }
+    // The user's own switches stay; old proxy switches go.
+    const QStringList flags = {"--host-resolver-rules=MAP a b", "--proxy-server=old:1", "--site-per-process"};
+    QCOMPARE(ProxySwitches::replaced(flags, switches),
+             QStringList({"--host-resolver-rules=MAP a b", "--site-per-process"}) + switches);
+    QCOMPARE(EngineSwitches::split(EngineSwitches::join(flags)), flags);
+}
+
+void TestTables::typedTextNeverBecomesASwitch_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("bypass");
+    QTest::newRow("server") << "proxy.lan\" --renderer-cmd-prefix=xterm -e" << "" << "";
+    QTest::newRow("script") << "proxy.lan" << "http://wpad.lan/p.pac\" --renderer-cmd-prefix=xterm" << "";
+    QTest::newRow("bypass list") << "proxy.lan" << "" << "*.lan\" --renderer-cmd-prefix=xterm";
+}
+
+void TestTables::typedTextNeverBecomesASwitch()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, script);
+    QFETCH(QString, bypass);
+    // Set on the component directly, past the dialog's checks.
+    for (int type : {int(ptFixedServers), int(ptPacScript)}) {
+        TProxySettings settings;
+        settings.type = type;
+        settings.server = server;
+        settings.port = 3128;
+        settings.scriptUrl = script.isEmpty() ? QStringLiteral("http://wpad.lan/p.pac") : script;
+        settings.byPassList = bypass;
+        QVERIFY(!ProxySwitches::problem(settings).isEmpty());
+        QCOMPARE(ProxySwitches::forSettings(settings), QStringList());
+    }
+    // Nor through the engine's variable: a switch that cannot be written as one is left out.
+    const QStringList written = EngineSwitches::split(EngineSwitches::join(
+        {"--site-per-process", "--proxy-server=" + server, "--proxy-bypass-list=" + bypass, "--lang=fa"}));
+    for (const QString &sw : written)
+        QVERIFY2(!sw.startsWith("--renderer-cmd-prefix") && !sw.startsWith("-e"), qPrintable(written.join('|')));
+    QVERIFY(written.contains("--site-per-process") && written.contains("--lang=fa"));
+}
+
+void TestTables::serverForms_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("switchValue"); // empty: refused
+    QTest::newRow("name") << "proxy.office.lan" << "proxy.office.lan:3128";
+    QTest::newRow("name with underscore") << "proxy_1.lan" << "proxy_1.lan:3128";
+    QTest::newRow("IPv4") << "10.0.0.8" << "10.0.0.8:3128";
+    QTest::newRow("IPv6") << "fd00::8" << "[fd00::8]:3128";
+    QTest::newRow("IPv6 in brackets") << "[fd00::8]" << "[fd00::8]:3128";
+    QTest::newRow("with a port") << "proxy.lan:8080" << "";
+    QTest::newRow("with a scheme") << "http://proxy.lan" << "";
+    QTest::newRow("label too long") << QString(64, 'a') + ".lan" << "";
+    QTest::newRow("semicolon") << "proxy.lan;socks=evil" << "";
+}
+
+void TestTables::serverForms()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, switchValue);
+    QCOMPARE(ProxySwitches::serverProblem(server, true).isEmpty(), !switchValue.isEmpty());
+    TProxySettings settings;
+    settings.type = ptFixedServers;
+    settings.server = server;
+    settings.port = 3128;
+    QCOMPARE(ProxySwitches::forSettings(settings),
+             switchValue.isEmpty() ? QStringList() : QStringList{"--proxy-server=" + switchValue});
+}
+
+QTEST_GUILESS_MAIN(TestTables)
+#include "tst_tables.moc"
