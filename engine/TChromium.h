@@ -305,7 +305,8 @@ private:
     bool m_mainCreated = false;
     bool m_creating = false;
     int m_fullScreenId = 0; // the browser whose page is in full screen
-    int m_zoomStep = 6;     // 100 %
+    static constexpr int DefaultZoomStep = 6; // 100 %
+    int m_zoomStep = DefaultZoomStep;
     TProxyHandler *m_proxy = nullptr;
     TCefWebRTCHandlingPolicy m_webrtcPolicy = hpDefault;
     TCefState m_webrtcMultipleRoutes = STATE_DEFAULT;

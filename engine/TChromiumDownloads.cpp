@@ -71,7 +71,6 @@ void TDownloadWatch::follow(QWebEngineDownloadRequest *download)
 TDownloadItem TDownloadWatch::itemOf(const QWebEngineDownloadRequest *download, bool sizeKnown)
 {
     TDownloadItem item;
-    item.m_valid = true;
     const auto state = download->state();
     item.m_inProgress = state == QWebEngineDownloadRequest::DownloadInProgress;
     item.m_complete = state == QWebEngineDownloadRequest::DownloadCompleted;

@@ -3,6 +3,8 @@
 #include "engine/TChromium.h"
 #include "engine/TChromiumBrowser.h"
 
+#include "engine/TCefErrorCode.h"
+
 #include <QHostInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -18,13 +20,7 @@ namespace {
 
 // The zoom steps in per cent; the browser starts at 100.
 constexpr int ZoomSteps[] = {25, 33, 50, 67, 75, 90, 100, 110, 125, 150, 175, 200, 250, 300, 400, 500};
-constexpr int DefaultZoomStep = 6;
 constexpr int LastZoomStep = int(std::size(ZoomSteps)) - 1;
-
-// The engine's own error numbers (net_error_list), so a failure reads the same as the engine's.
-constexpr int ErrFailed = -2;
-constexpr int ErrInvalidUrl = -300;
-constexpr int ErrNameNotResolved = -105;
 
 } // namespace
 
@@ -114,7 +110,7 @@ void TChromium::ResolveHost(const QString &url)
     // The system's resolver answers, not the engine's: host rules given to the engine do not apply.
     const QString host = QUrl(url).host();
     if (host.isEmpty()) {
-        QMetaObject::invokeMethod(this, [this] { emit OnResolvedHostAvailable(ErrInvalidUrl, {}); },
+        QMetaObject::invokeMethod(this, [this] { emit OnResolvedHostAvailable(ERR_INVALID_URL, {}); },
                                   Qt::QueuedConnection);
         return;
     }
@@ -124,9 +120,9 @@ void TChromium::ResolveHost(const QString &url)
             addresses << address.toString();
         int result = 0;
         if (info.error() == QHostInfo::HostNotFound || (info.error() == QHostInfo::NoError && addresses.isEmpty()))
-            result = ErrNameNotResolved;
+            result = ERR_NAME_NOT_RESOLVED;
         else if (info.error() != QHostInfo::NoError)
-            result = ErrFailed;
+            result = ERR_FAILED;
         emit OnResolvedHostAvailable(result, result == 0 ? addresses : QStringList());
     });
 }

@@ -13,8 +13,6 @@ void TMainWindowFrm::connectDownloads()
 void TMainWindowFrm::Chromium1BeforeDownload(int, const TDownloadItem &downloadItem, const QString &suggestedName,
                                              TBeforeDownloadCallback &callback)
 {
-    if (!downloadItem.IsValid())
-        return;
     const QString path =
         DownloadTarget::pathFor(DownloadTarget::DocumentsFolder(), suggestedName, m_downloadTargets);
     // Until it ends, the name is taken even though the file may not exist yet.
