@@ -190,8 +190,8 @@ void TestDevTools::init()
     m_window->installEventFilter(&m_log);
     connect(chromium(), &TChromium::OnResourceResponse, this,
             [this](int id, const TResourceResponse &response) { m_responses.append({id, response}); });
-    connect(chromium(), &TChromium::OnKeyEvent, this,
-            [this](int, const TNativeKeyMessage &message, bool &) { m_keys.append(message); });
+    TChromiumProbe::watchKeyEvents(*chromium(), this,
+                                   [this](int, const TNativeKeyMessage &message) { m_keys.append(message); });
 }
 
 void TestDevTools::cleanup()

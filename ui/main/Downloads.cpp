@@ -6,11 +6,11 @@
 
 void TMainWindowFrm::connectDownloads()
 {
-    connect(Chromium1, &TChromium::OnBeforeDownload, this, &TMainWindowFrm::Chromium1BeforeDownload);
+    Chromium1->setBeforeDownloadHandler(this, &TMainWindowFrm::Chromium1BeforeDownload);
     connect(Chromium1, &TChromium::OnDownloadUpdated, this, &TMainWindowFrm::Chromium1DownloadUpdated);
 }
 
-void TMainWindowFrm::Chromium1BeforeDownload(int, const TDownloadItem &downloadItem, const QString &suggestedName,
+void TMainWindowFrm::Chromium1BeforeDownload(int, const TDownloadItem &, const QString &suggestedName,
                                              TBeforeDownloadCallback &callback)
 {
     const QString path =
