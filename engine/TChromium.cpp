@@ -90,6 +90,12 @@ void TChromium::CloseBrowser()
         releaseBrowser(browser);
 }
 
+template <typename... Args>
+void TChromium::forward(TBrowser *browser, void (TBrowser::*event)(Args...), void (TChromium::*signal)(int, Args...))
+{
+    connect(browser, event, this, [this, signal, id = browser->id()](Args... args) { emit(this->*signal)(id, args...); });
+}
+
 TBrowser *TChromium::addBrowser(TCEFWindowParent *host)
 {
     auto *browser = new TBrowser(m_nextId++, host, m_contextMenuHandler, m_keyEventHandler,
@@ -103,28 +109,15 @@ TBrowser *TChromium::addBrowser(TCEFWindowParent *host)
     m_browsers.append(browser);
 
     // The browser's events, with its id. Each ends with the browser.
-    connect(browser, &TBrowser::loadingStateChanged, this, [this, id](bool loading, bool back, bool forward) {
-        emit OnLoadingStateChange(id, loading, back, forward);
-    });
-    connect(browser, &TBrowser::statusMessage, this, [this, id](const QString &url) { emit OnStatusMessage(id, url); });
-    connect(browser, &TBrowser::fullScreenModeChanged, this, [this, id](bool on) {
-        m_fullScreenId = on ? id : 0;
-        emit OnFullScreenModeChange(id, on);
-    });
-    connect(browser, &TBrowser::resourceResponse, this,
-            [this, id](const TResourceResponse &response) { emit OnResourceResponse(id, response); });
-    connect(browser, &TBrowser::loadError, this, [this, id](int code, const QString &text, const QString &url) {
-        emit OnLoadError(id, code, text, url);
-    });
-    connect(browser, &TBrowser::contextMenuCommand, this, [this, id](const TContextMenuParams &params, int command) {
-        emit OnContextMenuCommand(id, params, command);
-    });
-    connect(browser, &TBrowser::renderProcessTerminated, this, [this, id](TCefTerminationStatus status, int code) {
-        emit OnRenderProcessTerminated(id, status, code);
-    });
-    connect(browser, &TBrowser::permissionRequest, this, [this, id](int request, const QUrl &origin, TPermission what) {
-        emit OnPermissionRequest(id, request, origin, what);
-    });
+    connect(browser, &TBrowser::fullScreenModeChanged, this, [this, id](bool on) { m_fullScreenId = on ? id : 0; });
+    forward(browser, &TBrowser::loadingStateChanged, &TChromium::OnLoadingStateChange);
+    forward(browser, &TBrowser::statusMessage, &TChromium::OnStatusMessage);
+    forward(browser, &TBrowser::fullScreenModeChanged, &TChromium::OnFullScreenModeChange);
+    forward(browser, &TBrowser::resourceResponse, &TChromium::OnResourceResponse);
+    forward(browser, &TBrowser::loadError, &TChromium::OnLoadError);
+    forward(browser, &TBrowser::contextMenuCommand, &TChromium::OnContextMenuCommand);
+    forward(browser, &TBrowser::renderProcessTerminated, &TChromium::OnRenderProcessTerminated);
+    forward(browser, &TBrowser::permissionRequest, &TChromium::OnPermissionRequest);
     connect(browser, &TBrowser::permissionRequestCanceled, this, &TChromium::OnPermissionRequestCanceled);
     // Pop-ups are reached through the main browser's DevTools.
     connect(browser, &TBrowser::devToolsCreated, this, [this](TDevToolsHost *devTools) {

@@ -5,7 +5,8 @@
 // main browser or a pop-up). Every signal is emitted on the UI thread; handlers connected with
 // direct connections run inside the engine's callback, so they must not open dialogs (post instead).
 // The questions answered through a reference (the menu to fill, the key to swallow, where a
-// download goes) are no signals: each has one handler, set once by the window.
+// download goes) are no signals: each has one handler (TOwnedHandler), which the window sets;
+// setting another replaces it.
 //
 // TChromium is a facade; the state lives in the objects behind it:
 // - TBrowser, one per browser (main and pop-ups): its page, view and window, its load handler
@@ -49,6 +50,7 @@ enum TCefWebRTCHandlingPolicy {
 
 enum TCefState { STATE_DEFAULT, STATE_ENABLED, STATE_DISABLED };
 
+// The component's WebRTC properties; Qt WebEngine takes them as one page setting.
 struct TWebRtcPreferences {
     TCefWebRTCHandlingPolicy policy = hpDefault;
     TCefState multipleRoutes = STATE_DEFAULT;
@@ -298,6 +300,9 @@ private:
 
     TBrowser *addBrowser(TCEFWindowParent *hostOrNull);
     QWebEnginePage *createPopup();
+    // Re-emits a browser's event as the component's, with the browser's id.
+    template <typename... Args>
+    void forward(TBrowser *browser, void (TBrowser::*event)(Args...), void (TChromium::*signal)(int, Args...));
     void releaseBrowser(TBrowser *browser);
     TBrowser *browserById(int id) const;
     TBrowser *mainBrowser() const;
