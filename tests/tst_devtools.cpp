@@ -437,7 +437,9 @@ void TestDevTools::lastResponseAnImage()
     showAndWaitForHome();
     waitForChannel();
     load(homeUrl("/responses/page.html"));
-    QVERIFY(waitForResponse("/responses/dot.png") >= 0);
+    // The page's icon too: on a busy machine it came after the late image.
+    for (const char *resource : {"/responses/dot.png", "/favicon.ico"})
+        QVERIFY2(waitForResponse(resource) >= 0, resource);
     view()->page()->runJavaScript("var image = new Image(); image.src = '/responses/late.png'; "
                                   "document.body.appendChild(image);");
     const int late = waitForResponse("/responses/late.png");
