@@ -21,7 +21,6 @@ class QImage;
 class QWebEnginePage;
 class TBrowserLoad;
 class TCEFWindowParent;
-class TDevToolsChannel;
 class TDevToolsHost;
 
 class TBrowser : public QObject
