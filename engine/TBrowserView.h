@@ -1,6 +1,6 @@
 #pragma once
 // Inside the engine layer only: the view of every browser (main and pop-ups). It hands the
-// engine's context-menu requests to the component instead of showing Qt's menu. UI thread.
+// engine's context-menu requests to its TBrowser instead of showing Qt's menu. UI thread.
 
 #include <QWebEngineView>
 

@@ -122,15 +122,6 @@ void TCefApplication::EnableAccessibility()
     m_accessibilitySetHere = true;
 }
 
-bool TCefApplication::AccessibilityEnabled() const
-{
-#ifdef Q_OS_LINUX
-    return qEnvironmentVariableIsSet(LinuxAccessibilityVariable);
-#else
-    return true;
-#endif
-}
-
 bool TCefApplication::StartMainProcess()
 {
     if (IsSubProcess())

@@ -34,7 +34,6 @@ public:
     // Browser process, before StartMainProcess: pages expose their content to assistive
     // technologies. Off unless asked for: it costs the engine memory and time on every page.
     void EnableAccessibility();
-    bool AccessibilityEnabled() const;
 
     // Browser process, once QApplication exists: checks the engine's files and version and starts
     // the engine. True when browsers can be created; otherwise StartError() says why.

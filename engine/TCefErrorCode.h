@@ -1,9 +1,10 @@
 #pragma once
-// The engine's network error numbers that OnLoadError carries and the program tells apart (the
-// engine's own list has many more; every one is negative).
+// The engine's network error numbers that OnLoadError and OnResolvedHostAvailable carry and the
+// program tells apart (the engine's own list has many more; every one is negative).
 
 enum TCefErrorCode : int {
     ERR_NONE = 0,
+    ERR_FAILED = -2,
     ERR_ABORTED = -3,
     ERR_TIMED_OUT = -7,
     ERR_CONNECTION_CLOSED = -100,
@@ -16,6 +17,7 @@ enum TCefErrorCode : int {
     ERR_CONTENT_LENGTH_MISMATCH = -354,
     ERR_INCOMPLETE_CHUNKED_ENCODING = -355,
     ERR_EMPTY_RESPONSE = -324,
+    ERR_INVALID_URL = -300,
     // Certificates: -200 to -299.
     ERR_CERT_COMMON_NAME_INVALID = -200,
     ERR_CERT_DATE_INVALID = -201,

@@ -1,40 +1,46 @@
 #include "engine/TChromium.h"
-#include "engine/TChromiumBrowser.h"
 
 #include "engine/HeapTrim.h"
-#include "engine/TBrowserView.h"
+#include "engine/TBrowser.h"
+#include "engine/TBrowserLoad.h"
 #include "engine/TCEFWindowParent.h"
 #include "engine/TCefApplication.h"
-#include "engine/TPopupWindow.h"
+#include "engine/TDevToolsChannel.h"
+#include "engine/TDevToolsHost.h"
+#include "engine/TDownloads.h"
+#include "engine/TPageTools.h"
+#include "engine/TPreferenceSaver.h"
 #include "engine/TProxyHandler.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QWebEngineFullScreenRequest>
+#include <QImage>
 #include <QWebEngineHistory>
-#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
-// Hands the engine's pop-up requests to the component, so pop-ups become browsers of their own.
-class TBrowserPage : public QWebEnginePage
+namespace {
+
+using Frames = QList<TDevToolsChannel::Frame>;
+
+// The frames through the main browser's channel; without one, the failure comes later all the same.
+void queryFrames(QObject *context, TBrowser *main, std::function<void(bool ok, const Frames &frames)> done)
 {
-public:
-    TBrowserPage(QWebEngineProfile *profile, TChromium *owner) : QWebEnginePage(profile, owner), m_owner(owner) {}
+    if (TDevToolsHost *devTools = main ? main->ensureDevTools() : nullptr)
+        devTools->channel()->frames(std::move(done));
+    else
+        QMetaObject::invokeMethod(context, [done] { done(false, {}); }, Qt::QueuedConnection);
+}
 
-protected:
-    QWebEnginePage *createWindow(WebWindowType) override { return m_owner->createPopup(); }
+} // namespace
 
-private:
-    TChromium *m_owner;
-};
-
-TChromium::TChromium(QObject *parent) : QObject(parent), m_proxy(new TProxyHandler(this))
+TChromium::TChromium(QObject *parent)
+    : QObject(parent), m_proxy(new TProxyHandler(this)), m_tools(new TPageTools(this)),
+      m_downloads(new TDownloads(this)), m_preferences(new TPreferenceSaver(this))
 {
     connect(m_proxy, &TProxyHandler::loadReleased, this, &TChromium::LoadURL);
     connect(m_proxy, &TProxyHandler::credentialsRefused, this, &TChromium::OnProxyCredentialsRefused);
+    connect(m_tools, &TPageTools::pdfPrinted, this, &TChromium::OnPdfPrintFinished);
+    connect(m_tools, &TPageTools::hostResolved, this, &TChromium::OnResolvedHostAvailable);
+    connect(m_downloads, &TDownloads::updated, this, &TChromium::OnDownloadUpdated);
+    connect(m_preferences, &TPreferenceSaver::saved, this, &TChromium::OnPrefsAvailable);
 }
 
 TChromium::~TChromium()
@@ -48,21 +54,21 @@ bool TChromium::CreateBrowser(TCEFWindowParent *parent)
         return false;
     if (m_creating || m_mainId != 0)
         return false;
-    connect(EngineApp->Profile(), &QWebEngineProfile::downloadRequested, this, &TChromium::handleDownloadRequest,
-            Qt::UniqueConnection);
+    m_downloads->watch(EngineApp->Profile());
     m_proxy->setUp();
     m_creating = true;
-    Browser *browser = addBrowser(parent);
-    m_mainId = browser->id;
+    TBrowser *browser = addBrowser(parent);
+    m_mainId = browser->id();
+    m_downloads->setBrowserId(m_mainId);
     // The page shows the engine's initial empty document (about:blank) without navigating there:
     // a navigation costs a renderer round trip that the home page's navigation then cancels or
     // follows (leaving a blank page behind the home page in the history). Asking for the history
     // makes the engine create the page and its view now, while the window is not yet mapped on
     // its first show: Qt fits the window's surface to the view before it appears rather than
     // re-creating the window on screen, and the renderer starts while the window is shown.
-    browser->page->history()->count();
+    browser->page()->history()->count();
     // The engine reports creation after the call returns, as it does for every browser.
-    QMetaObject::invokeMethod(this, [this, id = browser->id] {
+    QMetaObject::invokeMethod(this, [this, id = browser->id()] {
         m_creating = false;
         if (m_mainId != id)
             return;
@@ -79,36 +85,50 @@ bool TChromium::Initialized() const
 
 void TChromium::CloseBrowser()
 {
-    // Views first, then pages: a page must not outlive the profile, and a view must not keep a
-    // deleted page.
-    const QList<Browser *> browsers = m_browsers;
-    for (Browser *browser : browsers)
+    const QList<TBrowser *> browsers = m_browsers;
+    for (TBrowser *browser : browsers)
         releaseBrowser(browser);
 }
 
-TChromium::Browser *TChromium::addBrowser(QWidget *host)
+template <typename... Args>
+void TChromium::forward(TBrowser *browser, void (TBrowser::*event)(Args...), void (TChromium::*signal)(int, Args...))
 {
-    auto *browser = new Browser;
-    browser->id = m_nextId++;
-    browser->page = new TBrowserPage(EngineApp->Profile(), this);
-    applyPreferences(browser->page);
-    browser->view = new TBrowserView(
-        [this, id = browser->id](QContextMenuEvent *event) { showContextMenu(id, event); });
-    browser->view->setPage(browser->page);
-    if (auto *parent = qobject_cast<TCEFWindowParent *>(host)) {
-        parent->setHostedWindow(browser->view);
-    } else {
-        browser->popup = true;
-        auto *window = new TPopupWindow;
-        window->resize(800, 600);
-        window->setHostedWindow(browser->view);
-        window->installEventFilter(this);
-        browser->window = window;
-    }
+    connect(browser, event, this, [this, signal, id = browser->id()](Args... args) { emit(this->*signal)(id, args...); });
+}
+
+TBrowser *TChromium::addBrowser(TCEFWindowParent *host)
+{
+    auto *browser = new TBrowser(m_nextId++, host, m_contextMenuHandler, m_keyEventHandler,
+                                 [this] { return createPopup(); }, this);
+    const int id = browser->id();
+    browser->applyPreferences(m_webrtc.publicInterfacesOnly());
+    browser->load()->setStallTimeout(m_stallTimeoutMs);
+    m_proxy->connectPage(browser->page());
+    if (TBrowser *main = mainBrowser())
+        browser->useDevTools(main->devTools());
     m_browsers.append(browser);
-    connectPage(browser);
-    setUpPageCommands(browser->id);
-    connectKeys(browser);
+
+    // The browser's events, with its id. Each ends with the browser.
+    connect(browser, &TBrowser::fullScreenModeChanged, this, [this, id](bool on) { m_fullScreenId = on ? id : 0; });
+    forward(browser, &TBrowser::loadingStateChanged, &TChromium::OnLoadingStateChange);
+    forward(browser, &TBrowser::statusMessage, &TChromium::OnStatusMessage);
+    forward(browser, &TBrowser::fullScreenModeChanged, &TChromium::OnFullScreenModeChange);
+    forward(browser, &TBrowser::resourceResponse, &TChromium::OnResourceResponse);
+    forward(browser, &TBrowser::loadError, &TChromium::OnLoadError);
+    forward(browser, &TBrowser::contextMenuCommand, &TChromium::OnContextMenuCommand);
+    forward(browser, &TBrowser::renderProcessTerminated, &TChromium::OnRenderProcessTerminated);
+    forward(browser, &TBrowser::permissionRequest, &TChromium::OnPermissionRequest);
+    connect(browser, &TBrowser::permissionRequestCanceled, this, &TChromium::OnPermissionRequestCanceled);
+    // Pop-ups are reached through the main browser's DevTools.
+    connect(browser, &TBrowser::devToolsCreated, this, [this](TDevToolsHost *devTools) {
+        for (TBrowser *popup : std::as_const(m_browsers))
+            if (popup->isPopup())
+                popup->useDevTools(devTools);
+    });
+    // The browser goes once the engine has returned from whatever call closed its window.
+    connect(browser, &TBrowser::windowClosed, this, [this, browser] {
+        QMetaObject::invokeMethod(browser, [this, browser] { releaseBrowser(browser); }, Qt::QueuedConnection);
+    });
     return browser;
 }
 
@@ -116,168 +136,228 @@ QWebEnginePage *TChromium::createPopup()
 {
     if (!EngineApp || !EngineApp->Profile())
         return nullptr;
-    Browser *browser = addBrowser(nullptr);
-    QWidget *window = browser->window;
-    connect(browser->page, &QWebEnginePage::titleChanged, window, &QWidget::setWindowTitle);
-    connect(browser->page, &QWebEnginePage::geometryChangeRequested, window, [window](const QRect &geometry) {
-        // The page asks for its content size; the window frame comes on top of it.
-        window->resize(geometry.size().expandedTo(QSize(100, 100)));
-        if (geometry.topLeft() != QPoint(0, 0))
-            window->move(geometry.topLeft());
-    });
-    connect(browser->page, &QWebEnginePage::windowCloseRequested, window, &QWidget::close);
-    window->show();
-    QMetaObject::invokeMethod(this, [this, id = browser->id] {
-        if (browserById(id))
-            emit OnAfterCreated(id);
-    }, Qt::QueuedConnection);
-    return browser->page;
+    TBrowser *browser = addBrowser(nullptr);
+    browser->window()->show();
+    QMetaObject::invokeMethod(browser, [this, id = browser->id()] { emit OnAfterCreated(id); }, Qt::QueuedConnection);
+    return browser->page();
 }
 
-void TChromium::applyPreferences(QWebEnginePage *page) const
-{
-    QWebEngineSettings *settings = page->settings();
-    // Qt WebEngine's one WebRTC knob: keep WebRTC off local interfaces whenever the policy asks
-    // for anything stricter than the default.
-    const bool restrictWebRtc = m_webrtcPolicy == hpDefaultPublicInterfaceOnly
-        || m_webrtcPolicy == hpDisableNonProxiedUDP || m_webrtcMultipleRoutes == STATE_DISABLED
-        || m_webrtcNonproxiedUdp == STATE_DISABLED;
-    settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, restrictWebRtc);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
-    settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
-}
-
-void TChromium::connectPage(Browser *browser)
-{
-    // The connections end with the browser: releaseBrowser() disconnects the page first.
-    QWebEnginePage *page = browser->page;
-    m_proxy->connectPage(page);
-    connect(page, &QWebEnginePage::loadingChanged, this, [this, browser](const QWebEngineLoadingInfo &info) {
-        browser->loading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
-        emitLoadingState(browser);
-    });
-    // History changes as a navigation commits, after the load started.
-    connect(page, &QWebEnginePage::urlChanged, this, [this, browser] { emitLoadingState(browser); });
-    connect(page, &QWebEnginePage::linkHovered, this,
-            [this, id = browser->id](const QString &url) { emit OnStatusMessage(id, url); });
-    connect(page, &QWebEnginePage::fullScreenRequested, this,
-            [this, id = browser->id](QWebEngineFullScreenRequest request) {
-                request.accept();
-                m_fullScreenId = request.toggleOn() ? id : 0;
-                emit OnFullScreenModeChange(id, request.toggleOn());
-            });
-    connectResponses(browser);
-    connectFaults(browser);
-    connectLoadErrors(browser);
-}
-
-bool TChromium::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Close) {
-        // A pop-up's window closed (by the user or by its page): the browser goes, once the
-        // engine has returned from whatever call brought the close.
-        for (Browser *browser : std::as_const(m_browsers)) {
-            if (browser->popup && browser->window == watched) {
-                QMetaObject::invokeMethod(this, [this, id = browser->id] { releaseBrowserById(id); },
-                                          Qt::QueuedConnection);
-                break;
-            }
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void TChromium::releaseBrowserById(int id)
-{
-    if (Browser *browser = browserById(id))
-        releaseBrowser(browser);
-}
-
-void TChromium::emitLoadingState(Browser *browser)
-{
-    QWebEngineHistory *history = browser->page->history();
-    emit OnLoadingStateChange(browser->id, browser->loading, history->canGoBack(), history->canGoForward());
-}
-
-void TChromium::releaseBrowser(Browser *browser)
+void TChromium::releaseBrowser(TBrowser *browser)
 {
     if (!m_browsers.removeOne(browser))
         return;
-    if (browser->id == m_mainId) {
+    if (browser->id() == m_mainId) {
         m_mainId = 0;
         m_mainCreated = false;
-        releaseDevTools();
+        m_downloads->setBrowserId(0);
     }
-    if (browser->view) {
-        QWebEngineView *view = browser->view;
-        browser->view = nullptr;
-        view->disconnect(this);
-        view->setPage(nullptr);
-        delete view;
-    }
-    delete browser->window;
-    cancelPermissionRequests(browser->page);
-    browser->page->disconnect(this);
-    delete browser->page;
+    browser->release();
     delete browser;
     HeapTrim::soon();
 }
 
-TChromium::Browser *TChromium::browserById(int id) const
+TBrowser *TChromium::browserById(int id) const
 {
-    for (Browser *browser : m_browsers)
-        if (browser->id == id)
+    for (TBrowser *browser : m_browsers)
+        if (browser->id() == id)
             return browser;
     return nullptr;
 }
 
-TChromium::Browser *TChromium::mainBrowser() const
+TBrowser *TChromium::mainBrowser() const
 {
     return m_mainId ? browserById(m_mainId) : nullptr;
 }
 
 void TChromium::LoadURL(const QString &url)
 {
-    if (!Initialized())
+    if (!Initialized() || m_proxy->holdLoad(url))
         return;
-    if (m_proxy->holdLoad(url))
-        return;
-    mainBrowser()->page->load(QUrl(url)); // as given: "file:///" + a path stays what it is
+    mainBrowser()->page()->load(QUrl(url)); // as given: "file:///" + a path stays what it is
 }
 
-void TChromium::GoBack() { triggerOnMainBrowser(QWebEnginePage::Back); }
-void TChromium::GoForward() { triggerOnMainBrowser(QWebEnginePage::Forward); }
-void TChromium::Reload() { triggerOnMainBrowser(QWebEnginePage::Reload); }
-void TChromium::StopLoad() { triggerOnMainBrowser(QWebEnginePage::Stop); }
-
-void TChromium::triggerOnMainBrowser(int action)
-{
-    if (Initialized())
-        mainBrowser()->page->triggerAction(QWebEnginePage::WebAction(action));
-}
+void TChromium::GoBack() { if (TBrowser *main = initializedMain()) main->page()->triggerAction(QWebEnginePage::Back); }
+void TChromium::GoForward() { if (TBrowser *main = initializedMain()) main->page()->triggerAction(QWebEnginePage::Forward); }
+void TChromium::Reload() { if (TBrowser *main = initializedMain()) main->page()->triggerAction(QWebEnginePage::Reload); }
+void TChromium::StopLoad() { if (TBrowser *main = initializedMain()) main->page()->triggerAction(QWebEnginePage::Stop); }
 
 void TChromium::NotifyMoveOrResizeStarted()
 {
-    if (!Initialized() || !mainBrowser()->view)
-        return;
-    // An open <select> list is a pop-up window of the view's own; it would stay behind at the old
-    // place. Other pop-ups (the program's menus) are not the engine's to close.
-    QWebEngineView *view = mainBrowser()->view;
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        if (window->windowType() != Qt::Popup || !window->isVisible())
-            continue;
-        for (QObject *owner = window->parent(); owner; owner = owner->parent()) {
-            if (owner == view) {
-                window->close();
-                break;
-            }
-        }
-    }
+    if (TBrowser *main = initializedMain())
+        main->closeViewPopups();
 }
 
 void TChromium::ExitFullScreen()
 {
-    if (Browser *browser = browserById(m_fullScreenId))
-        browser->page->triggerAction(QWebEnginePage::ExitFullScreen);
+    if (TBrowser *browser = browserById(m_fullScreenId))
+        browser->page()->triggerAction(QWebEnginePage::ExitFullScreen);
+}
+
+// Tools.
+
+QString TChromium::DocumentURL() const
+{
+    TBrowser *main = initializedMain();
+    return main ? main->page()->url().toString() : QString();
+}
+
+void TChromium::Print()
+{
+    if (TBrowser *main = initializedMain())
+        main->printLater();
+}
+
+void TChromium::PrintToPDF(const QString &aFilePath, const QString &, const QString &)
+{
+    // Title and address would fill the header and footer, which the PDF is printed without.
+    if (TBrowser *main = initializedMain(); main && !aFilePath.isEmpty())
+        m_tools->printToPdf(main->page(), aFilePath);
+}
+
+double TChromium::ZoomPercent() const { return m_tools->zoomPercent(); }
+void TChromium::IncZoomStep() { if (TBrowser *main = initializedMain()) m_tools->stepZoom(main->page(), 1); }
+void TChromium::DecZoomStep() { if (TBrowser *main = initializedMain()) m_tools->stepZoom(main->page(), -1); }
+void TChromium::ResetZoomStep() { if (TBrowser *main = initializedMain()) m_tools->resetZoom(main->page()); }
+void TChromium::ResolveHost(const QString &url) { m_tools->resolveHost(url); }
+
+void TChromium::SavePreferences(const QString &fileName)
+{
+    if (TBrowser *main = initializedMain(); main && !fileName.isEmpty())
+        m_preferences->save(fileName, main->page(), m_webrtc);
+}
+
+void TChromium::setBeforeDownloadHandler(QObject *owner, BeforeDownloadHandler::Function handler)
+{
+    m_downloads->handler().set(owner, std::move(handler));
+}
+
+// Proxy and custom header, kept by TProxyHandler.
+
+TProxySettings &TChromium::proxy() { return m_proxy->recorded(); }
+const TProxySettings &TChromium::proxy() const { return m_proxy->recorded(); }
+QString TChromium::CustomHeaderName() const { return m_proxy->headerName(); }
+QString TChromium::CustomHeaderValue() const { return m_proxy->headerValue(); }
+void TChromium::setCustomHeaderName(const QString &name) { m_proxy->setHeader(name, m_proxy->headerValue()); }
+void TChromium::setCustomHeaderValue(const QString &value) { m_proxy->setHeader(m_proxy->headerName(), value); }
+QStringList TChromium::ProxySwitches() const { return m_proxy->switches(); }
+void TChromium::RevertProxyToInForce() { m_proxy->revertToInForce(); }
+
+TChromium::TProxyUpdate TChromium::UpdatePreferences()
+{
+    if (!Initialized())
+        return TProxyUpdate::Applied;
+    for (TBrowser *browser : std::as_const(m_browsers))
+        browser->applyPreferences(m_webrtc.publicInterfacesOnly());
+    switch (m_proxy->apply()) {
+    case TProxyHandler::Update::Applied:
+        return TProxyUpdate::Applied;
+    case TProxyHandler::Update::NeedsRestart:
+        return TProxyUpdate::NeedsRestart;
+    case TProxyHandler::Update::Invalid:
+        break;
+    }
+    return TProxyUpdate::Invalid;
+}
+
+TRestartState TChromium::RestartState() const
+{
+    TRestartState state;
+    state.proxySwitches = m_proxy->switches();
+    state.carried.systemProxy = m_proxy->recordsSystemProxy();
+    state.carried.headerName = m_proxy->headerName();
+    state.carried.headerValue = m_proxy->headerValue();
+    return state;
+}
+
+// Frames and developer tools.
+
+void TChromium::GetFrameIdentifiers(std::function<void(bool ok, const QList<qint64> &ids)> done)
+{
+    queryFrames(this, initializedMain(), [done](bool ok, const Frames &frames) {
+        QList<qint64> ids;
+        for (const TDevToolsChannel::Frame &frame : frames)
+            ids.append(TDevToolsChannel::frameIdentifier(frame.id));
+        done(ok, ids);
+    });
+}
+
+void TChromium::GetFrameNames(std::function<void(bool ok, const QStringList &names)> done)
+{
+    queryFrames(this, initializedMain(), [done](bool ok, const Frames &frames) {
+        QStringList names;
+        for (const TDevToolsChannel::Frame &frame : frames)
+            names.append(frame.name);
+        done(ok, names);
+    });
+}
+
+void TChromium::ShowDevTools(const QPoint &inspectAt, TCEFWindowParent *host)
+{
+    if (TBrowser *main = initializedMain(); main && host)
+        if (TDevToolsHost *devTools = main->ensureDevTools())
+            devTools->open(host, inspectAt);
+}
+
+void TChromium::CloseDevTools(TCEFWindowParent *host)
+{
+    if (TBrowser *main = initializedMain(); main && main->devTools())
+        main->devTools()->close(host);
+}
+
+// Faults and permissions.
+
+QWidget *TChromium::BrowserWidget(int browserId) const
+{
+    const TBrowser *browser = browserById(browserId);
+    return browser ? browser->view() : nullptr;
+}
+
+void TChromium::ReloadBrowser(int browserId)
+{
+    if (TBrowser *browser = browserById(browserId))
+        browser->page()->triggerAction(QWebEnginePage::Reload);
+}
+
+void TChromium::ContinuePermission(int requestId, bool allow)
+{
+    for (TBrowser *browser : std::as_const(m_browsers))
+        if (browser->continuePermission(requestId, allow))
+            return;
+}
+
+// Page script, text and snapshots.
+
+void TChromium::ExecuteJavaScript(int browserId, const QString &code, const QString &, int)
+{
+    if (TBrowser *browser = browserById(browserId))
+        browser->page()->runJavaScript(code);
+}
+
+void TChromium::RetrieveHTML() { retrieveMainFrame(true); }
+void TChromium::RetrieveText() { retrieveMainFrame(false); }
+
+void TChromium::retrieveMainFrame(bool html)
+{
+    TBrowser *main = initializedMain();
+    if (!main)
+        return;
+    // A page that goes away answers its pending requests with empty text; that is no result.
+    auto deliver = [this, browser = QPointer<TBrowser>(main)](const QString &text) {
+        if (browser && m_browsers.contains(browser))
+            emit OnTextResultAvailable(text);
+    };
+    if (html)
+        main->page()->toHtml(deliver);
+    else
+        main->page()->toPlainText(deliver);
+}
+
+bool TChromium::TakeSnapshot(QImage &bitmap)
+{
+    TBrowser *main = initializedMain();
+    const QImage image = main ? main->snapshot() : QImage();
+    if (image.isNull())
+        return false;
+    bitmap = image;
+    return true;
 }

@@ -4,33 +4,41 @@
 // (signals named after the engine's events, carrying the id of the browser that raised them: the
 // main browser or a pop-up). Every signal is emitted on the UI thread; handlers connected with
 // direct connections run inside the engine's callback, so they must not open dialogs (post instead).
+// The questions answered through a reference (the menu to fill, the key to swallow, where a
+// download goes) are no signals: each has one handler (TOwnedHandler), which the window sets;
+// setting another replaces it.
+//
+// TChromium is a facade; the state lives in the objects behind it:
+// - TBrowser, one per browser (main and pop-ups): its page, view and window, its load handler
+//   (TBrowserLoad), keys, context menu, permission questions, and the main one's developer
+//   tools (TDevToolsHost);
+// - TPageTools: zoom step, PDF queue, host resolution; TDownloads: the profile's downloads;
+//   TPreferenceSaver: SavePreferences; TProxyHandler: the proxy and the custom header.
 
 #include "engine/TContextMenu.h"
 #include "engine/TDownloadItem.h"
 #include "engine/TProxySwitches.h"
 #include "engine/TRestart.h"
 #include "engine/TKeyMessage.h"
+#include "engine/TOwnedHandler.h"
 
 #include <QList>
 #include <QObject>
 #include <QPoint>
-#include <QPointer>
-#include <QSet>
 #include <QUrl>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-class QContextMenuEvent;
 class QImage;
-class QWebEngineDownloadRequest;
-class TPrefValue;
-class TPreferencesFile;
 class QWebEnginePage;
 class QWidget;
+class TBrowser;
 class TCEFWindowParent;
-class TDevToolsHost;
+class TDownloads;
+class TPageTools;
+class TPreferenceSaver;
 class TProxyHandler;
 
 enum TCefWebRTCHandlingPolicy {
@@ -41,6 +49,20 @@ enum TCefWebRTCHandlingPolicy {
 };
 
 enum TCefState { STATE_DEFAULT, STATE_ENABLED, STATE_DISABLED };
+
+// The component's WebRTC properties; Qt WebEngine takes them as one page setting.
+struct TWebRtcPreferences {
+    TCefWebRTCHandlingPolicy policy = hpDefault;
+    TCefState multipleRoutes = STATE_DEFAULT;
+    TCefState nonproxiedUdp = STATE_DEFAULT;
+    // Qt WebEngine's one WebRTC knob: keep WebRTC off local interfaces whenever the policy asks
+    // for anything stricter than the default.
+    bool publicInterfacesOnly() const
+    {
+        return policy == hpDefaultPublicInterfaceOnly || policy == hpDisableNonProxiedUDP
+            || multipleRoutes == STATE_DISABLED || nonproxiedUdp == STATE_DISABLED;
+    }
+};
 
 // How a page's renderer ended.
 enum TCefTerminationStatus : int {
@@ -98,7 +120,7 @@ public:
     // browser); OnFullScreenModeChange follows. Nothing while no page is in full screen.
     void ExitFullScreen();
 
-    // Tools (TChromiumTools.cpp), on the main browser; nothing until it exists.
+    // Tools, on the main browser; nothing until it exists.
     // The engine's print dialog for the main browser's page, then the page printed at PrintResolution.
     void Print();
     static constexpr int PrintResolution = 300; // dots per inch
@@ -158,19 +180,19 @@ signals:
 public:
 
     // Recorded now, applied to every browser when it is created.
-    void setWebRTCIPHandlingPolicy(TCefWebRTCHandlingPolicy policy) { m_webrtcPolicy = policy; }
-    void setWebRTCMultipleRoutes(TCefState state) { m_webrtcMultipleRoutes = state; }
-    void setWebRTCNonproxiedUDP(TCefState state) { m_webrtcNonproxiedUdp = state; }
-    TCefWebRTCHandlingPolicy WebRTCIPHandlingPolicy() const { return m_webrtcPolicy; }
-    TCefState WebRTCMultipleRoutes() const { return m_webrtcMultipleRoutes; }
-    TCefState WebRTCNonproxiedUDP() const { return m_webrtcNonproxiedUdp; }
+    void setWebRTCIPHandlingPolicy(TCefWebRTCHandlingPolicy policy) { m_webrtc.policy = policy; }
+    void setWebRTCMultipleRoutes(TCefState state) { m_webrtc.multipleRoutes = state; }
+    void setWebRTCNonproxiedUDP(TCefState state) { m_webrtc.nonproxiedUdp = state; }
+    TCefWebRTCHandlingPolicy WebRTCIPHandlingPolicy() const { return m_webrtc.policy; }
+    TCefState WebRTCMultipleRoutes() const { return m_webrtc.multipleRoutes; }
+    TCefState WebRTCNonproxiedUDP() const { return m_webrtc.nonproxiedUdp; }
 
     // Preferences: writes every preference of the main browser's profile to fileName as text, one
     // "path : value" line each. Nothing for an empty name or without a browser; otherwise
     // OnPrefsAvailable follows, queued, in the order of the calls.
     void SavePreferences(const QString &fileName);
 
-    // Frames and developer tools (TChromiumDevTools.cpp).
+    // Frames and developer tools, through the main browser's DevTools page.
     // Frame data of the main browser's page, every frame (nested, named, unnamed, cross-origin), main
     // frame first, then document order. done runs later on the UI thread exactly once; ok false (and
     // an empty list) while there is no browser, on a channel failure or a timeout. Ids: the engine's
@@ -183,7 +205,7 @@ public:
     // Detaches the developer tools from host and closes them.
     void CloseDevTools(TCEFWindowParent *host);
 
-    // When a page's renderer ends, and what pages ask to be allowed (TChromiumFaults.cpp).
+    // When a page's renderer ends, and what pages ask to be allowed.
     // The widget showing that browser's page: inside the main browser's host, or a pop-up's window.
     QWidget *BrowserWidget(int browserId) const;
     // Loads that browser's page again; after its renderer ended, a new one shows it.
@@ -192,9 +214,7 @@ public:
     // no longer waiting.
     void ContinuePermission(int requestId, bool allow);
 
-    // Context menu, page script, page text, snapshots and printing
-    // (TChromiumContextMenu.cpp, TChromiumPageCommands.cpp).
-public:
+    // Context menu, page script, page text, snapshots and printing.
     // Runs code in the main frame of that browser (main or pop-up); nothing without it. Qt runs
     // scripts without a source address, so scriptUrl and startLine only label the call.
     void ExecuteJavaScript(int browserId, const QString &code, const QString &scriptUrl, int startLine);
@@ -203,25 +223,51 @@ public:
     void RetrieveText();
     // What the main browser's view shows; false without a browser or when nothing could be taken.
     bool TakeSnapshot(QImage &bitmap);
-signals:
+
     // A right-click: the engine's own menu is in model; the handler may append to it.
-    void OnBeforeContextMenu(int browserId, const TContextMenuParams &params, TMenuModel &model);
+    using ContextMenuHandler = TOwnedHandler<int, const TContextMenuParams &, TMenuModel &>;
+    void setContextMenuHandler(QObject *owner, ContextMenuHandler::Function handler)
+    {
+        m_contextMenuHandler.set(owner, std::move(handler));
+    }
+    template <typename Owner>
+    void setContextMenuHandler(Owner *owner, void (Owner::*handler)(int, const TContextMenuParams &, TMenuModel &))
+    {
+        m_contextMenuHandler.set(owner, handler);
+    }
+signals:
     // An item the handler appended was chosen; the engine's own items never come here.
     void OnContextMenuCommand(int browserId, const TContextMenuParams &params, int commandId);
     void OnTextResultAvailable(const QString &aText);
-private:
-    void setUpPageCommands(int browserId);
-    void showContextMenu(int browserId, QContextMenuEvent *event);
-    void retrieveMainFrame(bool html);
-    void printPage(int browserId);
+
+public:
+    // A download is about to start: the handler must call callback.Continue() before returning,
+    // or it does not start.
+    using BeforeDownloadHandler =
+        TOwnedHandler<int, const TDownloadItem &, const QString &, TBeforeDownloadCallback &>;
+    void setBeforeDownloadHandler(QObject *owner, BeforeDownloadHandler::Function handler);
+    template <typename Owner>
+    void setBeforeDownloadHandler(Owner *owner, void (Owner::*handler)(int, const TDownloadItem &, const QString &,
+                                                                        TBeforeDownloadCallback &))
+    {
+        setBeforeDownloadHandler(owner, BeforeDownloadHandler::bind(owner, handler));
+    }
+    // A key the page of a browser (main or pop-up) did not consume; Result true swallows it.
+    using KeyEventHandler = TOwnedHandler<int, const TNativeKeyMessage &, bool &>;
+    void setKeyEventHandler(QObject *owner, KeyEventHandler::Function handler)
+    {
+        m_keyEventHandler.set(owner, std::move(handler));
+    }
+    template <typename Owner>
+    void setKeyEventHandler(Owner *owner, void (Owner::*handler)(int, const TNativeKeyMessage &, bool &))
+    {
+        m_keyEventHandler.set(owner, handler);
+    }
 
 signals:
     void OnAfterCreated(int browserId);
     void OnLoadingStateChange(int browserId, bool isLoading, bool canGoBack, bool canGoForward);
     void OnStatusMessage(int browserId, const QString &value);
-    // The handler must call callback.Continue() before returning, or the download does not start.
-    void OnBeforeDownload(int browserId, const TDownloadItem &item, const QString &suggestedName,
-                          TBeforeDownloadCallback &callback);
     // Whenever what a download shows changes; one that the engine resumes goes on under its first path.
     void OnDownloadUpdated(int browserId, const TDownloadItem &item);
     void OnFullScreenModeChange(int browserId, bool fullscreen);
@@ -230,13 +276,10 @@ signals:
     // Preferences: the end of SavePreferences; ok false when nothing could be written.
     void OnPrefsAvailable(bool ok);
 
-    // Responses and developer tools (TChromiumDevTools.cpp).
     // Each response for a request of a browser's main frame (the document and every sub-resource it
     // loads); responses of sub-frames are not raised. Until the engine's protocol channel is up, the
     // main frame's document as the public load events report it (URL, HTTP status, MIME type).
     void OnResourceResponse(int browserId, const TResourceResponse &response);
-    // A key the page of a browser (main or pop-up) did not consume; Result true swallows it.
-    void OnKeyEvent(int browserId, const TNativeKeyMessage &osEvent, bool &Result);
     // The renderer of that browser's page ended; the page shows nothing until it loads again.
     void OnRenderProcessTerminated(int browserId, TCefTerminationStatus status, int exitCode);
     // A page of that browser asks for permission; the page waits until ContinuePermission(requestId).
@@ -245,7 +288,6 @@ signals:
     // The page no longer waits for that answer (it went away, or its browser closed).
     void OnPermissionRequestCanceled(int requestId);
 
-    // Failed loads (TChromiumLoadErrors.cpp).
     // A browser's (main or pop-up) main-frame load failed: the site could not be reached, the
     // connection broke, its certificate was refused, or the stall guard stopped it (ERR_TIMED_OUT).
     // errorCode is the engine's network error (TCefErrorCode.h), errorText its name as the engine
@@ -253,65 +295,36 @@ signals:
     // engine shows none. A load the user or a newer load stopped is no failure.
     void OnLoadError(int browserId, int errorCode, const QString &errorText, const QString &failedUrl);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    struct Browser;
-    friend class TBrowserPage;
     friend class TChromiumProbe;
 
-    Browser *addBrowser(QWidget *hostOrNull);
+    TBrowser *addBrowser(TCEFWindowParent *hostOrNull);
     QWebEnginePage *createPopup();
-    void applyPreferences(QWebEnginePage *page) const;
-    void connectPage(Browser *browser);
-    void releaseBrowser(Browser *browser);
-    void releaseBrowserById(int id);
-    Browser *browserById(int id) const;
-    Browser *mainBrowser() const;
-    void emitLoadingState(Browser *browser);
-    void triggerOnMainBrowser(int webAction);
-    void handleDownloadRequest(QWebEngineDownloadRequest *download);
-    void setZoomStep(int step);
-    void printNextPdf();
-    QStringList m_pdfQueue; // files to print, the one printing first
+    // Re-emits a browser's event as the component's, with the browser's id.
+    template <typename... Args>
+    void forward(TBrowser *browser, void (TBrowser::*event)(Args...), void (TChromium::*signal)(int, Args...));
+    void releaseBrowser(TBrowser *browser);
+    TBrowser *browserById(int id) const;
+    TBrowser *mainBrowser() const;
+    TBrowser *initializedMain() const { return Initialized() ? mainBrowser() : nullptr; }
+    void retrieveMainFrame(bool html);
     TProxySettings &proxy();
     const TProxySettings &proxy() const;
 
-    // Frames, responses and developer tools (TChromiumDevTools.cpp).
-    void createDevTools(Browser *browser);
-    void releaseDevTools();
-    void connectResponses(Browser *browser);
-    void connectKeys(Browser *browser);
-    void connectFaults(Browser *browser);
-    struct PermissionRequest;
-    // Those of page, and those whose page has gone; the window is told of each.
-    void cancelPermissionRequests(const QWebEnginePage *page);
-    void cancelPermissionRequest(PermissionRequest *request);
-    QList<PermissionRequest *> m_permissionRequests;
-    int m_nextPermissionRequestId = 1;
-    TDevToolsHost *m_devTools = nullptr;
-    // Browsers whose current load began before the channel reported them: that load is reported
-    // from its events.
-    QSet<int> m_loadsFromEvents;
+    // Answered through a reference; TBrowser asks them.
+    ContextMenuHandler m_contextMenuHandler;
+    KeyEventHandler m_keyEventHandler;
 
-    // Failed loads and the stall guard (TChromiumLoadErrors.cpp).
-    void connectLoadErrors(Browser *browser);
-    int m_stallTimeoutMs = 30000; // a main-frame load without progress for this long is stopped
-
-    QList<Browser *> m_browsers;
+    QList<TBrowser *> m_browsers;
     int m_mainId = 0;
     int m_nextId = 1;
     bool m_mainCreated = false;
     bool m_creating = false;
-    int m_fullScreenId = 0; // the browser whose page is in full screen
-    int m_zoomStep = 6;     // 100 %
-    TProxyHandler *m_proxy = nullptr;
-    TCefWebRTCHandlingPolicy m_webrtcPolicy = hpDefault;
-    TCefState m_webrtcMultipleRoutes = STATE_DEFAULT;
-    TCefState m_webrtcNonproxiedUdp = STATE_DEFAULT;
-
-    // Preferences (TChromiumPreferences.cpp)
-    TPrefValue preferenceTree() const;
-    TPreferencesFile *m_prefsFile = nullptr;
+    int m_fullScreenId = 0;       // the browser whose page is in full screen
+    int m_stallTimeoutMs = 30000; // for browsers made from now on (TChromiumProbe sets it)
+    TWebRtcPreferences m_webrtc;
+    TProxyHandler *m_proxy;
+    TPageTools *m_tools;
+    TDownloads *m_downloads;
+    TPreferenceSaver *m_preferences;
 };

@@ -31,7 +31,7 @@ public:
     bool IsEditable() const { return m_editable; }
 
 private:
-    friend class TChromium;
+    friend class TBrowser;
     QPoint m_point;
     QString m_linkUrl;
     QString m_sourceUrl; // the image's or media's address
@@ -49,7 +49,7 @@ public:
     void AddItem(int commandId, const QString &caption);
 
 private:
-    friend class TChromium;
+    friend class TBrowser;
     TMenuModel(QMenu *menu, std::function<void(int commandId)> chosen)
         : m_menu(menu), m_chosen(std::move(chosen))
     {

@@ -1,10 +1,11 @@
 #pragma once
-// Inside the engine layer only: the main browser's developer tools and the protocol channel that
-// their page carries. While the tools are closed the page is lean (TDevToolsFrontEnd): the channel
-// runs and the front end's app never boots, so the inspected page gets only the domains the
-// channel enables. Opening puts the real front end, in a view of its own, in its place; closing
-// puts a new lean page back, which ends the front end's session with the inspected page (a page
-// paused in its debugger runs on). A page is never moved from one view to another. UI thread.
+// Inside the engine layer only: the main browser's developer tools (its TBrowser owns them) and the
+// protocol channel that their page carries, through which pop-ups are reached too. While the tools
+// are closed the page is lean (TDevToolsFrontEnd): the channel runs and the front end's app never
+// boots, so the inspected page gets only the domains the channel enables. Opening puts the real
+// front end, in a view of its own, in its place; closing puts a new lean page back, which ends the
+// front end's session with the inspected page (a page paused in its debugger runs on). A page is
+// never moved from one view to another. UI thread.
 
 #include "engine/TChromium.h"
 

@@ -8,7 +8,6 @@
 class TDownloadItem
 {
 public:
-    bool IsValid() const { return m_valid; }
     bool IsInProgress() const { return m_inProgress; }
     bool IsComplete() const { return m_complete; }
     bool IsCanceled() const { return m_canceled; }
@@ -22,7 +21,6 @@ public:
 
 private:
     friend class TDownloadWatch;
-    bool m_valid = false;
     bool m_inProgress = false;
     bool m_complete = false;
     bool m_canceled = false;

@@ -299,8 +299,8 @@ void TestContextMenu::windowItemsAfterTheEnginesOwn()
     QVERIFY(!at.isNull());
 
     QList<TContextMenuParams> raised;
-    connect(m_window->browser(), &TChromium::OnBeforeContextMenu, this,
-            [&](int, const TContextMenuParams &params, TMenuModel &) { raised << params; });
+    TChromiumProbe::watchContextMenus(*m_window->browser(), this,
+                                      [&](int, const TContextMenuParams &params) { raised << params; });
     QMenu *menu = rightClick(target, at);
     QVERIFY(menu);
     QCOMPARE(raised.size(), 1);

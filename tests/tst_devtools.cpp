@@ -188,8 +188,8 @@ void TestDevTools::init()
     m_window->installEventFilter(&m_log);
     connect(chromium(), &TChromium::OnResourceResponse, this,
             [this](int id, const TResourceResponse &response) { m_responses.append({id, response}); });
-    connect(chromium(), &TChromium::OnKeyEvent, this,
-            [this](int, const TNativeKeyMessage &message, bool &) { m_keys.append(message); });
+    TChromiumProbe::watchKeyEvents(*chromium(), this,
+                                   [this](int, const TNativeKeyMessage &message) { m_keys.append(message); });
 }
 
 void TestDevTools::cleanup()
@@ -428,7 +428,9 @@ void TestDevTools::lastResponseAnImage()
     QVERIFY(m_window.showAndWaitForHome());
     waitForChannel();
     load(homeUrl("/responses/page.html"));
-    QVERIFY(waitForResponse("/responses/dot.png") >= 0);
+    // The page's icon too: on a busy machine it came after the late image.
+    for (const char *resource : {"/responses/dot.png", "/favicon.ico"})
+        QVERIFY2(waitForResponse(resource) >= 0, resource);
     view()->page()->runJavaScript("var image = new Image(); image.src = '/responses/late.png'; "
                                   "document.body.appendChild(image);");
     const int late = waitForResponse("/responses/late.png");

@@ -1,50 +1,78 @@
 #include "engine/testing/TChromiumProbe.h"
 
-#include "engine/TChromiumBrowser.h"
+#include "engine/TBrowser.h"
+#include "engine/TBrowserLoad.h"
 #include "engine/TDevToolsChannel.h"
 #include "engine/TDevToolsFrontEnd.h"
 #include "engine/TDevToolsHost.h"
 
+namespace {
+
+// The handler in place, then the watch.
+template <typename... Args, typename Watch>
+void watchHandler(TOwnedHandler<Args...> &handler, QObject *context, Watch watch)
+{
+    QObject *owner = handler.owner() ? handler.owner() : context;
+    handler.set(owner, [handler, context = QPointer<QObject>(context), watch](Args... args) {
+        handler(args...);
+        if (context)
+            watch(args...);
+    });
+}
+
+} // namespace
+
+TDevToolsHost *TChromiumProbe::devToolsOf(const TChromium &chromium)
+{
+    TBrowser *main = chromium.mainBrowser();
+    return main ? main->devTools() : nullptr;
+}
+
 QWebEngineView *TChromiumProbe::mainView(const TChromium &chromium)
 {
-    TChromium::Browser *browser = chromium.mainBrowser();
-    return browser ? browser->view.data() : nullptr;
+    TBrowser *browser = chromium.mainBrowser();
+    return browser ? browser->view() : nullptr;
 }
 
 QList<QWebEngineView *> TChromiumProbe::popupViews(const TChromium &chromium)
 {
     QList<QWebEngineView *> views;
-    for (TChromium::Browser *browser : chromium.m_browsers)
-        if (browser->popup && browser->view)
-            views << browser->view;
+    for (TBrowser *browser : chromium.m_browsers)
+        if (browser->isPopup() && browser->view())
+            views << browser->view();
     return views;
 }
 
 QWebEnginePage *TChromiumProbe::devToolsPage(const TChromium &chromium)
 {
-    return chromium.m_devTools ? chromium.m_devTools->page() : nullptr;
+    TDevToolsHost *devTools = devToolsOf(chromium);
+    return devTools ? devTools->page() : nullptr;
 }
 
 bool TChromiumProbe::devToolsChannelUp(const TChromium &chromium)
 {
-    return chromium.m_devTools && chromium.m_devTools->channel()->isUp();
+    TDevToolsHost *devTools = devToolsOf(chromium);
+    return devTools && devTools->channel()->isUp();
 }
 
 bool TChromiumProbe::devToolsChannelWatches(const TChromium &chromium, int browserId)
 {
     const int key = chromium.IsMainBrowser(browserId) ? 0 : browserId;
-    return chromium.m_devTools && chromium.m_devTools->channel()->watches(key);
+    TDevToolsHost *devTools = devToolsOf(chromium);
+    return devTools && devTools->channel()->watches(key);
 }
 
 void TChromiumProbe::setDevToolsTimeout(const TChromium &chromium, int ms)
 {
-    if (chromium.m_devTools)
-        chromium.m_devTools->setTimeout(ms);
+    if (TDevToolsHost *devTools = devToolsOf(chromium))
+        devTools->setTimeout(ms);
 }
 
 void TChromiumProbe::setStallTimeout(TChromium &chromium, int ms)
 {
     chromium.m_stallTimeoutMs = ms;
+    for (TBrowser *browser : std::as_const(chromium.m_browsers))
+        browser->load()->setStallTimeout(ms);
 }
 
 int TChromiumProbe::stallTimeout(const TChromium &chromium)
@@ -54,11 +82,26 @@ int TChromiumProbe::stallTimeout(const TChromium &chromium)
 
 bool TChromiumProbe::devToolsPageIsLean(const TChromium &chromium)
 {
-    return chromium.m_devTools && chromium.m_devTools->page()->isLean();
+    TDevToolsHost *devTools = devToolsOf(chromium);
+    return devTools && devTools->page()->isLean();
 }
 
 void TChromiumProbe::setDevToolsRenewal(const TChromium &chromium, int loads)
 {
-    if (chromium.m_devTools)
-        chromium.m_devTools->setLoadsPerRenewal(loads);
+    if (TDevToolsHost *devTools = devToolsOf(chromium))
+        devTools->setLoadsPerRenewal(loads);
+}
+
+void TChromiumProbe::watchContextMenus(TChromium &chromium, QObject *context,
+                                       std::function<void(int, const TContextMenuParams &)> watch)
+{
+    watchHandler(chromium.m_contextMenuHandler, context,
+                 [watch](int id, const TContextMenuParams &params, TMenuModel &) { watch(id, params); });
+}
+
+void TChromiumProbe::watchKeyEvents(TChromium &chromium, QObject *context,
+                                    std::function<void(int, const TNativeKeyMessage &)> watch)
+{
+    watchHandler(chromium.m_keyEventHandler, context,
+                 [watch](int id, const TNativeKeyMessage &key, bool &) { watch(id, key); });
 }

@@ -4,9 +4,15 @@
 
 #include <QList>
 
+#include <functional>
+
+class QObject;
 class QWebEnginePage;
 class QWebEngineView;
 class TChromium;
+class TContextMenuParams;
+class TDevToolsHost;
+struct TNativeKeyMessage;
 
 class TChromiumProbe
 {
@@ -34,4 +40,14 @@ public:
     static bool devToolsPageIsLean(const TChromium &chromium);
     // After how many main-frame loads the closed tools' lean page is made anew.
     static void setDevToolsRenewal(const TChromium &chromium, int loads);
+
+    // What the window's handler is asked, seen after it answers, while context lives. The handler
+    // stays the window's: these only watch.
+    static void watchContextMenus(TChromium &chromium, QObject *context,
+                                  std::function<void(int browserId, const TContextMenuParams &params)> watch);
+    static void watchKeyEvents(TChromium &chromium, QObject *context,
+                               std::function<void(int browserId, const TNativeKeyMessage &key)> watch);
+
+private:
+    static TDevToolsHost *devToolsOf(const TChromium &chromium);
 };

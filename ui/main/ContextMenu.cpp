@@ -72,7 +72,7 @@ const TMenuCommand *commandById(int id)
 
 void TMainWindowFrm::connectContextMenu()
 {
-    connect(Chromium1, &TChromium::OnBeforeContextMenu, this, &TMainWindowFrm::Chromium1BeforeContextMenu);
+    Chromium1->setContextMenuHandler(this, &TMainWindowFrm::Chromium1BeforeContextMenu);
     connect(Chromium1, &TChromium::OnContextMenuCommand, this, &TMainWindowFrm::Chromium1ContextMenuCommand);
 }
 

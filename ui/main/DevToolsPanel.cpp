@@ -15,7 +15,7 @@
 
 void TMainWindowFrm::connectDevTools()
 {
-    connect(Chromium1, &TChromium::OnKeyEvent, this, &TMainWindowFrm::Chromium1KeyEvent);
+    Chromium1->setKeyEventHandler(this, &TMainWindowFrm::Chromium1KeyEvent);
     ApplicationEvents1 = new TApplicationEvents(this);
     ApplicationEvents1->setObjectName(QStringLiteral("ApplicationEvents1"));
     ApplicationEvents1->setOnMessage([this](QWidget *receiver, const TNativeKeyMessage &Msg, bool &Handled) {

@@ -6,15 +6,13 @@
 
 void TMainWindowFrm::connectDownloads()
 {
-    connect(Chromium1, &TChromium::OnBeforeDownload, this, &TMainWindowFrm::Chromium1BeforeDownload);
+    Chromium1->setBeforeDownloadHandler(this, &TMainWindowFrm::Chromium1BeforeDownload);
     connect(Chromium1, &TChromium::OnDownloadUpdated, this, &TMainWindowFrm::Chromium1DownloadUpdated);
 }
 
-void TMainWindowFrm::Chromium1BeforeDownload(int, const TDownloadItem &downloadItem, const QString &suggestedName,
+void TMainWindowFrm::Chromium1BeforeDownload(int, const TDownloadItem &, const QString &suggestedName,
                                              TBeforeDownloadCallback &callback)
 {
-    if (!downloadItem.IsValid())
-        return;
     const QString path =
         DownloadTarget::pathFor(DownloadTarget::DocumentsFolder(), suggestedName, m_downloadTargets);
     // Until it ends, the name is taken even though the file may not exist yet.

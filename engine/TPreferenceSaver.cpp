@@ -1,8 +1,4 @@
-// SavePreferences: the preferences the program and the engine use, each read from where it lives
-// (the main page's settings, the profile, the proxy, the component's WebRTC properties) at the
-// moment of the call, written as text off the UI thread.
-#include "engine/TChromium.h"
-#include "engine/TChromiumBrowser.h"
+#include "engine/TPreferenceSaver.h"
 
 #include "engine/EngineSwitches.h"
 #include "engine/ProxyPreference.h"
@@ -10,6 +6,7 @@
 #include "engine/TPreferencesFile.h"
 
 #include <QNetworkProxyFactory>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
@@ -87,10 +84,11 @@ QString nameOf(Enum value, std::initializer_list<std::pair<Enum, const char *>> 
 
 } // namespace
 
-TPrefValue TChromium::preferenceTree() const
+TPreferenceSaver::TPreferenceSaver(QObject *parent) : QObject(parent) {}
+
+TPrefValue TPreferenceSaver::tree(const QWebEnginePage *page, const TWebRtcPreferences &webrtc)
 {
     TPrefValue tree = TPrefValue::dictionary();
-    QWebEnginePage *page = mainBrowser()->page;
     const QWebEngineSettings *settings = page->settings();
     for (const auto &setting : settingPaths)
         tree.setPath(QLatin1String(setting.path), settings->testAttribute(setting.setting));
@@ -125,25 +123,23 @@ TPrefValue TChromium::preferenceTree() const
 
     // The component's values; Chromium's defaults allow multiple routes and non-proxied UDP.
     tree.setPath(QStringLiteral("webrtc.ip_handling_policy"),
-                 nameOf(m_webrtcPolicy, {{hpDefault, "default"},
+                 nameOf(webrtc.policy, {{hpDefault, "default"},
                                          {hpDefaultPublicAndPrivateInterfaces, "default_public_and_private_interfaces"},
                                          {hpDefaultPublicInterfaceOnly, "default_public_interface_only"},
                                          {hpDisableNonProxiedUDP, "disable_non_proxied_udp"}}));
-    tree.setPath(QStringLiteral("webrtc.multiple_routes_enabled"), m_webrtcMultipleRoutes != STATE_DISABLED);
-    tree.setPath(QStringLiteral("webrtc.nonproxied_udp_enabled"), m_webrtcNonproxiedUdp != STATE_DISABLED);
+    tree.setPath(QStringLiteral("webrtc.multiple_routes_enabled"), webrtc.multipleRoutes != STATE_DISABLED);
+    tree.setPath(QStringLiteral("webrtc.nonproxied_udp_enabled"), webrtc.nonproxiedUdp != STATE_DISABLED);
 
     // The engine lists a dictionary's keys sorted.
     return tree.sortedKeys();
 }
 
-void TChromium::SavePreferences(const QString &fileName)
+void TPreferenceSaver::save(const QString &fileName, const QWebEnginePage *page, const TWebRtcPreferences &webrtc)
 {
-    if (fileName.isEmpty() || !Initialized())
-        return;
-    if (!m_prefsFile) {
-        m_prefsFile = new TPreferencesFile(this);
-        connect(m_prefsFile, &TPreferencesFile::written, this, &TChromium::OnPrefsAvailable);
+    if (!m_file) {
+        m_file = new TPreferencesFile(this);
+        connect(m_file, &TPreferencesFile::written, this, &TPreferenceSaver::saved);
     }
-    const QString text = PreferencesText::format(preferenceTree(), QLocale::system());
-    m_prefsFile->write(fileName, PreferencesText::encode(text, QStringConverter::System));
+    const QString text = PreferencesText::format(tree(page, webrtc), QLocale::system());
+    m_file->write(fileName, PreferencesText::encode(text, QStringConverter::System));
 }

@@ -1,17 +1,16 @@
-// The tools the window's tools menu offers: printing to PDF, zoom steps, host resolution, the
-// page's address.
-#include "engine/TChromium.h"
-#include "engine/TChromiumBrowser.h"
+#include "engine/TPageTools.h"
+
+#include "engine/TCefErrorCode.h"
 
 #include <QHostInfo>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPointer>
 #include <QTimer>
-#include <QWebEngineSettings>
 #include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
 
-#include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -20,49 +19,30 @@ namespace {
 constexpr int ZoomSteps[] = {25, 33, 50, 67, 75, 90, 100, 110, 125, 150, 175, 200, 250, 300, 400, 500};
 constexpr int DefaultZoomStep = 6;
 constexpr int LastZoomStep = int(std::size(ZoomSteps)) - 1;
-
-// The engine's own error numbers (net_error_list), so a failure reads the same as the engine's.
-constexpr int ErrFailed = -2;
-constexpr int ErrInvalidUrl = -300;
-constexpr int ErrNameNotResolved = -105;
+static_assert(ZoomSteps[DefaultZoomStep] == 100);
 
 } // namespace
 
-QString TChromium::DocumentURL() const
-{
-    return Initialized() ? mainBrowser()->page->url().toString() : QString();
-}
+TPageTools::TPageTools(QObject *parent) : QObject(parent), m_zoomStep(DefaultZoomStep) {}
 
-void TChromium::Print()
+void TPageTools::printToPdf(QWebEnginePage *page, const QString &filePath)
 {
-    if (Initialized())
-        QMetaObject::invokeMethod(this, [this, id = m_mainId] { printPage(id); }, Qt::QueuedConnection);
-}
-
-void TChromium::PrintToPDF(const QString &aFilePath, const QString &aTitle, const QString &aURL)
-{
-    // Title and address would fill the header and footer, which the PDF is printed without.
-    Q_UNUSED(aTitle);
-    Q_UNUSED(aURL);
-    if (!Initialized() || aFilePath.isEmpty())
-        return;
     // The engine prints one PDF at a time: the others wait their turn, so each gets its own outcome.
-    m_pdfQueue.append(aFilePath);
+    m_pdfQueue.append({page, filePath});
     if (m_pdfQueue.size() == 1)
         printNextPdf();
 }
 
-void TChromium::printNextPdf()
+void TPageTools::printNextPdf()
 {
-    Browser *browser = mainBrowser();
     if (m_pdfQueue.isEmpty())
         return;
-    if (!browser) {
+    QWebEnginePage *page = m_pdfQueue.first().page;
+    if (!page) {
         m_pdfQueue.clear();
         return;
     }
-    QWebEnginePage *page = browser->page;
-    const QString filePath = m_pdfQueue.first();
+    const QString filePath = m_pdfQueue.first().filePath;
     // Without backgrounds (the engine's own default; Qt's is with them), for this print only.
     QWebEngineSettings *settings = page->settings();
     const bool backgrounds = settings->testAttribute(QWebEngineSettings::PrintElementBackgrounds);
@@ -76,7 +56,7 @@ void TChromium::printNextPdf()
                               settings->setAttribute(QWebEngineSettings::PrintElementBackgrounds, backgrounds);
                               if (!m_pdfQueue.isEmpty())
                                   m_pdfQueue.removeFirst();
-                              emit OnPdfPrintFinished(success);
+                              emit pdfPrinted(success);
                               printNextPdf();
                           });
     // The setting leaves for the page's renderer from a zero-time timer, in a message of its own: a
@@ -91,42 +71,45 @@ void TChromium::printNextPdf()
     });
 }
 
-double TChromium::ZoomPercent() const
+double TPageTools::zoomPercent() const
 {
     return ZoomSteps[m_zoomStep];
 }
 
-void TChromium::IncZoomStep() { setZoomStep(qMin(m_zoomStep + 1, LastZoomStep)); }
-void TChromium::DecZoomStep() { setZoomStep(qMax(m_zoomStep - 1, 0)); }
-void TChromium::ResetZoomStep() { setZoomStep(DefaultZoomStep); }
-
-void TChromium::setZoomStep(int step)
+void TPageTools::stepZoom(QWebEnginePage *page, int steps)
 {
-    if (!Initialized())
-        return;
-    m_zoomStep = step;
-    // The engine's zoom level is log1.2 of the factor; Qt takes the factor itself.
-    mainBrowser()->page->setZoomFactor(ZoomSteps[step] / 100.0);
+    setZoomStep(page, qBound(0, m_zoomStep + steps, LastZoomStep));
 }
 
-void TChromium::ResolveHost(const QString &url)
+void TPageTools::resetZoom(QWebEnginePage *page)
+{
+    setZoomStep(page, DefaultZoomStep);
+}
+
+void TPageTools::setZoomStep(QWebEnginePage *page, int step)
+{
+    m_zoomStep = step;
+    // The engine's zoom level is log1.2 of the factor; Qt takes the factor itself.
+    page->setZoomFactor(ZoomSteps[step] / 100.0);
+}
+
+void TPageTools::resolveHost(const QString &url)
 {
     // The system's resolver answers, not the engine's: host rules given to the engine do not apply.
     const QString host = QUrl(url).host();
     if (host.isEmpty()) {
-        QMetaObject::invokeMethod(this, [this] { emit OnResolvedHostAvailable(ErrInvalidUrl, {}); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { emit hostResolved(ERR_INVALID_URL, {}); }, Qt::QueuedConnection);
         return;
     }
     QHostInfo::lookupHost(host, this, [this](const QHostInfo &info) {
         QStringList addresses;
         for (const QHostAddress &address : info.addresses())
             addresses << address.toString();
-        int result = 0;
+        int result = ERR_NONE;
         if (info.error() == QHostInfo::HostNotFound || (info.error() == QHostInfo::NoError && addresses.isEmpty()))
-            result = ErrNameNotResolved;
+            result = ERR_NAME_NOT_RESOLVED;
         else if (info.error() != QHostInfo::NoError)
-            result = ErrFailed;
-        emit OnResolvedHostAvailable(result, result == 0 ? addresses : QStringList());
+            result = ERR_FAILED;
+        emit hostResolved(result, result == ERR_NONE ? addresses : QStringList());
     });
 }

@@ -1,10 +1,10 @@
-// Downloads: the engine's download requests become the component's download events.
-#include "engine/TChromium.h"
+#include "engine/TDownloads.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
 
 #include <functional>
 
@@ -71,7 +71,6 @@ void TDownloadWatch::follow(QWebEngineDownloadRequest *download)
 TDownloadItem TDownloadWatch::itemOf(const QWebEngineDownloadRequest *download, bool sizeKnown)
 {
     TDownloadItem item;
-    item.m_valid = true;
     const auto state = download->state();
     item.m_inProgress = state == QWebEngineDownloadRequest::DownloadInProgress;
     item.m_complete = state == QWebEngineDownloadRequest::DownloadCompleted;
@@ -141,7 +140,14 @@ bool TDownloadWatch::tellsMore(const TDownloadItem &last, const TDownloadItem &n
     return now.m_inProgress && (last.m_received != now.m_received || last.m_percent != now.m_percent);
 }
 
-void TChromium::handleDownloadRequest(QWebEngineDownloadRequest *download)
+TDownloads::TDownloads(QObject *parent) : QObject(parent) {}
+
+void TDownloads::watch(QWebEngineProfile *profile)
+{
+    connect(profile, &QWebEngineProfile::downloadRequested, this, &TDownloads::requested, Qt::UniqueConnection);
+}
+
+void TDownloads::requested(QWebEngineDownloadRequest *download)
 {
     // A download the engine resumes comes back as a new request: it keeps its path and its watch.
     for (TDownloadWatch *watch : findChildren<TDownloadWatch *>(Qt::FindDirectChildrenOnly)) {
@@ -154,9 +160,9 @@ void TChromium::handleDownloadRequest(QWebEngineDownloadRequest *download)
     // Qt 6.4's QWebEngineDownloadRequest::page() crashes for downloads a page starts without
     // navigating (QWebEnginePage::download, <a download>), so a download is not traced to the
     // browser that started it; every browser's downloads are handled alike anyway.
-    const int id = m_mainId;
+    const int id = m_browserId;
     TBeforeDownloadCallback callback;
-    emit OnBeforeDownload(id, TDownloadWatch::itemOf(download), download->suggestedFileName(), callback);
+    m_handler(id, TDownloadWatch::itemOf(download), download->suggestedFileName(), callback);
     if (!callback.continued()) {
         download->cancel();
         return;
@@ -165,7 +171,7 @@ void TChromium::handleDownloadRequest(QWebEngineDownloadRequest *download)
     download->setDownloadDirectory(target.absolutePath());
     download->setDownloadFileName(target.fileName());
     auto *watch = new TDownloadWatch(download->id(), [this, id](const TDownloadItem &item) {
-        emit OnDownloadUpdated(id, item);
+        emit updated(id, item);
     }, this);
     watch->follow(download);
     download->accept();

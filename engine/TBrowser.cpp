@@ -1,0 +1,367 @@
+#include "engine/TBrowser.h"
+
+#include "engine/TBrowserLoad.h"
+#include "engine/TBrowserView.h"
+#include "engine/TCEFWindowParent.h"
+#include "engine/TCefApplication.h"
+#include "engine/TDevToolsHost.h"
+#include "engine/TPopupWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+// Hands the engine's pop-up requests to whoever makes browsers, so pop-ups become browsers of their own.
+class TBrowserPage : public QWebEnginePage
+{
+public:
+    TBrowserPage(QWebEngineProfile *profile, TBrowser::PopupFactory popups, QObject *parent)
+        : QWebEnginePage(profile, parent), m_popups(std::move(popups))
+    {
+    }
+
+protected:
+    QWebEnginePage *createWindow(WebWindowType) override { return m_popups(); }
+
+private:
+    TBrowser::PopupFactory m_popups;
+};
+
+TPermission permissionOf(QWebEnginePage::Feature feature)
+{
+    switch (feature) {
+    case QWebEnginePage::Notifications:
+        return TPermission::Notifications;
+    case QWebEnginePage::MediaAudioCapture:
+        return TPermission::Microphone;
+    case QWebEnginePage::MediaVideoCapture:
+        return TPermission::Camera;
+    case QWebEnginePage::MediaAudioVideoCapture:
+        return TPermission::CameraAndMicrophone;
+    case QWebEnginePage::DesktopVideoCapture:
+        return TPermission::ScreenCapture;
+    case QWebEnginePage::DesktopAudioVideoCapture:
+        return TPermission::ScreenAndAudioCapture;
+    case QWebEnginePage::MouseLock:
+        return TPermission::PointerLock;
+    case QWebEnginePage::Geolocation:
+    default:
+        return TPermission::Geolocation;
+    }
+}
+
+TCefTerminationStatus statusOf(QWebEnginePage::RenderProcessTerminationStatus status)
+{
+    switch (status) {
+    case QWebEnginePage::KilledTerminationStatus:
+        return TS_PROCESS_WAS_KILLED;
+    case QWebEnginePage::CrashedTerminationStatus:
+        return TS_PROCESS_CRASHED;
+    default:
+        return TS_ABNORMAL_TERMINATION;
+    }
+}
+
+TCefContextMenuMediaType mediaTypeOf(QWebEngineContextMenuRequest::MediaType type)
+{
+    switch (type) {
+    case QWebEngineContextMenuRequest::MediaTypeImage:
+    case QWebEngineContextMenuRequest::MediaTypeCanvas:
+        return CM_MEDIATYPE_IMAGE;
+    case QWebEngineContextMenuRequest::MediaTypeVideo:
+        return CM_MEDIATYPE_VIDEO;
+    case QWebEngineContextMenuRequest::MediaTypeAudio:
+        return CM_MEDIATYPE_AUDIO;
+    case QWebEngineContextMenuRequest::MediaTypeFile:
+        return CM_MEDIATYPE_FILE;
+    case QWebEngineContextMenuRequest::MediaTypePlugin:
+        return CM_MEDIATYPE_PLUGIN;
+    default:
+        return CM_MEDIATYPE_NONE;
+    }
+}
+
+// Request ids are unique among every browser's, so the window can answer by id alone.
+int nextPermissionRequestId()
+{
+    static int next = 1;
+    return next++;
+}
+
+} // namespace
+
+// One question the page waits on.
+struct TBrowser::PermissionRequest {
+    int id = 0;
+    QUrl origin;
+    QWebEnginePage::Feature feature = QWebEnginePage::Geolocation;
+};
+
+TBrowser::TBrowser(int id, TCEFWindowParent *host, const TChromium::ContextMenuHandler &contextMenu,
+                   const TChromium::KeyEventHandler &keyEvent, PopupFactory popups, QObject *parent)
+    : QObject(parent), m_id(id), m_popup(!host), m_contextMenu(contextMenu), m_keyEvent(keyEvent)
+{
+    m_page = new TBrowserPage(EngineApp->Profile(), std::move(popups), this);
+    m_view = new TBrowserView([this](QContextMenuEvent *event) { showContextMenu(event); });
+    m_view->setPage(m_page);
+    if (host) {
+        host->setHostedWindow(m_view);
+    } else {
+        auto *window = new TPopupWindow;
+        window->resize(800, 600);
+        window->setHostedWindow(m_view);
+        window->installEventFilter(this);
+        m_window = window;
+        setUpPopupWindow();
+    }
+    m_load = new TBrowserLoad(m_page, m_popup ? id : 0, this);
+    connect(m_load, &TBrowserLoad::loadingStateChanged, this, &TBrowser::loadingStateChanged);
+    connect(m_load, &TBrowserLoad::resourceResponse, this, &TBrowser::resourceResponse);
+    connect(m_load, &TBrowserLoad::loadError, this, &TBrowser::loadError);
+    connect(m_load, &TBrowserLoad::firstPageLoaded, this, &TBrowser::ensureDevTools, Qt::QueuedConnection);
+    connectPage();
+    // Qt WebEngine sends the keys the page did not consume to the view's parent widget: the main
+    // browser's host, a pop-up's window.
+    m_keyReceiver = m_view->parentWidget();
+    m_keyReceiver->installEventFilter(this);
+}
+
+TBrowser::~TBrowser()
+{
+    release();
+}
+
+void TBrowser::setUpPopupWindow()
+{
+    QWidget *window = m_window;
+    connect(m_page, &QWebEnginePage::titleChanged, window, &QWidget::setWindowTitle);
+    connect(m_page, &QWebEnginePage::geometryChangeRequested, window, [window](const QRect &geometry) {
+        // The page asks for its content size; the window frame comes on top of it.
+        window->resize(geometry.size().expandedTo(QSize(100, 100)));
+        if (geometry.topLeft() != QPoint(0, 0))
+            window->move(geometry.topLeft());
+    });
+    connect(m_page, &QWebEnginePage::windowCloseRequested, window, &QWidget::close);
+}
+
+void TBrowser::connectPage()
+{
+    connect(m_page, &QWebEnginePage::linkHovered, this, &TBrowser::statusMessage);
+    connect(m_page, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
+        request.accept();
+        emit fullScreenModeChanged(request.toggleOn());
+    });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                // A renderer that exits cleanly was let go by the engine (the page moved to another
+                // process); nothing is lost.
+                if (status != QWebEnginePage::NormalTerminationStatus)
+                    emit renderProcessTerminated(statusOf(status), exitCode);
+            });
+    // Nothing is granted without the user: every request goes to the window, which asks.
+    connect(m_page, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl &origin, QWebEnginePage::Feature feature) {
+                auto *request = new PermissionRequest{nextPermissionRequestId(), origin, feature};
+                m_permissionRequests.append(request);
+                emit permissionRequest(request->id, origin, permissionOf(feature));
+            });
+    connect(m_page, &QWebEnginePage::featurePermissionRequestCanceled, this,
+            [this](const QUrl &origin, QWebEnginePage::Feature feature) {
+                for (PermissionRequest *request : std::as_const(m_permissionRequests)) {
+                    if (request->origin == origin && request->feature == feature) {
+                        m_permissionRequests.removeOne(request);
+                        const int id = request->id;
+                        delete request;
+                        emit permissionRequestCanceled(id);
+                        break;
+                    }
+                }
+            });
+    // window.print() arrives inside the engine's callback; the modal dialog waits for the queue.
+    connect(m_page, &QWebEnginePage::printRequested, this, &TBrowser::printLater);
+}
+
+void TBrowser::applyPreferences(bool restrictWebRtc)
+{
+    QWebEngineSettings *settings = m_page->settings();
+    settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, restrictWebRtc);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+}
+
+bool TBrowser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && m_popup && event->type() == QEvent::Close)
+        emit windowClosed();
+    TNativeKeyMessage message;
+    if (watched != m_keyReceiver || !TNativeKeyMessage::fromEvent(event, message))
+        return false;
+    bool result = false;
+    m_keyEvent(m_id, message, result);
+    return result;
+}
+
+void TBrowser::closeViewPopups()
+{
+    if (!m_view)
+        return;
+    // An open <select> list is a pop-up window of the view's own; it would stay behind at the old
+    // place. Other pop-ups (the program's menus) are not the engine's to close.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->windowType() != Qt::Popup || !window->isVisible())
+            continue;
+        for (QObject *owner = window->parent(); owner; owner = owner->parent()) {
+            if (owner == m_view) {
+                window->close();
+                break;
+            }
+        }
+    }
+}
+
+// The engine's own menu for the click, the window's items appended to it.
+void TBrowser::showContextMenu(QContextMenuEvent *event)
+{
+    if (!m_view)
+        return;
+    QWebEngineView *view = m_view;
+    TContextMenuParams params;
+    if (QWebEngineContextMenuRequest *request = view->lastContextMenuRequest()) {
+        params.m_point = request->position();
+        params.m_linkUrl = request->linkUrl().toString();
+        params.m_sourceUrl = request->mediaUrl().toString();
+        params.m_mediaType = mediaTypeOf(request->mediaType());
+        params.m_selectionText = request->selectedText();
+        params.m_editable = request->isContentEditable();
+    } else {
+        params.m_point = event->pos();
+    }
+
+    QMenu *menu = view->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The engine offers "Inspect" whenever the page has a DevTools page, which the protocol channel
+    // always gives it; "Show DevTools" opens them at the clicked element already.
+    menu->removeAction(view->pageAction(QWebEnginePage::InspectElement));
+    // The menu may outlive its browser (a pop-up closed by its page while the menu is open).
+    TMenuModel model(menu, [self = QPointer<TBrowser>(this), params](int commandId) {
+        if (self && !self->m_released)
+            emit self->contextMenuCommand(params, commandId);
+    });
+    m_contextMenu(m_id, params, model);
+    menu->popup(event->globalPos());
+}
+
+QImage TBrowser::snapshot() const
+{
+    return m_view ? m_view->grab().toImage() : QImage();
+}
+
+void TBrowser::printLater()
+{
+    QMetaObject::invokeMethod(this, &TBrowser::print, Qt::QueuedConnection);
+}
+
+void TBrowser::print()
+{
+    if (!m_view)
+        return;
+    QPointer<QWebEngineView> view = m_view;
+    // 300 dpi is what a printer needs: at the high-resolution mode's 1200 the engine spent most of
+    // a minute rasterising one page.
+    auto printer = std::make_shared<QPrinter>();
+    printer->setResolution(TChromium::PrintResolution);
+    // On the heap: a pop-up closed by its page takes the dialog with it.
+    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), view);
+    dialog->setObjectName(QStringLiteral("PrintDialog"));
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    delete dialog;
+    if (!accepted || !view)
+        return;
+    // The engine prints on a thread of its own after print() has returned, and goes on if the
+    // view is closed meanwhile: the printer lives until the view reports the end, or with the
+    // application.
+    auto *job = new QObject(QCoreApplication::instance());
+    connect(view, &QWebEngineView::printFinished, job, [job, printer] { job->deleteLater(); });
+    view->print(printer.get());
+}
+
+TDevToolsHost *TBrowser::ensureDevTools()
+{
+    if (m_devTools || m_popup || m_released || !EngineApp || !EngineApp->Profile())
+        return m_devTools;
+    m_devTools = new TDevToolsHost(m_page, this);
+    m_load->useDevTools(m_devTools);
+    emit devToolsCreated(m_devTools);
+    return m_devTools;
+}
+
+void TBrowser::useDevTools(TDevToolsHost *host)
+{
+    if (m_load)
+        m_load->useDevTools(host);
+}
+
+bool TBrowser::continuePermission(int requestId, bool allow)
+{
+    for (PermissionRequest *request : std::as_const(m_permissionRequests)) {
+        if (request->id != requestId)
+            continue;
+        m_permissionRequests.removeOne(request);
+        m_page->setFeaturePermission(request->origin, request->feature,
+                                     allow ? QWebEnginePage::PermissionGrantedByUser
+                                           : QWebEnginePage::PermissionDeniedByUser);
+        delete request;
+        return true;
+    }
+    return false;
+}
+
+void TBrowser::cancelPermissionRequests()
+{
+    while (!m_permissionRequests.isEmpty()) {
+        PermissionRequest *request = m_permissionRequests.takeFirst();
+        const int id = request->id;
+        delete request;
+        emit permissionRequestCanceled(id);
+    }
+}
+
+void TBrowser::release()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    delete std::exchange(m_devTools, nullptr);
+    // Views first, then pages: a page must not outlive the profile, and a view must not keep a
+    // deleted page.
+    if (QWebEngineView *view = m_view) {
+        m_view = nullptr;
+        view->setPage(nullptr);
+        delete view;
+    }
+    if (m_keyReceiver)
+        m_keyReceiver->removeEventFilter(this);
+    delete m_window;
+    cancelPermissionRequests();
+    // What the page says as it goes is no longer this browser's to report.
+    delete std::exchange(m_load, nullptr);
+    m_page->disconnect(this);
+    delete std::exchange(m_page, nullptr);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// SavePreferences: the preferences the program and the engine use, each read from where it lives
+// (the main page's settings, the profile, the proxy, the component's WebRTC properties) at the
+// moment of the call, written as text off the UI thread by TPreferencesFile. UI thread.
+
+#include "engine/TChromium.h"
+
+#include <QObject>
+
+class QWebEnginePage;
+class TPrefValue;
+class TPreferencesFile;
+
+class TPreferenceSaver : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TPreferenceSaver(QObject *parent = nullptr);
+
+    // saved follows, queued, in the order of the calls.
+    void save(const QString &fileName, const QWebEnginePage *page, const TWebRtcPreferences &webrtc);
+    static TPrefValue tree(const QWebEnginePage *page, const TWebRtcPreferences &webrtc);
+
+signals:
+    // false when nothing could be written.
+    void saved(bool ok);
+
+private:
+    TPreferencesFile *m_file = nullptr;
+};
