@@ -2,6 +2,7 @@
 
 #include "ui/TAccessibility.h"
 #include "ui/TAlignLayout.h"
+#include "ui/TKeyRouter.h"
 #include "ui/TStyleManager.h"
 #include "engine/TChromium.h"
 
@@ -38,6 +39,10 @@ TMainWindowFrm::TMainWindowFrm(QWidget *parent)
     Timer1->setInterval(300);
     connect(Timer1, &QTimer::timeout, this, &TMainWindowFrm::Timer1Timer);
     connect(Chromium1, &TChromium::OnAfterCreated, this, &TMainWindowFrm::Chromium1AfterCreated);
+    // The program's keys: from the application's delivery and, after the page, from the page.
+    KeyRouter1 = new TKeyRouter(this);
+    connect(Chromium1, &TChromium::OnKeyEvent, this,
+            [this](int, const TNativeKeyMessage &message, bool &result) { result = KeyRouter1->fromPage(message); });
     connectShortcuts();
     connectDownloads();
     connectFullScreen();
