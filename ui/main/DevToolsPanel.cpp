@@ -40,11 +40,6 @@ void TMainWindowFrm::ShowDevToolsMsg(const TCommandMessage &msg)
     ShowDevToolsAt(QPoint(int(msg.wParam() >> 16), int(msg.wParam() & 0xFFFF)));
 }
 
-void TMainWindowFrm::HideDevToolsMsg()
-{
-    HideDevToolsPanel();
-}
-
 void TMainWindowFrm::DevTools1Click()
 {
     if (DevTools->isVisible())

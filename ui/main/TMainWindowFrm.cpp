@@ -78,12 +78,6 @@ void TMainWindowFrm::customEvent(QEvent *event)
     case MSG_BROWSER_CREATED:
         BrowserCreatedMsg();
         break;
-    case MSG_SHOW_DEVTOOLS:
-        ShowDevToolsMsg(*static_cast<TCommandMessage *>(event));
-        break;
-    case MSG_HIDE_DEVTOOLS:
-        HideDevToolsMsg();
-        break;
     default:
         QWidget::customEvent(event);
     }

@@ -9,8 +9,9 @@
 //   Shortcuts.cpp        the page shortcuts, navigation controls, loading state and status texts
 //   Downloads.cpp        downloads into the Documents folder (DownloadTarget decides the path)
 //   FullScreen.cpp       full screen asked for by a page, and Escape out of it
-//   ContextMenu.cpp      the window's items in the page context menu and what choosing them does
-//   Commands.cpp         the context menu's command messages, FResponse and the preferences file
+//   ContextMenu.cpp      the table of the window's commands in the page context menu (item, caption,
+//                        when shown, message, what it does) and the dispatch of their messages
+//   Commands.cpp         what those commands do: copies, FResponse, the preferences file, snapshot
 //   DevToolsPanel.cpp    the developer tools docked on the right, and the F12 key
 //   ToolsMenu.cpp        the tools menu under ConfigBtn and F10, PDF, host names
 //   Preferences.cpp      the preferences dialog behind the tools menu, proxy credentials refused
@@ -33,6 +34,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <vector>
 #include <QWidget>
 
 class QTimer;
@@ -45,6 +47,7 @@ class TPageGonePanel;
 enum TCefTerminationStatus : int;
 enum class TPermission;
 struct TResourceResponse;
+struct TMenuCommand;
 
 class TMainWindowFrm : public QWidget, private Ui::TMainWindowFrm
 {
@@ -116,11 +119,12 @@ private:
     void setFramed(bool framed);
 
     // ContextMenu.cpp, Commands.cpp: the page context menu and its command messages
+    static const std::vector<TMenuCommand> &menuCommands();
     void connectContextMenu();
     void Chromium1BeforeContextMenu(int browserId, const TContextMenuParams &params, TMenuModel &model);
     void Chromium1ContextMenuCommand(int browserId, const TContextMenuParams &params, int commandId);
     void connectCommands();
-    bool CommandMessage(QEvent *event); // false when the message is not one of these
+    bool CommandMessage(QEvent *event); // false when the message is no command's
     void Chromium1TextResultAvailable(const QString &aText);
     void Chromium1ResourceResponse(int browserId, const TResourceResponse &response);
     void Chromium1PrefsAvailable(bool aResultOK);
@@ -143,7 +147,6 @@ private:
     void ShowDevToolsPanel();
     void HideDevToolsPanel();
     void ShowDevToolsMsg(const TCommandMessage &msg);
-    void HideDevToolsMsg();
     void DevTools1Click();
     void F12Released();
     // ToolsMenu.cpp, Preferences.cpp: the tools menu and the preferences dialog behind it
