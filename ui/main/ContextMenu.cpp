@@ -53,7 +53,8 @@ TMenuCommand posted(int userId, const char *caption, TCommandMessageId message, 
 
 TMenuCommand script(int userId, const char *caption, const char *script)
 {
-    return {MENU_ID_USER_FIRST + userId, caption, TMenuCommand::Always, kNoMessage, TMenuCommand::NoParam, nullptr, script};
+    return {MENU_ID_USER_FIRST + userId, caption, TMenuCommand::Always, kNoMessage, TMenuCommand::NoParam, nullptr,
+            script};
 }
 
 } // namespace
