@@ -4,10 +4,11 @@
 // an application-wide filter before the control they are meant for) and the keys a page leaves
 // unconsumed, which the engine hands back after the page (fromPage). UI thread.
 //
-// A key delivered into a browser host (a page's view, the developer tools' view, a pop-up's window)
-// belongs to what is hosted there: the router takes it back only from the page, never from the
-// delivery, so a bound key has exactly one source. On top of that, a key acted on when released is
-// acted on once per press, whichever source reports the release.
+// A key acted on after the page has exactly one source: delivered into a browser host (a page's
+// view, the developer tools' view, a pop-up's window) it belongs to what is hosted there, and the
+// router takes it only when the page hands it back; anywhere else in the window it takes it from
+// the delivery. On top of that, such a key acts once per press, whichever source reports the
+// release.
 
 #include "engine/TKeyMessage.h"
 
@@ -39,7 +40,7 @@ public:
     explicit TKeyRouter(QWidget *window);
     ~TKeyRouter() override;
 
-    // One binding per key.
+    // One binding per key. handler's answer counts for WindowBeforePage only.
     void bind(int qtKey, Reach reach, std::function<bool()> handler);
 
     // A key the page did not consume; true when the program used it (it then goes no further).
