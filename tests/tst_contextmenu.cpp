@@ -52,7 +52,7 @@ MenuItems windowItems(bool devToolsShown)
 struct Posted {
     int type;
     quint32 wParam;
-    quint32 lParam;
+    bool commandMessage; // a TCommandMessage: the message id and its wParam, nothing more
 };
 
 } // namespace
@@ -167,8 +167,8 @@ bool TestContextMenu::eventFilter(QObject *watched, QEvent *event)
 {
     const int type = int(event->type());
     if (watched == m_window && type >= MSG_SHOW_DEVTOOLS && type <= MSG_TAKE_SNAPSHOT) {
-        auto *message = static_cast<TCommandMessage *>(event);
-        m_posted.append({type, message->wParam(), message->lParam()});
+        auto *message = dynamic_cast<TCommandMessage *>(event);
+        m_posted.append({type, message ? message->wParam() : 0u, message != nullptr});
         return m_swallow;
     }
     return QObject::eventFilter(watched, event);
@@ -369,7 +369,7 @@ void TestContextMenu::commandsPostTheirMessages()
     QCOMPARE(m_posted.size(), 1);
     QCOMPARE(m_posted.first().type, message);
     QCOMPARE(m_posted.first().wParam, wParam);
-    QCOMPARE(m_posted.first().lParam, 0u);
+    QVERIFY(m_posted.first().commandMessage);
 }
 
 void TestContextMenu::otherIdsDoNothing()

@@ -114,6 +114,8 @@ private slots:
     void f12TogglesOncePerRelease_data();
     void f12TogglesOncePerRelease();
     void f12InsideTheDevToolsIsTheirs();
+    void f12ReleaseActsOncePerPress_data();
+    void f12ReleaseActsOncePerPress();
     void inspectsTheClickedElement_data();
     void inspectsTheClickedElement();
     void debuggerStatementIgnoredWhileClosed();
@@ -578,6 +580,63 @@ void TestDevTools::f12InsideTheDevToolsIsTheirs()
     QVERIFY(m_log.messages.isEmpty());
     QVERIFY(m_keys.isEmpty());
     QVERIFY(devToolsHost()->isVisible());
+}
+
+void TestDevTools::f12ReleaseActsOncePerPress_data()
+{
+    QTest::addColumn<bool>("pressInPage"); // the press in the page, the stray release on a button; or the other way
+    QTest::newRow("page, then the window") << true;
+    QTest::newRow("window, then the page") << false;
+}
+
+// A release without a press of its own (as when the same release came from the window and back
+// from the page) does nothing: the next press acts as usual.
+void TestDevTools::f12ReleaseActsOncePerPress()
+{
+    QFETCH(bool, pressInPage);
+    QVERIFY(m_window.showAndWaitForHome());
+    auto *button = m_window->findChild<QPushButton *>("Button1");
+    TRY_VERIFY(button->isEnabled());
+    QWidget *page = view()->focusProxy();
+    QVERIFY(page);
+    page->activateWindow();
+    page->setFocus();
+    auto send = [&](QWidget *target, QEvent::Type type, Qt::Key key) {
+        QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_A ? QStringLiteral("a") : QString());
+        QCoreApplication::sendEvent(target, &event);
+    };
+    // The engine hands keys back in order: once the page's A is back, so is every key before it.
+    auto pageKeysBack = [&] {
+        const int before = int(m_keys.size());
+        send(page, QEvent::KeyPress, Qt::Key_A);
+        send(page, QEvent::KeyRelease, Qt::Key_A);
+        return Wait::until([&] {
+            return m_keys.size() > before && m_keys.last().message == TNativeKeyMessage::KeyUp
+                && m_keys.last().wParam == 'A';
+        }, 10000);
+    };
+    QWidget *first = pressInPage ? page : static_cast<QWidget *>(button);
+    QWidget *second = pressInPage ? static_cast<QWidget *>(button) : page;
+
+    send(first, QEvent::KeyPress, Qt::Key_F12);
+    send(first, QEvent::KeyRelease, Qt::Key_F12);
+    QVERIFY(pageKeysBack());
+    send(second, QEvent::KeyRelease, Qt::Key_F12);
+    QVERIFY(pageKeysBack());
+    QCoreApplication::sendPostedEvents(m_window);
+    QCOMPARE(m_log.messages.size(), 1);
+    QCOMPARE(m_log.messages.first().first, int(MSG_SHOW_DEVTOOLS));
+    QVERIFY(Wait::until([&] { return devToolsHost()->isVisible(); }, 10000));
+
+    page->setFocus();
+    send(second, QEvent::KeyPress, Qt::Key_F12);
+    send(second, QEvent::KeyRelease, Qt::Key_F12);
+    QVERIFY(Wait::until([&] { return m_log.messages.size() >= 2; }, 10000));
+    QVERIFY(pageKeysBack());
+    QCoreApplication::sendPostedEvents(m_window);
+    QCOMPARE(m_log.messages.size(), 2);
+    QCOMPARE(m_log.messages.last().first, int(MSG_HIDE_DEVTOOLS));
+    QVERIFY(Wait::until([&] { return !devToolsHost()->isVisible(); }, 10000));
 }
 
 void TestDevTools::inspectsTheClickedElement_data()

@@ -1,28 +1,34 @@
 #include "ui/TAccessibility.h"
 
+#include "engine/TCEFWindowParent.h"
+#include "ui/TPanel.h"
+#include "ui/main/TMainWindowFrm.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QWidget>
 
 namespace {
 
-// Windows whose most derived class Qt knows only as QWidget: the main window and the pop-ups'
-// windows. Dialogs, message boxes and menus have interfaces of their own in Qt.
-const char *const PlainWindows[] = {"TMainWindowFrm", "TPopupWindow"};
+// Windows that Qt knows only as QWidget: the main window, and the engine's browser hosts that are
+// windows of their own (the pop-ups' windows). Dialogs, message boxes and menus have interfaces of
+// their own in Qt.
+bool plainWindow(const QWidget *widget)
+{
+    return widget->isWindow()
+        && (qobject_cast<const TMainWindowFrm *>(widget) || qobject_cast<const TCEFWindowParent *>(widget));
+}
 
-QAccessibleInterface *factory(const QString &className, QObject *object)
+QAccessibleInterface *factory(const QString &, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
-    if (widget->isWindow()) {
-        for (const char *name : PlainWindows)
-            if (className == QLatin1String(name))
-                return new QAccessibleWidget(widget, QAccessible::Window);
-    }
+    if (plainWindow(widget))
+        return new QAccessibleWidget(widget, QAccessible::Window);
     // Qt reads a QFrame as a frame, which screen readers announce like a window; a panel only
     // groups controls.
-    if (className == QLatin1String("TPanel"))
+    if (qobject_cast<const TPanel *>(widget))
         return new QAccessibleWidget(widget, QAccessible::Pane);
     return nullptr;
 }

@@ -1,5 +1,5 @@
-// The context menu's command messages, carried out on the UI thread: the clipboard copies, the
-// last server response, the preferences file and the snapshot.
+// What the context menu's commands do once their messages are taken from the queue, on the UI
+// thread: the clipboard copies, the last server response, the preferences file and the snapshot.
 #include "ui/main/TMainWindowFrm.h"
 
 #include "engine/TChromium.h"
@@ -29,35 +29,6 @@ std::function<bool()> TMainWindowFrm::copyStillWanted()
     return [self = QPointer<TMainWindowFrm>(this), request, changes] {
         return self && self->m_copyRequests == request && self->m_clipboardChanges == changes;
     };
-}
-
-bool TMainWindowFrm::CommandMessage(QEvent *event)
-{
-    switch (int(event->type())) {
-    case MSG_COPY_HTML:
-        Chromium1->RetrieveHTML();
-        return true;
-    case MSG_COPY_ALL_TEXT:
-        Chromium1->RetrieveText();
-        return true;
-    case MSG_SHOW_RESPONSE:
-        ShowResponseMsg();
-        return true;
-    case MSG_COPY_FRAME_IDS:
-        CopyFrameIdsMsg();
-        return true;
-    case MSG_COPY_FRAME_NAMES:
-        CopyFrameNamesMsg();
-        return true;
-    case MSG_SAVE_PREFERENCES:
-        SavePreferencesMsg();
-        return true;
-    case MSG_TAKE_SNAPSHOT:
-        TakeSnapshotMsg();
-        return true;
-    default:
-        return false;
-    }
 }
 
 void TMainWindowFrm::Chromium1TextResultAvailable(const QString &aText)

@@ -1,74 +1,93 @@
-// The page context menu: the window's commands appended to the engine's menu, and what choosing
-// one of them does. Both handlers run inside the engine's menu events: they only read the DevTools
-// host's visibility, post command messages and run scripts.
+// The page context menu: the window's commands appended to the engine's menu, one row each with
+// what choosing it does. Both menu handlers run inside the engine's menu events: they only read the
+// DevTools host's visibility, post command messages and run scripts; what a message asks for is
+// done when the window takes it from its queue, after the menu has closed.
 #include "ui/main/TMainWindowFrm.h"
 
 #include "engine/TChromium.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr int MENU_ID_USER_FIRST = 26500;
-
-enum TMenuCommandId : int {
-    CMD_SHOW_DEVTOOLS = MENU_ID_USER_FIRST + 1,
-    CMD_HIDE_DEVTOOLS,
-    CMD_COPY_HTML,
-    CMD_MODIFY_DOCUMENT,
-    CMD_PRINT_SCRIPT,
-    CMD_SHOW_RESPONSE,
-    CMD_COPY_FRAME_IDS,
-    CMD_COPY_FRAME_NAMES,
-    CMD_SAVE_PREFERENCES,
-    CMD_COPY_ALL_TEXT,
-    CMD_TAKE_SNAPSHOT,
-};
-
 constexpr int kSeparator = 0;
 constexpr TCommandMessageId kNoMessage = TCommandMessageId(0);
-
-enum TShownWhen { Always, DevToolsHidden, DevToolsShown };
-
-struct TMenuCommand {
-    int id;                    // kSeparator for a separator
-    const char *caption;
-    TCommandMessageId message; // posted to the window, or kNoMessage
-    const char *script;        // run in the menu browser's main frame, or null
-    TShownWhen shown;
-};
 
 const char kA4Script[] =
     "var css = '@page {size: A4; margin: 0;} @media print {html, body {width: 210mm; height: 297mm;}}'; "
     "var style = document.createElement('style'); style.type = 'text/css'; "
     "style.appendChild(document.createTextNode(css)); document.head.appendChild(style);";
 
-// The window's part of the menu, in menu order.
-const TMenuCommand kMenuCommands[] = {
-    {kSeparator, nullptr, kNoMessage, nullptr, Always},
-    {CMD_TAKE_SNAPSHOT, "Take snapshot...", MSG_TAKE_SNAPSHOT, nullptr, Always},
-    {kSeparator, nullptr, kNoMessage, nullptr, Always},
-    {CMD_COPY_ALL_TEXT, "Copy displayed text to clipboard", MSG_COPY_ALL_TEXT, nullptr, Always},
-    {CMD_COPY_HTML, "Copy HTML to clipboard", MSG_COPY_HTML, nullptr, Always},
-    {CMD_COPY_FRAME_IDS, "Copy HTML frame identifiers to clipboard", MSG_COPY_FRAME_IDS, nullptr, Always},
-    {CMD_COPY_FRAME_NAMES, "Copy HTML frame names to clipboard", MSG_COPY_FRAME_NAMES, nullptr, Always},
-    {kSeparator, nullptr, kNoMessage, nullptr, Always},
-    {CMD_SAVE_PREFERENCES, "Save preferences as...", MSG_SAVE_PREFERENCES, nullptr, Always},
-    {kSeparator, nullptr, kNoMessage, nullptr, Always},
-    {CMD_MODIFY_DOCUMENT, "Modify HTML document", kNoMessage, kA4Script, Always},
-    {CMD_PRINT_SCRIPT, "Print using Javascript", kNoMessage, "window.print();", Always},
-    {CMD_SHOW_RESPONSE, "Show last server response", MSG_SHOW_RESPONSE, nullptr, Always},
-    {CMD_HIDE_DEVTOOLS, "Hide DevTools", MSG_HIDE_DEVTOOLS, nullptr, DevToolsShown},
-    {CMD_SHOW_DEVTOOLS, "Show DevTools", MSG_SHOW_DEVTOOLS, nullptr, DevToolsHidden},
+} // namespace
+
+struct TMenuCommand {
+    enum Shown { Always, DevToolsHidden, DevToolsShown };
+    enum Param { NoParam, ClickedPoint }; // ClickedPoint: x in the high 16 bits of wParam, y in the low
+    using Run = void (*)(TMainWindowFrm &window, const TCommandMessage &message);
+
+    int id; // kSeparator for a separator
+    const char *caption;
+    Shown shown;
+    // Posted when chosen; run carries it out when the window takes it from its queue.
+    TCommandMessageId message;
+    Param param;
+    Run run;
+    // Or, instead of a message: run at once in the main frame of the menu's browser.
+    const char *script;
 };
 
-const TMenuCommand *commandById(int id)
+namespace {
+
+TMenuCommand separator()
 {
-    for (const TMenuCommand &command : kMenuCommands)
-        if (command.id != kSeparator && command.id == id)
-            return &command;
-    return nullptr;
+    return {kSeparator, nullptr, TMenuCommand::Always, kNoMessage, TMenuCommand::NoParam, nullptr, nullptr};
+}
+
+TMenuCommand posted(int userId, const char *caption, TCommandMessageId message, TMenuCommand::Run run,
+                    TMenuCommand::Shown shown = TMenuCommand::Always, TMenuCommand::Param param = TMenuCommand::NoParam)
+{
+    return {MENU_ID_USER_FIRST + userId, caption, shown, message, param, run, nullptr};
+}
+
+TMenuCommand script(int userId, const char *caption, const char *script)
+{
+    return {MENU_ID_USER_FIRST + userId, caption, TMenuCommand::Always, kNoMessage, TMenuCommand::NoParam, nullptr,
+            script};
 }
 
 } // namespace
+
+const std::vector<TMenuCommand> &TMainWindowFrm::menuCommands()
+{
+    using W = TMainWindowFrm;
+    using M = TCommandMessage;
+    // The window's part of the menu, in menu order.
+    static const std::vector<TMenuCommand> commands = {
+        separator(),
+        posted(11, "Take snapshot...", MSG_TAKE_SNAPSHOT, [](W &w, const M &) { w.TakeSnapshotMsg(); }),
+        separator(),
+        posted(10, "Copy displayed text to clipboard", MSG_COPY_ALL_TEXT,
+               [](W &w, const M &) { w.Chromium1->RetrieveText(); }),
+        posted(3, "Copy HTML to clipboard", MSG_COPY_HTML, [](W &w, const M &) { w.Chromium1->RetrieveHTML(); }),
+        posted(7, "Copy HTML frame identifiers to clipboard", MSG_COPY_FRAME_IDS,
+               [](W &w, const M &) { w.CopyFrameIdsMsg(); }),
+        posted(8, "Copy HTML frame names to clipboard", MSG_COPY_FRAME_NAMES,
+               [](W &w, const M &) { w.CopyFrameNamesMsg(); }),
+        separator(),
+        posted(9, "Save preferences as...", MSG_SAVE_PREFERENCES, [](W &w, const M &) { w.SavePreferencesMsg(); }),
+        separator(),
+        script(4, "Modify HTML document", kA4Script),
+        script(5, "Print using Javascript", "window.print();"),
+        posted(6, "Show last server response", MSG_SHOW_RESPONSE, [](W &w, const M &) { w.ShowResponseMsg(); }),
+        posted(2, "Hide DevTools", MSG_HIDE_DEVTOOLS, [](W &w, const M &) { w.HideDevToolsPanel(); },
+               TMenuCommand::DevToolsShown),
+        posted(1, "Show DevTools", MSG_SHOW_DEVTOOLS, [](W &w, const M &m) { w.ShowDevToolsMsg(m); },
+               TMenuCommand::DevToolsHidden, TMenuCommand::ClickedPoint),
+    };
+    return commands;
+}
 
 void TMainWindowFrm::connectContextMenu()
 {
@@ -79,8 +98,9 @@ void TMainWindowFrm::connectContextMenu()
 void TMainWindowFrm::Chromium1BeforeContextMenu(int, const TContextMenuParams &, TMenuModel &model)
 {
     const bool devToolsShown = DevTools->isVisibleTo(this);
-    for (const TMenuCommand &command : kMenuCommands) {
-        if ((command.shown == DevToolsShown && !devToolsShown) || (command.shown == DevToolsHidden && devToolsShown))
+    for (const TMenuCommand &command : menuCommands()) {
+        if ((command.shown == TMenuCommand::DevToolsShown && !devToolsShown)
+            || (command.shown == TMenuCommand::DevToolsHidden && devToolsShown))
             continue;
         if (command.id == kSeparator)
             model.AddSeparator();
@@ -91,16 +111,30 @@ void TMainWindowFrm::Chromium1BeforeContextMenu(int, const TContextMenuParams &,
 
 void TMainWindowFrm::Chromium1ContextMenuCommand(int browserId, const TContextMenuParams &params, int commandId)
 {
-    const TMenuCommand *command = commandById(commandId);
-    if (!command)
+    const auto &commands = menuCommands();
+    const auto command = std::find_if(commands.begin(), commands.end(), [commandId](const TMenuCommand &command) {
+        return command.id != kSeparator && command.id == commandId;
+    });
+    if (command == commands.end())
         return;
     if (command->script) {
-        Chromium1->ExecuteJavaScript(browserId, QString::fromLatin1(command->script),
-                                     QStringLiteral("about:blank"), 0);
+        Chromium1->ExecuteJavaScript(browserId, QString::fromLatin1(command->script), QStringLiteral("about:blank"),
+                                     0);
         return;
     }
     quint32 wParam = 0;
-    if (command->message == MSG_SHOW_DEVTOOLS)
+    if (command->param == TMenuCommand::ClickedPoint)
         wParam = (quint32(params.GetXCoord()) & 0xFFFF) << 16 | (quint32(params.GetYCoord()) & 0xFFFF);
     postMessage(command->message, wParam);
+}
+
+bool TMainWindowFrm::CommandMessage(QEvent *event)
+{
+    for (const TMenuCommand &command : menuCommands()) {
+        if (command.run && int(command.message) == int(event->type())) {
+            command.run(*this, *static_cast<TCommandMessage *>(event));
+            return true;
+        }
+    }
+    return false;
 }

@@ -2,7 +2,7 @@
 #include "ui/main/TMainWindowFrm.h"
 
 #include "engine/TChromium.h"
-#include "ui/TKeyHook.h"
+#include "ui/TKeyRouter.h"
 
 #include <QWindow>
 
@@ -11,7 +11,7 @@ void TMainWindowFrm::connectFullScreen()
     connect(Chromium1, &TChromium::OnFullScreenModeChange, this, &TMainWindowFrm::Chromium1FullScreenModeChange);
     // Escape leaves full screen, as in every browser: a page without an exit control of its own
     // must not keep the user in a frameless window. The page is told and the window follows it.
-    new TKeyHook(this, Qt::Key_Escape, [this] {
+    KeyRouter1->bind(Qt::Key_Escape, TKeyRouter::Reach::WindowBeforePage, [this] {
         if (!isFullScreen())
             return false;
         Chromium1->ExitFullScreen();

@@ -1,6 +1,7 @@
 #pragma once
-// The main window's command messages: what engine events and menus ask the window to do, posted to
-// it and carried out when the UI thread takes them from the queue. Each carries a wParam (only
+// The main window's command messages: what engine events, keys and menus ask the window to do,
+// posted to it and carried out when the UI thread takes them from the queue. The context menu's
+// commands (ContextMenu.cpp) say there what their messages do. Each carries a wParam (only
 // MSG_SHOW_DEVTOOLS uses it: x in the high 16 bits, y in the low 16 bits).
 
 #include <QEvent>
@@ -24,15 +25,13 @@ static_assert(int(MSG_SHOW_DEVTOOLS) > int(QEvent::User) && int(MSG_BROWSER_CREA
 class TCommandMessage : public QEvent
 {
 public:
-    explicit TCommandMessage(TCommandMessageId id, quint32 wParam = 0, quint32 lParam = 0)
-        : QEvent(QEvent::Type(id)), m_wParam(wParam), m_lParam(lParam)
+    explicit TCommandMessage(TCommandMessageId id, quint32 wParam = 0)
+        : QEvent(QEvent::Type(id)), m_wParam(wParam)
     {
     }
     TCommandMessageId id() const { return TCommandMessageId(type()); }
     quint32 wParam() const { return m_wParam; }
-    quint32 lParam() const { return m_lParam; }
 
 private:
     quint32 m_wParam;
-    quint32 m_lParam;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/TAccessibility.h"
 #include "ui/TAlignLayout.h"
+#include "ui/TKeyRouter.h"
 #include "ui/TStyleManager.h"
 #include "engine/TChromium.h"
 
@@ -38,6 +39,11 @@ TMainWindowFrm::TMainWindowFrm(QWidget *parent)
     Timer1->setInterval(300);
     connect(Timer1, &QTimer::timeout, this, &TMainWindowFrm::Timer1Timer);
     connect(Chromium1, &TChromium::OnAfterCreated, this, &TMainWindowFrm::Chromium1AfterCreated);
+    // The program's keys: from the application's delivery and, after the page, from the page.
+    KeyRouter1 = new TKeyRouter(this);
+    Chromium1->setKeyEventHandler(this, [this](int, const TNativeKeyMessage &message, bool &result) {
+        result = KeyRouter1->fromPage(message);
+    });
     connectShortcuts();
     connectDownloads();
     connectFullScreen();
@@ -72,12 +78,6 @@ void TMainWindowFrm::customEvent(QEvent *event)
     switch (int(event->type())) {
     case MSG_BROWSER_CREATED:
         BrowserCreatedMsg();
-        break;
-    case MSG_SHOW_DEVTOOLS:
-        ShowDevToolsMsg(*static_cast<TCommandMessage *>(event));
-        break;
-    case MSG_HIDE_DEVTOOLS:
-        HideDevToolsMsg();
         break;
     default:
         QWidget::customEvent(event);

@@ -2,24 +2,29 @@
 // The main window: the branded right-to-left window with its greeting panel, page shortcuts and the
 // browser. Its component tree is uMainWindow.ui; this class holds the non-visual components and the
 // handlers. The handlers are grouped by source file:
-//   TMainWindowFrm.cpp   construction, command-message dispatch, ShowStatusText
+//   TMainWindowFrm.cpp   construction, the key router and the page's keys into it, command-message
+//                        dispatch, ShowStatusText
 //   Layout.cpp           FormResize, FormPaint, ResizeBitmap (centring and wallpaper)
 //   BrowserCreation.cpp  FormShow, Timer1Timer, browser created, window move and menu-loop notices
 //   Shortcuts.cpp        the page shortcuts, navigation controls, loading state and status texts
 //   Downloads.cpp        downloads into the Documents folder (DownloadTarget decides the path)
-//   FullScreen.cpp       full screen asked for by a page
-//   ContextMenu.cpp      the window's items in the page context menu and what choosing them does
-//   Commands.cpp         the context menu's command messages, FResponse and the preferences file
+//   FullScreen.cpp       full screen asked for by a page, and Escape out of it
+//   ContextMenu.cpp      the table of the window's commands in the page context menu (item, caption,
+//                        when shown, message, what it does) and the dispatch of their messages
+//   Commands.cpp         what those commands do: copies, FResponse, the preferences file, snapshot
 //   DevToolsPanel.cpp    the developer tools docked on the right, and the F12 key
+//   ToolsMenu.cpp        the tools menu under ConfigBtn and F10, PDF, host names
+//   Preferences.cpp      the preferences dialog behind the tools menu, proxy credentials refused
 //   Faults.cpp           a page whose renderer ended, and the permissions pages ask for
-//   LoadErrors.cpp       failed loads told in the status bar
-// Everything here runs on the UI thread; engine events reach it as signals of Chromium1, and what
-// must wait for the message queue is posted as a TCommandMessage.
+//   LoadErrors.cpp       failed loads told in the status bar (LoadErrors.h words them)
+// Beside them: Messages.h (the command messages), Wallpaper.h and WallpaperCheck.h (the wallpaper
+// file), DownloadTarget.h (a download's path), PortText.h (the proxy port's text).
+// Everything here runs on the UI thread; engine events reach it as signals of Chromium1, keys through
+// KeyRouter1, and what must wait for the message queue is posted as a TCommandMessage.
 
 #include "ui/main/Messages.h"
 #include "engine/TContextMenu.h"
 #include "engine/TDownloadItem.h"
-#include "engine/TKeyMessage.h"
 #include "ui/main/Wallpaper.h"
 #include "ui_uMainWindow.h"
 
@@ -29,10 +34,11 @@
 #include <QUrl>
 
 #include <functional>
+#include <vector>
 #include <QWidget>
 
 class QTimer;
-class TApplicationEvents;
+class TKeyRouter;
 class TChromium;
 class QMenu;
 class TOpenDialog;
@@ -41,6 +47,7 @@ class TPageGonePanel;
 enum TCefTerminationStatus : int;
 enum class TPermission;
 struct TResourceResponse;
+struct TMenuCommand;
 
 class TMainWindowFrm : public QWidget, private Ui::TMainWindowFrm
 {
@@ -75,6 +82,7 @@ protected:
 
 private:
     void postMessage(TCommandMessageId id, quint32 wParam = 0);
+    TKeyRouter *KeyRouter1 = nullptr; // the program's keys; each file binds its own
 
     // Layout.cpp
     void FormResize();
@@ -111,11 +119,12 @@ private:
     void setFramed(bool framed);
 
     // ContextMenu.cpp, Commands.cpp: the page context menu and its command messages
+    static const std::vector<TMenuCommand> &menuCommands();
     void connectContextMenu();
     void Chromium1BeforeContextMenu(int browserId, const TContextMenuParams &params, TMenuModel &model);
     void Chromium1ContextMenuCommand(int browserId, const TContextMenuParams &params, int commandId);
     void connectCommands();
-    bool CommandMessage(QEvent *event); // false when the message is not one of these
+    bool CommandMessage(QEvent *event); // false when the message is no command's
     void Chromium1TextResultAvailable(const QString &aText);
     void Chromium1ResourceResponse(int browserId, const TResourceResponse &response);
     void Chromium1PrefsAvailable(bool aResultOK);
@@ -138,13 +147,8 @@ private:
     void ShowDevToolsPanel();
     void HideDevToolsPanel();
     void ShowDevToolsMsg(const TCommandMessage &msg);
-    void HideDevToolsMsg();
     void DevTools1Click();
-    void Chromium1KeyEvent(int browserId, const TNativeKeyMessage &osEvent, bool &Result);
-    void ApplicationEvents1Message(QWidget *receiver, const TNativeKeyMessage &Msg, bool &Handled);
-    void HandleF12Down(const TNativeKeyMessage &msg, bool &handled);
-    void HandleF12Up(const TNativeKeyMessage &msg, bool &handled);
-    TApplicationEvents *ApplicationEvents1 = nullptr;
+    void F12Released();
     // ToolsMenu.cpp, Preferences.cpp: the tools menu and the preferences dialog behind it
     void connectToolsMenu();
     void ConfigBtnClick();

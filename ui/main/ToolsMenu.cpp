@@ -4,7 +4,7 @@
 
 #include "engine/TChromium.h"
 #include "ui/ErrorDisplay.h"
-#include "ui/TKeyHook.h"
+#include "ui/TKeyRouter.h"
 #include "ui/TSaveDialog.h"
 #include "ui/main/SiteUrls.h"
 
@@ -67,7 +67,7 @@ void TMainWindowFrm::connectToolsMenu()
             &TMainWindowFrm::Chromium1ProxyCredentialsRefused, Qt::QueuedConnection);
 
     // The menu key of desktop programs; the window has no other visible way to the tools.
-    new TKeyHook(this, Qt::Key_F10, [this] {
+    KeyRouter1->bind(Qt::Key_F10, TKeyRouter::Reach::WindowBeforePage, [this] {
         ConfigBtnClick();
         return true;
     });
