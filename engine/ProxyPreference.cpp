@@ -1,6 +1,6 @@
 #include "engine/ProxyPreference.h"
 
-#include "engine/TProxySwitches.h"
+#include "engine/ProxySwitches.h"
 
 namespace ProxyPreference {
 

@@ -4,7 +4,7 @@
 // "pac_url"), as the engine decides it: proxy switches it started with come first, then Qt's
 // application proxy.
 
-#include "engine/TPreferenceTree.h"
+#include "engine/TPrefValue.h"
 
 #include <QNetworkProxy>
 #include <QStringList>

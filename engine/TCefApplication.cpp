@@ -2,7 +2,7 @@
 
 #include "engine/EngineFiles.h"
 #include "engine/EngineSwitches.h"
-#include "engine/TProxySwitches.h"
+#include "engine/ProxySwitches.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

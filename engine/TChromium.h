@@ -17,9 +17,9 @@
 
 #include "engine/TContextMenu.h"
 #include "engine/TDownloadItem.h"
-#include "engine/TProxySwitches.h"
+#include "engine/TProxySettings.h"
 #include "engine/TRestart.h"
-#include "engine/TKeyMessage.h"
+#include "engine/TNativeKeyMessage.h"
 #include "engine/TOwnedHandler.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "engine/EngineSwitches.h"
 #include "engine/ProxyPreference.h"
-#include "engine/TPreferenceTree.h"
+#include "engine/TPrefValue.h"
 #include "engine/TPreferencesFile.h"
 
 #include <QNetworkProxyFactory>

@@ -3,7 +3,7 @@
 // them, the throwaway loads that make a changed proxy take hold, the answers to a proxy's password
 // question, and the header every request carries. UI thread.
 
-#include "engine/TProxySwitches.h"
+#include "engine/ProxySwitches.h"
 
 #include <QObject>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "engine/TRestart.h"
 
-#include "engine/TProxySwitches.h"
+#include "engine/ProxySwitches.h"
 
 #include <QDir>
 #include <QFile>

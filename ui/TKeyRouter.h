@@ -10,7 +10,7 @@
 // the delivery. On top of that, such a key acts once per press, whichever source reports the
 // release.
 
-#include "engine/TKeyMessage.h"
+#include "engine/TNativeKeyMessage.h"
 
 #include <QObject>
 #include <QPointer>

@@ -3,6 +3,7 @@
 #include "ui/main/TMainWindowFrm.h"
 
 #include "engine/TCefApplication.h"
+#include "engine/ProxySwitches.h"
 #include "engine/TChromium.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/main/PortText.h"

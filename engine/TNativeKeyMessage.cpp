@@ -1,4 +1,4 @@
-#include "engine/TKeyMessage.h"
+#include "engine/TNativeKeyMessage.h"
 
 #include <QKeyEvent>
 

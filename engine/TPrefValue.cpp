@@ -1,4 +1,4 @@
-#include "engine/TPreferenceTree.h"
+#include "engine/TPrefValue.h"
 
 #include <QStringList>
 #include <QStringEncoder>

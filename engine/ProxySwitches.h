@@ -1,29 +1,13 @@
 #pragma once
-// The proxy settings of the browser component and the Chromium switches that carry them into an
-// engine started anew: the kinds of proxy the engine takes only when it starts (SOCKS4, PAC
-// scripts, auto-detection, a bypass list). Pure functions; any thread.
+// The Chromium switches that carry the browser component's proxy settings into an engine started
+// anew (the kinds of proxy the engine takes only when it starts: SOCKS4, PAC scripts,
+// auto-detection, a bypass list), and the one reading of the proxy switches an engine started
+// with. Pure functions; any thread.
+
+#include "engine/TProxySettings.h"
 
 #include <QString>
 #include <QStringList>
-
-enum TCefProxyType { ptDirect, ptAutodetect, ptSystem, ptFixedServers, ptPacScript };
-enum TCefProxyScheme { psHTTP, psSOCKS4, psSOCKS5 };
-
-struct TProxySettings {
-    int type = ptDirect;
-    TCefProxyScheme scheme = psHTTP;
-    QString server;
-    int port = 80;
-    QString username;
-    QString password; // never on a command line, in the environment or in a log
-    QString scriptUrl;
-    QString byPassList;
-
-    bool operator==(const TProxySettings &other) const;
-    // True when the engine can take these settings while it runs (direct, system, HTTP or SOCKS5
-    // servers without a bypass list).
-    bool appliesAtRunTime() const;
-};
 
 namespace ProxySwitches {
 
