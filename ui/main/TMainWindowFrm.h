@@ -16,7 +16,7 @@
 //   ToolsMenu.cpp        the tools menu under ConfigBtn and F10, PDF, host names
 //   Preferences.cpp      the preferences dialog behind the tools menu, proxy credentials refused
 //   Faults.cpp           a page whose renderer ended, and the permissions pages ask for
-//   LoadErrors.cpp       failed loads told in the status bar (LoadErrors.h words them)
+//   LoadErrors.cpp       failed loads told in the status bar (LoadErrorText.cpp words them)
 // Beside them: Messages.h (the command messages), Wallpaper.h and WallpaperCheck.h (the wallpaper
 // file), DownloadTarget.h (a download's path), PortText.h (the proxy port's text).
 // Everything here runs on the UI thread; engine events reach it as signals of Chromium1, keys through
