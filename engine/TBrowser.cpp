@@ -273,6 +273,19 @@ QImage TBrowser::snapshot() const
     return m_view ? m_view->grab().toImage() : QImage();
 }
 
+void TBrowser::retrieveText(bool html)
+{
+    // A page that goes away answers its pending requests with empty text; that is no result.
+    auto deliver = [self = QPointer<TBrowser>(this)](const QString &text) {
+        if (self && !self->m_released)
+            emit self->textRetrieved(text);
+    };
+    if (html)
+        m_page->toHtml(deliver);
+    else
+        m_page->toPlainText(deliver);
+}
+
 void TBrowser::printLater()
 {
     QMetaObject::invokeMethod(this, &TBrowser::print, Qt::QueuedConnection);
