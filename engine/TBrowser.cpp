@@ -268,9 +268,13 @@ void TBrowser::showContextMenu(QContextMenuEvent *event)
     menu->popup(event->globalPos());
 }
 
-QImage TBrowser::snapshot() const
+bool TBrowser::snapshot(QImage &bitmap) const
 {
-    return m_view ? m_view->grab().toImage() : QImage();
+    const QImage image = m_view ? m_view->grab().toImage() : QImage();
+    if (image.isNull())
+        return false;
+    bitmap = image;
+    return true;
 }
 
 void TBrowser::retrieveText(bool html)

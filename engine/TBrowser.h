@@ -48,8 +48,8 @@ public:
     void printLater();
     // Closes the view's own pop-ups (an open <select> list), which would stay at the old place.
     void closeViewPopups();
-    // What the view shows; null when nothing could be taken.
-    QImage snapshot() const;
+    // What the view shows, into bitmap; false (bitmap untouched) when nothing could be taken.
+    bool snapshot(QImage &bitmap) const;
     // The main frame's HTML source, or its displayed text; textRetrieved follows unless the page
     // goes first.
     void retrieveText(bool html);

@@ -9,7 +9,6 @@
 #include "engine/TPreferenceSaver.h"
 #include "engine/TProxyHandler.h"
 
-#include <QImage>
 #include <QWebEnginePage>
 
 TChromium::TChromium(QObject *parent)
@@ -175,9 +174,5 @@ void TChromium::RetrieveText() { if (TBrowser *main = initializedMain()) main->r
 bool TChromium::TakeSnapshot(QImage &bitmap)
 {
     TBrowser *main = initializedMain();
-    const QImage image = main ? main->snapshot() : QImage();
-    if (image.isNull())
-        return false;
-    bitmap = image;
-    return true;
+    return main && main->snapshot(bitmap);
 }
