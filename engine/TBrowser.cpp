@@ -268,9 +268,26 @@ void TBrowser::showContextMenu(QContextMenuEvent *event)
     menu->popup(event->globalPos());
 }
 
-QImage TBrowser::snapshot() const
+bool TBrowser::snapshot(QImage &bitmap) const
 {
-    return m_view ? m_view->grab().toImage() : QImage();
+    const QImage image = m_view ? m_view->grab().toImage() : QImage();
+    if (image.isNull())
+        return false;
+    bitmap = image;
+    return true;
+}
+
+void TBrowser::retrieveText(bool html)
+{
+    // A page that goes away answers its pending requests with empty text; that is no result.
+    auto deliver = [self = QPointer<TBrowser>(this)](const QString &text) {
+        if (self && !self->m_released)
+            emit self->textRetrieved(text);
+    };
+    if (html)
+        m_page->toHtml(deliver);
+    else
+        m_page->toPlainText(deliver);
 }
 
 void TBrowser::printLater()

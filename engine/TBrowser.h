@@ -7,7 +7,8 @@
 //   TChromium holds for every browser;
 // - the permission questions its page waits on;
 // - for the main browser, the developer tools (TDevToolsHost), which pop-ups are reached through.
-// What happens to it goes out as plain signals; TChromium forwards them with the browser's id.
+// What happens to it goes out as plain signals; TBrowserList raises them as TChromium's, with the
+// browser's id.
 // UI thread.
 
 #include "engine/TChromium.h"
@@ -47,8 +48,11 @@ public:
     void printLater();
     // Closes the view's own pop-ups (an open <select> list), which would stay at the old place.
     void closeViewPopups();
-    // What the view shows; null when nothing could be taken.
-    QImage snapshot() const;
+    // What the view shows, into bitmap; false (bitmap untouched) when nothing could be taken.
+    bool snapshot(QImage &bitmap) const;
+    // The main frame's HTML source, or its displayed text; textRetrieved follows unless the page
+    // goes first.
+    void retrieveText(bool html);
 
     // The developer tools of the main browser, made once its first page has loaded or when
     // something needs them earlier.
@@ -75,6 +79,7 @@ signals:
     void permissionRequest(int requestId, const QUrl &origin, TPermission permission);
     void permissionRequestCanceled(int requestId);
     void devToolsCreated(TDevToolsHost *host);
+    void textRetrieved(const QString &text);
     // A pop-up's window closed (by the user or its page).
     void windowClosed();
 

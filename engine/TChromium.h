@@ -9,11 +9,14 @@
 // setting another replaces it.
 //
 // TChromium is a facade; the state lives in the objects behind it:
-// - TBrowser, one per browser (main and pop-ups): its page, view and window, its load handler
-//   (TBrowserLoad), keys, context menu, permission questions, and the main one's developer
-//   tools (TDevToolsHost);
+// - TBrowserList: the browsers, main and pop-ups (making, finding, releasing them, their ids, which
+//   one is in full screen), and their events raised with their ids;
+// - TBrowser, one per browser: its page, view and window, its load handler (TBrowserLoad), keys,
+//   context menu, permission questions, text retrieval, and the main one's developer tools
+//   (TDevToolsHost, which also answers the frame queries);
 // - TPageTools: zoom step, PDF queue, host resolution; TDownloads: the profile's downloads;
-//   TPreferenceSaver: SavePreferences; TProxyHandler: the proxy and the custom header.
+//   TPreferenceSaver: SavePreferences; TProxyHandler: the proxy, the custom header and what a
+//   restart carries over.
 
 #include "engine/TContextMenu.h"
 #include "engine/TDownloadItem.h"
@@ -35,6 +38,7 @@ class QImage;
 class QWebEnginePage;
 class QWidget;
 class TBrowser;
+class TBrowserList;
 class TCEFWindowParent;
 class TDownloads;
 class TPageTools;
@@ -105,8 +109,8 @@ public:
     bool Initialized() const;
     // Closes every browser (main and pop-ups) and releases them; the engine may shut down after.
     void CloseBrowser();
-    int BrowserCount() const { return int(m_browsers.size()); }
-    bool IsMainBrowser(int browserId) const { return browserId == m_mainId && m_mainId != 0; }
+    int BrowserCount() const;
+    bool IsMainBrowser(int browserId) const;
 
     void LoadURL(const QString &url);
     void GoBack();
@@ -298,31 +302,16 @@ signals:
 private:
     friend class TChromiumProbe;
 
-    TBrowser *addBrowser(TCEFWindowParent *hostOrNull);
-    QWebEnginePage *createPopup();
-    // Re-emits a browser's event as the component's, with the browser's id.
-    template <typename... Args>
-    void forward(TBrowser *browser, void (TBrowser::*event)(Args...), void (TChromium::*signal)(int, Args...));
-    void releaseBrowser(TBrowser *browser);
-    TBrowser *browserById(int id) const;
-    TBrowser *mainBrowser() const;
-    TBrowser *initializedMain() const { return Initialized() ? mainBrowser() : nullptr; }
-    void retrieveMainFrame(bool html);
+    TBrowser *initializedMain() const;
     TProxySettings &proxy();
     const TProxySettings &proxy() const;
 
-    // Answered through a reference; TBrowser asks them.
+    // Answered through a reference; every browser asks them.
     ContextMenuHandler m_contextMenuHandler;
     KeyEventHandler m_keyEventHandler;
-
-    QList<TBrowser *> m_browsers;
-    int m_mainId = 0;
-    int m_nextId = 1;
-    bool m_mainCreated = false;
-    bool m_creating = false;
-    int m_fullScreenId = 0;       // the browser whose page is in full screen
-    int m_stallTimeoutMs = 30000; // for browsers made from now on (TChromiumProbe sets it)
     TWebRtcPreferences m_webrtc;
+
+    TBrowserList *m_browsers;
     TProxyHandler *m_proxy;
     TPageTools *m_tools;
     TDownloads *m_downloads;

@@ -11,6 +11,20 @@
 #include <climits>
 #include <utility>
 
+namespace {
+
+using Frames = QList<TDevToolsChannel::Frame>;
+
+void queryFrames(TDevToolsHost *host, QObject *context, std::function<void(bool ok, const Frames &frames)> done)
+{
+    if (host)
+        host->channel()->frames(std::move(done));
+    else
+        QMetaObject::invokeMethod(context, [done] { done(false, {}); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
 TDevToolsHost::TDevToolsHost(QWebEnginePage *inspected, QObject *parent)
     : QObject(parent), m_inspected(inspected)
 {
@@ -101,4 +115,26 @@ void TDevToolsHost::setTimeout(int ms)
 {
     m_timeoutMs = ms;
     m_channel->setTimeout(ms);
+}
+
+void TDevToolsHost::frameIdentifiers(TDevToolsHost *host, QObject *context,
+                                     std::function<void(bool ok, const QList<qint64> &ids)> done)
+{
+    queryFrames(host, context, [done](bool ok, const Frames &frames) {
+        QList<qint64> ids;
+        for (const TDevToolsChannel::Frame &frame : frames)
+            ids.append(TDevToolsChannel::frameIdentifier(frame.id));
+        done(ok, ids);
+    });
+}
+
+void TDevToolsHost::frameNames(TDevToolsHost *host, QObject *context,
+                               std::function<void(bool ok, const QStringList &names)> done)
+{
+    queryFrames(host, context, [done](bool ok, const Frames &frames) {
+        QStringList names;
+        for (const TDevToolsChannel::Frame &frame : frames)
+            names.append(frame.name);
+        done(ok, names);
+    });
 }

@@ -42,6 +42,14 @@ public:
     // After how many loads of the inspected page the closed tools' lean page is made anew.
     void setLoadsPerRenewal(int loads) { m_loadsPerRenewal = loads; }
 
+    // The inspected page's frames through the channel (main frame first, then document order), as
+    // the engine's frame ids or as names. done runs later, once; ok false on a channel failure or a
+    // timeout. Without host (no browser) it fails later all the same, while context lives.
+    static void frameIdentifiers(TDevToolsHost *host, QObject *context,
+                                 std::function<void(bool ok, const QList<qint64> &ids)> done);
+    static void frameNames(TDevToolsHost *host, QObject *context,
+                           std::function<void(bool ok, const QStringList &names)> done);
+
 signals:
     void up();
     // A response for a request of the main frame of the inspected page (key 0) or of a pop-up.

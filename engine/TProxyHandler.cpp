@@ -2,7 +2,6 @@
 
 #include "engine/EngineSwitches.h"
 #include "engine/TCefApplication.h"
-#include "engine/TChromium.h"
 #include "engine/THeaderInterceptor.h"
 
 #include <QAuthenticator>
@@ -165,6 +164,16 @@ TProxyHandler::Update TProxyHandler::apply()
     forgetCredentials();
     nudge();
     return Update::Applied;
+}
+
+TRestartState TProxyHandler::restartState() const
+{
+    TRestartState state;
+    state.proxySwitches = switches();
+    state.carried.systemProxy = m_proxy.type == ptSystem;
+    state.carried.headerName = m_headerName;
+    state.carried.headerValue = m_headerValue;
+    return state;
 }
 
 bool TProxyHandler::holdLoad(const QString &url)

@@ -1,9 +1,11 @@
 #pragma once
 // The browser component's proxy and custom header: the settings as recorded and as the engine uses
 // them, the throwaway loads that make a changed proxy take hold, the answers to a proxy's password
-// question, and the header every request carries. UI thread.
+// question, the header every request carries, and what of them a program started anew takes over.
+// UI thread.
 
 #include "engine/ProxySwitches.h"
+#include "engine/TChromium.h"
 
 #include <QObject>
 #include <QHash>
@@ -37,13 +39,14 @@ public:
     QString headerValue() const { return m_headerValue; }
     void setHeader(const QString &name, const QString &value);
 
-    enum class Update { Applied, NeedsRestart, Invalid };
+    using Update = TChromium::TProxyUpdate;
     // Puts the recorded proxy in force where the running engine can take it.
     Update apply();
     // The engine's switches for the recorded proxy, for an engine started anew.
     QStringList switches() const { return ProxySwitches::forSettings(m_proxy); }
-    // True when the recorded proxy is the system's (no switch carries that).
-    bool recordsSystemProxy() const { return m_proxy.type == ptSystem; }
+    // What a program started anew takes over: the switches, and what no switch carries (a choice of
+    // the system's proxy, the header).
+    TRestartState restartState() const;
     void revertToInForce() { m_proxy = m_inForce; }
 
     // True, and url kept for later, while a changed proxy is not yet in the engine's hands.

@@ -1,7 +1,7 @@
 #include "engine/testing/TChromiumProbe.h"
 
 #include "engine/TBrowser.h"
-#include "engine/TBrowserLoad.h"
+#include "engine/TBrowserList.h"
 #include "engine/TDevToolsChannel.h"
 #include "engine/TDevToolsFrontEnd.h"
 #include "engine/TDevToolsHost.h"
@@ -24,20 +24,20 @@ void watchHandler(TOwnedHandler<Args...> &handler, QObject *context, Watch watch
 
 TDevToolsHost *TChromiumProbe::devToolsOf(const TChromium &chromium)
 {
-    TBrowser *main = chromium.mainBrowser();
+    TBrowser *main = chromium.m_browsers->mainBrowser();
     return main ? main->devTools() : nullptr;
 }
 
 QWebEngineView *TChromiumProbe::mainView(const TChromium &chromium)
 {
-    TBrowser *browser = chromium.mainBrowser();
+    TBrowser *browser = chromium.m_browsers->mainBrowser();
     return browser ? browser->view() : nullptr;
 }
 
 QList<QWebEngineView *> TChromiumProbe::popupViews(const TChromium &chromium)
 {
     QList<QWebEngineView *> views;
-    for (TBrowser *browser : chromium.m_browsers)
+    for (TBrowser *browser : chromium.m_browsers->all())
         if (browser->isPopup() && browser->view())
             views << browser->view();
     return views;
@@ -70,14 +70,12 @@ void TChromiumProbe::setDevToolsTimeout(const TChromium &chromium, int ms)
 
 void TChromiumProbe::setStallTimeout(TChromium &chromium, int ms)
 {
-    chromium.m_stallTimeoutMs = ms;
-    for (TBrowser *browser : std::as_const(chromium.m_browsers))
-        browser->load()->setStallTimeout(ms);
+    chromium.m_browsers->setStallTimeout(ms);
 }
 
 int TChromiumProbe::stallTimeout(const TChromium &chromium)
 {
-    return chromium.m_stallTimeoutMs;
+    return chromium.m_browsers->stallTimeout();
 }
 
 bool TChromiumProbe::devToolsPageIsLean(const TChromium &chromium)
