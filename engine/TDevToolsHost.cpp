@@ -38,7 +38,6 @@ TDevToolsHost::TDevToolsHost(QWebEnginePage *inspected, QObject *parent)
         if (std::exchange(m_attachAfterCrash, false) && m_channel)
             m_channel->attachAgain();
     });
-    connect(inspected, &QWebEnginePage::loadFinished, this, &TDevToolsHost::loadEnded);
 }
 
 TDevToolsHost::~TDevToolsHost()
@@ -96,19 +95,6 @@ void TDevToolsHost::close(TCEFWindowParent *host)
         host->setHostedWindow(nullptr);
     replacePage(nullptr);
     HeapTrim::soon();
-}
-
-void TDevToolsHost::loadEnded()
-{
-    if (++m_loadsSinceRenewal < m_loadsPerRenewal)
-        return;
-    // After the load's last signals, and only between loads: no response is missed.
-    QMetaObject::invokeMethod(this, [this] {
-        if (!m_inspected || m_inspected->isLoading() || isOpen())
-            return;
-        m_loadsSinceRenewal = 0;
-        replacePage(nullptr);
-    }, Qt::QueuedConnection);
 }
 
 void TDevToolsHost::setTimeout(int ms)

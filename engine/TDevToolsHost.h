@@ -39,8 +39,6 @@ public:
     void close(TCEFWindowParent *host);
     // How long a command of the channel may take, for this channel and the next.
     void setTimeout(int ms);
-    // After how many loads of the inspected page the closed tools' lean page is made anew.
-    void setLoadsPerRenewal(int loads) { m_loadsPerRenewal = loads; }
 
     // The inspected page's frames through the channel (main frame first, then document order), as
     // the engine's frame ids or as names. done runs later, once; ok false on a channel failure or a
@@ -61,10 +59,6 @@ private:
     TDevToolsFrontEnd *attach(QWebEngineView *view);
     // The page (with its channel and view) replaced by a new one, lean or in view.
     void replacePage(QWebEngineView *view);
-    // Counts the inspected page's loads; every so often, between loads and while the tools are
-    // closed, a new lean page takes the place of the old. While a page has a session with the
-    // engine, its renderer keeps what the session saw until the session ends.
-    void loadEnded();
 
     QPointer<QWebEnginePage> m_inspected;
     TDevToolsFrontEnd *m_page = nullptr;
@@ -72,6 +66,4 @@ private:
     QPointer<QWebEngineView> m_view; // while open
     int m_timeoutMs = 5000;
     bool m_attachAfterCrash = false;
-    int m_loadsSinceRenewal = 0;
-    int m_loadsPerRenewal = 25;
 };

@@ -826,17 +826,18 @@ void TestDevTools::closedToolsLeaveTheLeanChannelPage()
     load(homeUrl("/responses/page.html"));
     QVERIFY(waitForResponse("/responses/dot.png") > 0);
 
-    // A session's renderer keeps what it saw: every so many loads a new lean page takes over.
-    const QPointer<QWebEnginePage> worn = again;
-    TChromiumProbe::setDevToolsRenewal(*chromium(), 2);
-    load(homeUrl("/devtools/element.html"));
-    QVERIFY(Wait::until([&] { return worn.isNull(); }, 10000));
-    QVERIFY(TChromiumProbe::devToolsPageIsLean(*chromium()));
-    QCOMPARE(TChromiumProbe::devToolsPage(*chromium())->inspectedPage(), view()->page());
-    waitForChannel();
+    // While the tools stay closed the lean page stays, however many loads come. The last page's
+    // responses come once the loads before it have ended.
+    const QPointer<QWebEnginePage> kept = again;
+    for (int i = 0; i < 15; ++i) {
+        load(homeUrl("/devtools/element.html"));
+        load(homeUrl("/popup.html"));
+    }
     m_responses.clear();
     load(homeUrl("/responses/page.html"));
     QVERIFY(waitForResponse("/responses/dot.png") > 0);
+    QCOMPARE(TChromiumProbe::devToolsPage(*chromium()), kept.data());
+    QVERIFY(TChromiumProbe::devToolsPageIsLean(*chromium()));
 }
 
 TOLVAREN_TEST_MAIN(TestDevTools)

@@ -84,12 +84,6 @@ bool TChromiumProbe::devToolsPageIsLean(const TChromium &chromium)
     return devTools && devTools->page()->isLean();
 }
 
-void TChromiumProbe::setDevToolsRenewal(const TChromium &chromium, int loads)
-{
-    if (TDevToolsHost *devTools = devToolsOf(chromium))
-        devTools->setLoadsPerRenewal(loads);
-}
-
 void TChromiumProbe::watchContextMenus(TChromium &chromium, QObject *context,
                                        std::function<void(int, const TContextMenuParams &)> watch)
 {

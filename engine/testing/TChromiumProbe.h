@@ -38,8 +38,6 @@ public:
     static int stallTimeout(const TChromium &chromium);
     // True while the DevTools page is the lean channel page (the developer tools are closed).
     static bool devToolsPageIsLean(const TChromium &chromium);
-    // After how many main-frame loads the closed tools' lean page is made anew.
-    static void setDevToolsRenewal(const TChromium &chromium, int loads);
 
     // What the window's handler is asked, seen after it answers, while context lives. The handler
     // stays the window's: these only watch.
