@@ -106,13 +106,6 @@ int nextPermissionRequestId()
 
 } // namespace
 
-// One question the page waits on.
-struct TBrowser::PermissionRequest {
-    int id = 0;
-    QUrl origin;
-    QWebEnginePage::Feature feature = QWebEnginePage::Geolocation;
-};
-
 TBrowser::TBrowser(int id, TCEFWindowParent *host, const TChromium::ContextMenuHandler &contextMenu,
                    const TChromium::KeyEventHandler &keyEvent, PopupFactory popups, QObject *parent)
     : QObject(parent), m_id(id), m_popup(!host), m_contextMenu(contextMenu), m_keyEvent(keyEvent)
@@ -177,18 +170,15 @@ void TBrowser::connectPage()
     // Nothing is granted without the user: every request goes to the window, which asks.
     connect(m_page, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl &origin, QWebEnginePage::Feature feature) {
-                auto *request = new PermissionRequest{nextPermissionRequestId(), origin, feature};
-                m_permissionRequests.append(request);
-                emit permissionRequest(request->id, origin, permissionOf(feature));
+                const int id = nextPermissionRequestId();
+                m_permissionRequests.append({id, origin, feature});
+                emit permissionRequest(id, origin, permissionOf(feature));
             });
     connect(m_page, &QWebEnginePage::featurePermissionRequestCanceled, this,
             [this](const QUrl &origin, QWebEnginePage::Feature feature) {
-                for (PermissionRequest *request : std::as_const(m_permissionRequests)) {
-                    if (request->origin == origin && request->feature == feature) {
-                        m_permissionRequests.removeOne(request);
-                        const int id = request->id;
-                        delete request;
-                        emit permissionRequestCanceled(id);
+                for (qsizetype i = 0; i < m_permissionRequests.size(); ++i) {
+                    if (m_permissionRequests[i].origin == origin && m_permissionRequests[i].feature == feature) {
+                        emit permissionRequestCanceled(m_permissionRequests.takeAt(i).id);
                         break;
                     }
                 }
@@ -337,14 +327,13 @@ void TBrowser::useDevTools(TDevToolsHost *host)
 
 bool TBrowser::continuePermission(int requestId, bool allow)
 {
-    for (PermissionRequest *request : std::as_const(m_permissionRequests)) {
-        if (request->id != requestId)
+    for (qsizetype i = 0; i < m_permissionRequests.size(); ++i) {
+        if (m_permissionRequests[i].id != requestId)
             continue;
-        m_permissionRequests.removeOne(request);
-        m_page->setFeaturePermission(request->origin, request->feature,
+        const PermissionRequest request = m_permissionRequests.takeAt(i);
+        m_page->setFeaturePermission(request.origin, request.feature,
                                      allow ? QWebEnginePage::PermissionGrantedByUser
                                            : QWebEnginePage::PermissionDeniedByUser);
-        delete request;
         return true;
     }
     return false;
@@ -352,12 +341,8 @@ bool TBrowser::continuePermission(int requestId, bool allow)
 
 void TBrowser::cancelPermissionRequests()
 {
-    while (!m_permissionRequests.isEmpty()) {
-        PermissionRequest *request = m_permissionRequests.takeFirst();
-        const int id = request->id;
-        delete request;
-        emit permissionRequestCanceled(id);
-    }
+    while (!m_permissionRequests.isEmpty())
+        emit permissionRequestCanceled(m_permissionRequests.takeFirst().id);
 }
 
 void TBrowser::release()

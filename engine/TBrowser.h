@@ -15,6 +15,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 class QContextMenuEvent;
@@ -87,7 +89,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct PermissionRequest;
+    // One question the page waits on.
+    struct PermissionRequest {
+        int id;
+        QUrl origin;
+        QWebEnginePage::Feature feature;
+    };
     void connectPage();
     void setUpPopupWindow();
     void showContextMenu(QContextMenuEvent *event);
@@ -104,6 +111,6 @@ private:
     QPointer<QWidget> m_keyReceiver;  // where the engine sends the keys its page did not consume
     TBrowserLoad *m_load = nullptr;
     TDevToolsHost *m_devTools = nullptr;
-    QList<PermissionRequest *> m_permissionRequests;
+    QList<PermissionRequest> m_permissionRequests;
     bool m_released = false;
 };
