@@ -262,11 +262,6 @@ public:
     {
         m_keyEventHandler.set(owner, std::move(handler));
     }
-    template <typename Owner>
-    void setKeyEventHandler(Owner *owner, void (Owner::*handler)(int, const TNativeKeyMessage &, bool &))
-    {
-        m_keyEventHandler.set(owner, handler);
-    }
 
 signals:
     void OnAfterCreated(int browserId);
