@@ -1,6 +1,8 @@
 // Runs in the DevTools page's main world when its document is created, before any of the front
-// end's own code. It takes DevToolsAPI for good, so the front end's app never boots: the page only
-// carries the program's protocol traffic, and the inspected page gets only the domains the program
+// end's own code. The front end's entry module is taken out of the document before it runs, so none
+// of the app is fetched or compiled (it would hold some 12 MB of script heap for nothing), and
+// DevToolsAPI is taken for good in case anything of it ever runs: the page only carries the
+// program's protocol traffic, and the inspected page gets only the domains the program
 // enables (no debugger: a page's `debugger;` statement is ignored, as with the tools closed). Every
 // message the engine delivers goes out through console messages with the private prefix; the
 // program's commands go in through DevToolsHost. TDevToolsBridge.js finds it installed.
@@ -27,6 +29,14 @@
             },
         }),
     });
+    // The parser hands a script to the observer before it runs it; the document's load, which the
+    // engine waits for to attach the page, still comes.
+    const observer = new MutationObserver(() => {
+        for (const script of document.querySelectorAll('script'))
+            script.remove();
+    });
+    observer.observe(document, { childList: true, subtree: true });
+    document.addEventListener('DOMContentLoaded', () => observer.disconnect(), { once: true });
     Object.defineProperty(window, '__tolvarenBridge', { value: prefix });
     Object.defineProperty(window, '__tolvarenSend', {
         value: function (text) {

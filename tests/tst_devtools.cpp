@@ -790,7 +790,7 @@ void TestDevTools::panelKeepsItsWidthOnResize()
     QCOMPARE(devToolsHost()->width(), 300);
 }
 
-// Closed, the developer tools leave the lean channel page: the front end's app does not run there,
+// Closed, the developer tools leave the lean channel page: the front end's app is not loaded there,
 // the channel does, and each opening and closing puts a new page in place of the one before.
 void TestDevTools::closedToolsLeaveTheLeanChannelPage()
 {
@@ -807,6 +807,11 @@ void TestDevTools::closedToolsLeaveTheLeanChannelPage()
     QVERIFY(lean->url().scheme() == "devtools");
     const int leanSize = documentSize(lean);
     QVERIFY2(leanSize > 0 && leanSize < 2000, qPrintable(QString::number(leanSize)));
+    // None of the front end's own code is even loaded there: its entry module leaves the document
+    // before it runs, and the API object its app sets up never appears.
+    QCOMPARE(PageDriver::evaluate(lean, QStringLiteral("document.scripts.length")).toInt(), 0);
+    QCOMPARE(PageDriver::evaluate(lean, QStringLiteral("typeof InspectorFrontendAPI")).toString(),
+             QStringLiteral("undefined"));
 
     showDevToolsAt(0, 0);
     QWebEnginePage *frontEnd = TChromiumProbe::devToolsPage(*chromium());
