@@ -1,8 +1,9 @@
 // Soak benchmark: the real main window in this process, against the local site, through hundreds of
 // navigations (the shortcut buttons), pop-ups the page opens and that are closed again, downloads
 // into Documents and developer-tools toggles (F12). The memory (PSS) of the whole process tree
-// after a warm-up is compared with the end, and nothing may be left behind: top-level windows,
-// browsers, the engine's download objects, renderer processes (beyond the engine's spare one).
+// after a warm-up (first use of everything, then the engine's caches filled) is compared with the
+// end, and nothing may be left behind: top-level windows, browsers, the engine's download objects,
+// renderer processes (beyond the engine's spare one).
 // Exits non-zero when the memory grew by more than 5 % or anything was left behind.
 // Usage: bench_soak [scale [phase...]]   (scale multiplies every count, 1 by default; phases:
 // navigations, popups, downloads, devtools, all by default; needs a display, which bench/run
@@ -281,7 +282,15 @@ int main(int argc, char **argv)
         // the baseline.
         if (!soak.navigate(20) || !soak.popups(2) || !soak.downloads(2) || !soak.devToolsToggles(4) || !soak.settle())
             return 2;
+        const double firstUse = treeMemory();
+        // The page's renderer then fills the engine's own caches (its script heap, decoded resources)
+        // over some hundreds of loads of the site and holds there, with or without anything of the
+        // program's; the baseline is that filled state, so what grows after it is what stays.
+        if (!soak.navigate(scaled(500)) || !soak.settle())
+            return 2;
         const double warm = treeMemory();
+        std::printf("after first use: %.1f MiB; the engine's caches filled by %d navigations: %+.1f MiB\n", firstUse,
+                    scaled(500), warm - firstUse);
         const int renderers = rendererCount();
         const QWidgetList windows = QApplication::topLevelWidgets();
         std::printf("after warm-up (%.0f s): %.1f MiB (%s), %d renderer processes, %d top-level widgets\n",
