@@ -14,7 +14,14 @@
     const sessions = new Set(previousSessions);
     const attaching = new Set();    // targets the program asked to attach to
     const frontEndDispatch = api.dispatchMessage;
-    const out = text => console.log(prefix + text);
+    // The engine keeps a page's last thousand console messages, their text in the script heap too;
+    // the channel's would hold megabytes of protocol traffic for nothing.
+    let sent = 0;
+    const out = text => {
+        console.log(prefix + text);
+        if (++sent % 100 === 0)
+            console.clear();
+    };
     // An element to reveal waits until the front end has its document: one revealed before would
     // give way to the default selection the Elements panel makes when the document arrives.
     const documentRequests = new Set();

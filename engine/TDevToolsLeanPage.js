@@ -7,7 +7,14 @@
 // message the engine delivers goes out through console messages with the private prefix; the
 // program's commands go in through DevToolsHost. TDevToolsBridge.js finds it installed.
 (function (prefix) {
-    const out = text => console.log(prefix + text);
+    // The engine keeps a page's last thousand console messages, their text in the script heap too;
+    // the channel's would hold megabytes of protocol traffic for nothing.
+    let sent = 0;
+    const out = text => {
+        console.log(prefix + text);
+        if (++sent % 100 === 0)
+            console.clear();
+    };
     let pending = '', expected = 0;
     Object.defineProperty(window, 'DevToolsAPI', {
         writable: false, configurable: false, value: Object.freeze({
