@@ -29,12 +29,6 @@ constexpr int kInstallIntervalMs = 50;
 constexpr int kAttachAttempts = 3;
 constexpr int kAttachRetryMs = 1000;
 
-// No payloads are kept: the program reads none, and the page would keep them.
-QJsonObject networkParams()
-{
-    return {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}};
-}
-
 // Frames of other processes (and what they hold) get sessions of their own, on this channel.
 QJsonObject autoAttachParams()
 {
@@ -42,6 +36,12 @@ QJsonObject autoAttachParams()
 }
 
 } // namespace
+
+// No payloads are kept: the program reads none, and the page would keep them.
+QJsonObject TDevToolsChannel::networkParams()
+{
+    return {{"maxTotalBufferSize", 0}, {"maxResourceBufferSize", 0}};
+}
 
 TDevToolsChannel::TDevToolsChannel(TDevToolsFrontEnd *frontEnd) : QObject(frontEnd), m_frontEnd(frontEnd)
 {

@@ -65,6 +65,8 @@ signals:
 private:
     using Reply = std::function<void(bool ok, const QJsonObject &result)>;
 
+    static QJsonObject networkParams();
+
     void frontEndLoadStarted();
     void installBridge(int attemptsLeft);
     void attachToPage(int attemptsLeft);

@@ -119,7 +119,7 @@ void TDevToolsChannel::watch(int key, const QString &target, const QString &sess
         return;
     }
     // Watched once its events are on: a pop-up's load that began before is reported from its events.
-    send(QStringLiteral("Network.enable"), {}, session, [this, key, target, session](bool ok, const QJsonObject &) {
+    send(QStringLiteral("Network.enable"), networkParams(), session, [this, key, target, session](bool ok, const QJsonObject &) {
         if (ok)
             m_watched.insert(session, {key, target});
     });
