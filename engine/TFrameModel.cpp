@@ -42,6 +42,22 @@ void TFrameModel::seed(const QJsonObject &frameTree)
             continue;
         add(id, parentId, text(frame, "name"));
         const QJsonArray children = tree.value(QLatin1String("childFrames")).toArray();
+        // A tree holds the frames of its own process in document order. The frames of other
+        // processes a frame already has (their sessions may be seeded first) come after them.
+        QStringList ordered;
+        for (const QJsonValue &child : children) {
+            const QString childId = text(child.toObject().value(QLatin1String("frame")).toObject(), "id");
+            if (!childId.isEmpty() && childId != id && !ordered.contains(childId)) {
+                add(childId, id, QString());
+                ordered << childId;
+            }
+        }
+        if (!ordered.isEmpty()) {
+            QStringList &known = m_nodes[id].children;
+            for (const QString &childId : std::as_const(ordered))
+                known.removeAll(childId);
+            known = ordered + known;
+        }
         for (qsizetype i = children.size() - 1; i >= 0; --i)
             pending.prepend({children.at(i).toObject(), id});
     }

@@ -38,6 +38,8 @@ private slots:
     void events_data();
     void events();
     void deepTreeFromEvents();
+    void seedsInEitherOrder_data();
+    void seedsInEitherOrder();
 };
 
 void TestFrameModel::events_data()
@@ -94,6 +96,31 @@ void TestFrameModel::deepTreeFromEvents()
     QCOMPARE(frames.last(), QStringLiteral("1999"));
     model.detached("0", false);
     QCOMPARE(listed(model), QStringList{"M"});
+}
+
+// A frame of another process comes with a session of its own, whose tree may be seeded before the
+// page's: it still follows the frames of the page's own process.
+void TestFrameModel::seedsInEitherOrder_data()
+{
+    QTest::addColumn<bool>("otherProcessFirst");
+    QTest::newRow("the page's process first") << false;
+    QTest::newRow("the other process first") << true;
+}
+
+void TestFrameModel::seedsInEitherOrder()
+{
+    QFETCH(bool, otherProcessFirst);
+    const QJsonObject page = tree(frame("M", {}), {tree(frame("A", "M", "first"), {tree(frame("B", "A"))}),
+                                                   tree(frame("C", "M"))});
+    const QJsonObject other = tree(frame("X", "M", "elsewhere"), {tree(frame("Y", "X"))});
+    TFrameModel model;
+    model.seed(otherProcessFirst ? other : page);
+    model.seed(otherProcessFirst ? page : other);
+    QCOMPARE(listed(model), QStringList({"M", "A=first", "B", "C", "X=elsewhere", "Y"}));
+    // Seeding again changes nothing.
+    model.seed(page);
+    model.seed(other);
+    QCOMPARE(listed(model), QStringList({"M", "A=first", "B", "C", "X=elsewhere", "Y"}));
 }
 
 QTEST_GUILESS_MAIN(TestFrameModel)
