@@ -28,9 +28,10 @@ public:
 
     // For init(): forgets the site's requests so far, then new answers and a new window, not shown.
     void setUp();
-    // For cleanup(): closes the pop-up menus a failed check left open, deletes the window and puts
-    // back the engine's started state (a test may have said it is still starting). The answers stay
-    // until the next setUp(), for the suite to check.
+    // For cleanup(): closes the pop-up menus a failed check left open, lets a load in progress end
+    // (its requests belong to this test), deletes the window and puts back the engine's started
+    // state (a test may have said it is still starting). The answers stay until the next setUp(),
+    // for the suite to check.
     void tearDown();
     // The window alone, for a test that makes it anew.
     void makeWindow();
