@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -94,23 +95,29 @@ void TDevToolsChannel::installBridge(int attemptsLeft)
     const QByteArray stale = QJsonDocument(QJsonArray::fromStringList(m_staleSessions)).toJson(QJsonDocument::Compact);
     const QString call = QStringLiteral("%1(%2, %3)")
                              .arg(script, scriptString(m_frontEnd->bridgePrefix()), QString::fromUtf8(stale));
-    m_frontEnd->runJavaScript(call, [this, attemptsLeft, generation = m_generation](const QVariant &result) {
-        if (generation != m_generation)
-            return;
-        if (result.toString() == QLatin1String("installed")) {
-            m_bridgeInstalled = true;
-            // Sessions of the front end's previous document are closed; their frames go with them.
-            for (const QString &session : std::exchange(m_staleSessions, {}))
-                detachSession(session);
-            attachToPage(kAttachAttempts);
-        } else if (attemptsLeft > 1) {
-            // The front end sets up its globals while it starts.
-            QTimer::singleShot(kInstallIntervalMs, this, [this, attemptsLeft, generation] {
-                if (generation == m_generation)
-                    installBridge(attemptsLeft - 1);
-            });
-        }
+    // A page being deleted answers what it still had to run, after the channel may have gone.
+    const QPointer<TDevToolsChannel> self(this);
+    m_frontEnd->runJavaScript(call, [self, attemptsLeft, generation = m_generation](const QVariant &result) {
+        if (self && generation == self->m_generation)
+            self->bridgeAnswered(result.toString(), attemptsLeft);
     });
+}
+
+void TDevToolsChannel::bridgeAnswered(const QString &result, int attemptsLeft)
+{
+    if (result == QLatin1String("installed")) {
+        m_bridgeInstalled = true;
+        // Sessions of the front end's previous document are closed; their frames go with them.
+        for (const QString &session : std::exchange(m_staleSessions, {}))
+            detachSession(session);
+        attachToPage(kAttachAttempts);
+    } else if (attemptsLeft > 1) {
+        // The front end sets up its globals while it starts.
+        QTimer::singleShot(kInstallIntervalMs, this, [this, attemptsLeft, generation = m_generation] {
+            if (generation == m_generation)
+                installBridge(attemptsLeft - 1);
+        });
+    }
 }
 
 void TDevToolsChannel::attachToPage(int attemptsLeft)

@@ -69,6 +69,7 @@ private:
 
     void frontEndLoadStarted();
     void installBridge(int attemptsLeft);
+    void bridgeAnswered(const QString &result, int attemptsLeft);
     void attachToPage(int attemptsLeft);
     void detachSession(const QString &session); // nothing for an empty one
     // The inspected page's session closed and forgotten.

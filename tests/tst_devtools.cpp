@@ -9,6 +9,7 @@
 #include "engine/TCEFWindowParent.h"
 #include "engine/TChromium.h"
 #include "engine/TDevToolsChannel.h"
+#include "engine/TDevToolsFrontEnd.h"
 #include "engine/testing/TChromiumProbe.h"
 #include "ui/main/Messages.h"
 #include "ui/main/SiteUrls.h"
@@ -125,6 +126,7 @@ private slots:
     void openingTwiceMakesNoSecondInstance();
     void panelKeepsItsWidthOnResize();
     void closedToolsLeaveTheLeanChannelPage();
+    void pageDeletedAfterItsChannel();
 
 private:
     TChromium *chromium() const { return m_window->browser(); }
@@ -843,6 +845,34 @@ void TestDevTools::closedToolsLeaveTheLeanChannelPage()
     QVERIFY(waitForResponse("/responses/dot.png") > 0);
     QCOMPARE(TChromiumProbe::devToolsPage(*chromium()), kept.data());
     QVERIFY(TChromiumProbe::devToolsPageIsLean(*chromium()));
+}
+
+// Opening the tools as the lean page finishes loading deletes its channel, then the page, while
+// the bridge's install is still to be answered: the page answers it as it goes, and that answer
+// must not reach the channel.
+void TestDevTools::pageDeletedAfterItsChannel()
+{
+    QVERIFY(m_window.showAndWaitForHome());
+    QWebEnginePage inspected(view()->page()->profile());
+    auto *frontEnd = new TDevToolsFrontEnd(inspected.profile(), true, nullptr);
+    auto *channel = new TDevToolsChannel(frontEnd);
+    bool asked = false, gone = false;
+    // Connected after the channel's own handler, which asks the page to install the bridge.
+    connect(frontEnd, &QWebEnginePage::loadFinished, this, [&] {
+        asked = true;
+        QMetaObject::invokeMethod(this, [&] {
+            inspected.setDevToolsPage(nullptr);
+            delete channel;
+            delete frontEnd;
+            gone = true;
+        }, Qt::QueuedConnection);
+    });
+    inspected.setDevToolsPage(frontEnd);
+    QVERIFY(Wait::until([&] { return gone; }, 20000));
+    QVERIFY(asked);
+    // The program goes on: the main page's own channel still answers.
+    waitForChannel();
+    QCOMPARE(PageDriver::evaluate(view()->page(), QStringLiteral("6 * 7")).toInt(), 42);
 }
 
 TOLVAREN_TEST_MAIN(TestDevTools)
