@@ -95,6 +95,8 @@ private:
     QWebEngineView *view() const { return m_window.view(); }
     QWebEngineView *openPopup(const QByteArray &path);
     QMenu *rightClick(QWebEngineView *target, const QPoint &at);
+    // Right-clicks and clicks the command's item; false (and a warning saying which step failed)
+    // when no menu came, the item was not in it, or the menu stayed open.
     bool choose(QWebEngineView *target, const QPoint &at, int commandId);
     QPoint centreOf(QWebEngineView *target, const QString &id) { return PageDriver::centreOf(target, id); }
     bool roundTrip();
@@ -224,15 +226,23 @@ QMenu *TestContextMenu::rightClick(QWebEngineView *target, const QPoint &at)
 bool TestContextMenu::choose(QWebEngineView *target, const QPoint &at, int commandId)
 {
     QMenu *menu = rightClick(target, at);
-    if (!menu)
+    if (!menu) {
+        qWarning("choose: no menu came for the right-click");
         return false;
+    }
+    QStringList items;
     for (QAction *action : menu->actions()) {
         if (action->data().toInt() == commandId) {
             // Clicked as a user does: the menu closes, then the command runs.
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-            return Wait::until([] { return QApplication::activePopupWidget() == nullptr; });
+            if (Wait::until([] { return QApplication::activePopupWidget() == nullptr; }))
+                return true;
+            qWarning("choose: the menu stayed open after the click on %d", commandId);
+            return false;
         }
+        items << QStringLiteral("%1 %2").arg(action->data().toInt()).arg(action->text());
     }
+    qWarning("choose: no item %d in the menu: %s", commandId, qPrintable(items.join(QStringLiteral(", "))));
     menu->close();
     return false;
 }
