@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <QFile>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -81,7 +82,10 @@ QString usage()
 
 QString version()
 {
-    return QStringLiteral("Tolvaren " TOLVAREN_VERSION);
+    // The engine that runs, which may be newer than the one the program was built against.
+    return QStringLiteral("Tolvaren " TOLVAREN_VERSION "\nQt WebEngine %1 (Chromium %2, security patches to %3)")
+        .arg(QLatin1String(qWebEngineVersion()), QLatin1String(qWebEngineChromiumVersion()),
+             QLatin1String(qWebEngineChromiumSecurityPatchVersion()));
 }
 
 int answer(int argc, char **argv)

@@ -21,7 +21,7 @@ struct Outcome {
 Outcome parse(const QStringList &arguments);
 
 QString usage();
-// "Tolvaren <version>"
+// "Tolvaren <version>", then the Qt WebEngine and Chromium versions it runs on.
 QString version();
 
 // What main() does with its command line before anything else: prints the help or the version

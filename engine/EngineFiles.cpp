@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QStringList>
+#include <QVersionNumber>
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QtWebEngineCore/qtwebenginecoreversion.h>
 
@@ -30,12 +31,20 @@ Location expectedLocation()
     };
 }
 
+bool versionSupported(const QString &runtimeVersion, const QString &builtVersion)
+{
+    // Qt keeps binary compatibility within a major version, forwards only.
+    const QVersionNumber runtime = QVersionNumber::fromString(runtimeVersion);
+    const QVersionNumber built = QVersionNumber::fromString(builtVersion);
+    return !runtime.isNull() && runtime.majorVersion() == built.majorVersion() && runtime >= built;
+}
+
 QString problem(const Location &location, const QString &runtimeVersion, const QString &builtVersion)
 {
-    if (runtimeVersion != builtVersion)
+    if (!versionSupported(runtimeVersion, builtVersion))
         return QStringLiteral("Unsupported browser engine version: Qt WebEngine %1 was found, "
-                              "but this program needs exactly %2.")
-            .arg(runtimeVersion, builtVersion);
+                              "but this program needs %2 or a newer Qt %3 one.")
+            .arg(runtimeVersion, builtVersion, builtVersion.section(QLatin1Char('.'), 0, 0));
 
     static const char *const resourceFiles[] = {
         "qtwebengine_resources.pak",

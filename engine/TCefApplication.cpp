@@ -104,8 +104,11 @@ void TCefApplication::PrepareBrowserProcess()
     // The engine reports its graphics set-up and every switch at start; a desktop program says
     // nothing unless asked. QT_LOGGING_RULES comes after these rules, so it can still ask.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    // The program keeps nothing between runs, not even compiled shaders.
+    // The program keeps nothing between runs, not even compiled shaders: Qt's, and Mesa's own
+    // (Debian 13's Mesa writes one under ~/.cache), which every process of the engine inherits.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+    if (!qEnvironmentVariableIsSet("MESA_SHADER_CACHE_DISABLE"))
+        qputenv("MESA_SHADER_CACHE_DISABLE", "true");
 }
 
 namespace {

@@ -18,6 +18,7 @@
 // - Once the download has ended for good, its requests are let go.
 class TDownloadWatch : public QObject
 {
+    Q_OBJECT // so that findChildren<TDownloadWatch *> finds the watches alone
 public:
     using Report = std::function<void(const TDownloadItem &)>;
 
@@ -176,3 +177,5 @@ void TDownloads::requested(QWebEngineDownloadRequest *download)
     watch->follow(download);
     download->accept();
 }
+
+#include "TDownloads.moc"

@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QRegularExpression>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,7 +108,12 @@ void TestStartup::answersWithoutDisplay_data()
     QTest::addColumn<QString>("err");
     const QString usage = CommandLine::usage();
     QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << QString();
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << "Tolvaren " TOLVAREN_PROJECT_VERSION "\n" << QString();
+    const QString engine = QStringLiteral("Qt WebEngine %1 (Chromium %2, security patches to %3)\n")
+                               .arg(QLatin1String(qWebEngineVersion()), QLatin1String(qWebEngineChromiumVersion()),
+                                    QLatin1String(qWebEngineChromiumSecurityPatchVersion()));
+    QVERIFY(QRegularExpression("^Qt WebEngine 6\\.\\d+\\.\\d+ \\(Chromium \\d+\\.").match(engine).hasMatch());
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "Tolvaren " TOLVAREN_PROJECT_VERSION "\n" + engine
+                               << QString();
     QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QString()
                                     << "Tolvaren: unknown option '--bogus'\n\n" + usage;
     QTest::newRow("argument") << QStringList{"http://www.tolvaren.example/"} << 2 << QString()
@@ -177,7 +184,13 @@ void TestStartup::engineFiles_data()
                                         << "qtwebengine_devtools_resources.pak";
     QTest::newRow("no locales") << all.mid(0, 4) << "6.4.2" << "en-US.pak";
     QTest::newRow("empty folders") << QStringList() << "6.4.2" << "qtwebengine_resources.pak";
-    QTest::newRow("other version") << all << "6.5.0" << "6.5.0";
+    // Qt keeps binary compatibility forwards within Qt 6: a newer engine runs the program.
+    QTest::newRow("newer engine") << all << "6.10.2" << QString();
+    QTest::newRow("older engine") << all << "6.4.1"
+                                  << "Unsupported browser engine version: Qt WebEngine 6.4.1 was found, but this "
+                                     "program needs 6.4.2 or a newer Qt 6 one.";
+    QTest::newRow("next major") << all << "7.0.0" << "Qt WebEngine 7.0.0 was found";
+    QTest::newRow("no version") << all << "" << "Unsupported browser engine version";
 }
 
 void TestStartup::engineFiles()
@@ -336,7 +349,8 @@ void TestStartup::quietUnlessAsked_data()
     QTest::addColumn<QString>("rules"); // QT_LOGGING_RULES, unset when empty
     QTest::addColumn<bool>("reported");
     QTest::newRow("by default") << QString() << false;
-    QTest::newRow("asked for") << "qt.webenginecontext.info=true" << true;
+    // Every level: Qt WebEngine 6.4 reports at info, 6.8 and later at debug.
+    QTest::newRow("asked for") << "qt.webenginecontext=true" << true;
 }
 
 // The engine's report of its set-up (graphics, every switch) reaches the terminal only when asked.

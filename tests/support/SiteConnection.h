@@ -9,6 +9,7 @@ class QTcpSocket;
 // One client connection: parses requests one after another (keep-alive,
 // pipelining) and answers each from a route or from the site's files.
 class SiteConnection : public QObject {
+    Q_OBJECT // so that findChildren<SiteConnection *> finds the connections alone
 public:
     SiteConnection(QTcpSocket *socket, SiteServerState *state, SiteServer *owner, QObject *parent);
     ~SiteConnection() override;
