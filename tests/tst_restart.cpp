@@ -1,7 +1,7 @@
 // Proxies the engine takes only when it starts, with the real engine and Debian's proxies: this
-// suite's own engine starts with a SOCKS4 proxy (danted) among its switches, as a program that was
-// restarted into one does, and each restart starts the real Tolvaren, whose first page shows where
-// its traffic goes.
+// suite's own engine starts with a SOCKS4 proxy (the system's, SocksProxy) among its switches, as a
+// program that was restarted into one does, and each restart starts the real Tolvaren, whose first
+// page shows where its traffic goes.
 #include "engine/TCefApplication.h"
 #include "engine/TChromium.h"
 #include "engine/TRestart.h"
@@ -25,9 +25,9 @@
 namespace {
 
 // The SOCKS4 proxy the engine of this suite starts with.
-std::unique_ptr<DanteProxy> g_startProxy;
+std::unique_ptr<SocksProxy> g_startProxy;
 // SOCKS4 carries the address the engine resolved and the address's port, not the host rules'
-// port: pages through danted reach the site only when it listens on port 80 (as root).
+// port: pages through the SOCKS proxy reach the site only when it listens on port 80 (as root).
 bool g_siteOn80 = false;
 
 void startSiteAndProxy()
@@ -37,9 +37,9 @@ void startSiteAndProxy()
     g_siteOn80 = TestEnvironment::startSiteOn(80);
     if (!g_siteOn80)
         TestEnvironment::startSite();
-    g_startProxy = std::make_unique<DanteProxy>();
+    g_startProxy = std::make_unique<SocksProxy>();
     if (!g_startProxy->start())
-        qFatal("cannot start danted: %s", qPrintable(g_startProxy->errorString()));
+        qFatal("cannot start %s: %s", qPrintable(g_startProxy->name()), qPrintable(g_startProxy->errorString()));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --proxy-server=socks4://127.0.0.1:"
                                               + QByteArray::number(g_startProxy->port()));
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { g_startProxy.reset(); });
@@ -71,7 +71,7 @@ private:
     void chooseAndRestart(std::function<void(TPreferencesFrm *)> fill, int messages = 0);
     // The program the restart started, ended by its PID.
     void endRestarted();
-    // Shows the window and waits for its home page, through danted.
+    // Shows the window and waits for its home page, through the SOCKS proxy.
     void showWindow();
 
     WindowFixture m_window;
@@ -119,7 +119,7 @@ void TestRestart::showWindow()
     }
     const int atStart = g_startProxy->connectionsTo(80);
     QVERIFY(m_window.showAndWaitForBrowser());
-    // Refused, its home page went no further than danted.
+    // Refused, its home page went no further than the SOCKS proxy.
     TRY_VERIFY_WITH_TIMEOUT(g_startProxy->connectionsTo(80) > atStart, 20000);
 }
 
@@ -144,12 +144,12 @@ void TestRestart::chooseAndRestart(std::function<void(TPreferencesFrm *)> fill, 
 
 void TestRestart::startsThroughTheSwitchesProxy()
 {
-    // Nothing outranks the proxy the engine starts with: the home page went to danted (the engine
-    // resolved the host itself, SOCKS4, and asked for port 80), and from there to the site.
+    // Nothing outranks the proxy the engine starts with: the home page went to the SOCKS proxy (the
+    // engine resolved the host itself, SOCKS4, and asked for port 80), and from there to the site.
     showWindow();
     TRY_VERIFY2_WITH_TIMEOUT(g_startProxy->connectionsTo(80) >= 1, qPrintable(g_startProxy->log()), 20000);
     if (!g_siteOn80)
-        QSKIP("the site cannot listen on port 80 here: the page went to danted, which could not reach it");
+        QSKIP("the site cannot listen on port 80 here: the page went to the SOCKS proxy, which could not reach it");
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
     // The dialog shows it.
     TChromium *chromium = m_window->browser();
@@ -200,7 +200,7 @@ void TestRestart::restartKeepsTheChoice()
     QFETCH(QString, kind);
     QFETCH(QStringList, proxySwitches);
     TinyProxy http(TestEnvironment::site().port());
-    DanteProxy socks;
+    SocksProxy socks;
     QVERIFY2(http.start(), qPrintable(http.errorString()));
     QVERIFY2(socks.start(), qPrintable(socks.errorString()));
     const quint16 port = kind == "socks4" ? socks.port() : http.port();
@@ -262,7 +262,7 @@ void TestRestart::restartKeepsTheChoice()
         TRY_VERIFY2_WITH_TIMEOUT(socks.connectionsTo(80) >= 1, qPrintable(socks.log()), 30000);
         QCOMPARE(g_startProxy->connectionsTo(80), socksBefore);
         if (!g_siteOn80)
-            QSKIP("the site cannot listen on port 80 here: the page went to danted, which could not reach it");
+            QSKIP("the site cannot listen on port 80 here: the page went to the SOCKS proxy, which could not reach it");
     }
     // Its home page, and what the page loads, came where the dialog said, with the header (what the
     // old page still loaded may come before it).

@@ -654,13 +654,14 @@ void TestTools::wrongProxyPasswordIsTriedOnce()
 
 void TestTools::socks5Proxy()
 {
-    DanteProxy proxy;
+    SocksProxy proxy;
     QVERIFY2(proxy.start(), qPrintable(proxy.errorString()));
     QVERIFY(m_window.showAndSettle());
     useProxy(3, 2, proxy.port(), {}, {});
     m_window->findChild<QPushButton *>("Button3")->click();
-    // The host name travels to the proxy, which resolves it (SOCKS5): danted knows no agency host,
-    // so it says so, and the page never reaches the site directly.
+    // The host name travels to the proxy, which resolves it (SOCKS5): the system's SOCKS proxy
+    // (danted, or sshd behind ssh -D) knows no agency host, so it says so, and the page never
+    // reaches the site directly.
     TRY_VERIFY2_WITH_TIMEOUT(proxy.unresolved(TestEnvironment::homeHost()) >= 1, qPrintable(proxy.log()), 20000);
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
     QCOMPARE(TestEnvironment::site().requestCount("/"), 0);
