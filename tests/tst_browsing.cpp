@@ -149,8 +149,13 @@ void TestBrowsing::shortcuts()
     QTest::mouseClick(m_window->findChild<QPushButton *>(button), Qt::LeftButton);
     QVERIFY(TestEnvironment::waitForRequest(path, host));
     // The page itself is the first thing asked for, and only that page.
-    const RecordedRequest first = TestEnvironment::site().requests().first();
-    QCOMPARE(first.host, host);
+    const QList<RecordedRequest> requests = TestEnvironment::site().requests();
+    const RecordedRequest first = requests.first();
+    QStringList asked; // what, for what, from where: enough to tell a late request of the page before
+    for (const RecordedRequest &request : requests)
+        asked << QString::fromLatin1(request.method + ' ' + request.host + request.target + " (" + request.header("Sec-Fetch-Dest")
+                                     + ", from " + request.header("Referer") + ')');
+    QVERIFY2(first.host == host, qPrintable(asked.join(QStringLiteral("; "))));
     QCOMPARE(first.target, path);
     QCOMPARE(first.method, QByteArray("GET"));
     TRY_COMPARE(view()->page()->url().host().toLatin1(), host);

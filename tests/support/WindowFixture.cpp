@@ -10,6 +10,7 @@
 #include "ui/main/TMainWindowFrm.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -103,9 +104,12 @@ bool WindowFixture::settle(int timeoutMs)
         step(Wait::until([&] { return shortcuts && shortcuts->isEnabled(); }, timeoutMs), "the shortcuts stayed off")
         && step(Wait::until([&] { return statusBar()->panelText(0) == QLatin1String("Finished"); }, timeoutMs),
                 "the status bar never said Finished")
-        // The engine asks for the icon last.
-        && step(TestEnvironment::waitForRequest("/favicon.ico", TestEnvironment::homeHost(), timeoutMs),
-                "the home site's icon was not asked for");
+        // The engine asks for the icon last. This page's own icon: the page a test before left
+        // may have asked for its icon just now, and this page's request would then come later.
+        && step(Wait::until([&] { return view() && !view()->page()->icon().isNull(); }, timeoutMs),
+                "the home site's icon did not arrive")
+        && step(TestEnvironment::site().requestCount("/favicon.ico", TestEnvironment::homeHost()) > 0,
+                "the home site's icon was not asked of the site");
     TestEnvironment::site().clearRequests();
     return settled;
 }

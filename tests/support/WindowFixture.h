@@ -56,7 +56,7 @@ public:
     // Shown, and its browser shows the loaded home site.
     [[nodiscard]] bool showAndWaitForHome(int timeoutMs = 20000);
     // Once the home site is loaded: the engine done with it (the shortcuts enabled, "Finished" in
-    // the status bar, the icon asked for last), and the site's requests forgotten, so that what
+    // the status bar, its icon in), and the site's requests forgotten, so that what
     // follows belongs to the test.
     [[nodiscard]] bool settle(int timeoutMs = 20000);
     [[nodiscard]] bool showAndSettle() { return showAndWaitForHome() && settle(); }
