@@ -78,11 +78,11 @@ void ModalAnswers::record(QWidget *modal)
             seen.buttons << b->text().remove(QLatin1Char('&'));
         m_boxes << seen;
     } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-        // With its details hidden, Qt 6.4 names the selected filter whole and Qt 6.8 by its
-        // description alone: either way, the filter as the program gave it.
+        // Qt 6.8 names the selected filter with the upper-case patterns it adds on Linux
+        // ("Bitmap files (*.bmp) (*.BMP)"): the filter as the program gave it, on every Qt.
         QString selected = dialog->selectedNameFilter();
         for (const QString &filter : dialog->nameFilters())
-            if (filter == selected || filter.section(QStringLiteral(" ("), 0, 0) == selected)
+            if (selected.startsWith(filter + QStringLiteral(" (")))
                 selected = filter;
         m_fileDialogs << SeenFileDialog{dialog->objectName(), dialog->defaultSuffix(), selected, dialog->nameFilters()};
     }
