@@ -1,6 +1,5 @@
 #include "ui/main/WallpaperCheck.h"
 
-#include <QtEndian>
 
 namespace WallpaperCheck {
 
@@ -14,8 +13,11 @@ bool truncatedBitmap(const QByteArray &header, const QSize &size, qint64 fileSiz
 {
     if (header.size() < 26 || !header.startsWith("BM"))
         return false; // not for this check to judge
-    const auto u16 = [&](int at) { return qint64(qFromLittleEndian<quint16>(header.constData() + at)); };
-    const auto i32 = [&](int at) { return qint64(qFromLittleEndian<qint32>(header.constData() + at)); };
+    // Byte by byte: GCC 14 cannot see that the size checks keep an unaligned read in bounds.
+    const auto byte = [&](int at) { return quint32(quint8(header.at(at))); };
+    const auto u16 = [&](int at) { return qint64(byte(at) | byte(at + 1) << 8); };
+    const auto u32 = [&](int at) { return quint32(byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24); };
+    const auto i32 = [&](int at) { return qint64(qint32(u32(at))); };
     const qint64 width = size.width(), height = size.height();
     qint64 bitsPerPixel = 0;
     if (header.size() >= HeaderBytes && i32(14) >= 40 && i32(18) == width && qAbs(i32(22)) == height) {
@@ -30,7 +32,7 @@ bool truncatedBitmap(const QByteArray &header, const QSize &size, qint64 fileSiz
     }
     // No overflow: width * height is at most MaxPixels, and a pixel at most 65535 bits.
     const qint64 stride = (width * bitsPerPixel + 31) / 32 * 4;
-    return qFromLittleEndian<quint32>(header.constData() + 10) + stride * height > fileSize;
+    return qint64(u32(10)) + stride * height > fileSize;
 }
 
 } // namespace
