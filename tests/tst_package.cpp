@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <QtWebEngineCore/qtwebenginecoreversion.h>
 
 #include <unistd.h>
 
@@ -192,7 +193,7 @@ void TestPackage::control()
 }
 
 // What the program checks before it starts the engine comes from packages no library pulls in:
-// the package names them, at the engine version the program was built against and no other.
+// the package names them, from the engine version the program was built against on, within Qt 6.
 void TestPackage::dependsOnTheEngineFiles()
 {
     const QString depends = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), m_deb, QStringLiteral("Depends")})
@@ -203,8 +204,9 @@ void TestPackage::dependsOnTheEngineFiles()
         const Run owner = run(QStringLiteral("dpkg-query"), {QStringLiteral("-S"), file});
         QVERIFY2(owner.exitCode == 0, qPrintable(owner.output));
         const QString package = owner.output.section(QLatin1Char(':'), 0, 0);
-        QVERIFY2(depends.contains(QRegularExpression(QStringLiteral("(^|, )%1 \\(>= 6\\.\\d+\\.\\d+~\\), %1 \\(<< 6\\.\\d+\\.\\d+~\\)")
-                                                         .arg(QRegularExpression::escape(package)))),
+        QVERIFY2(depends.contains(QRegularExpression(QStringLiteral("(^|, )%1 \\(>= %2~\\), %1 \\(<< 7~\\)")
+                                                         .arg(QRegularExpression::escape(package),
+                                                              QRegularExpression::escape(QTWEBENGINECORE_VERSION_STR)))),
                  qPrintable(package + " in " + depends));
     }
 }
