@@ -18,6 +18,7 @@
 #include <QPrinter>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -43,28 +44,77 @@ private:
     TBrowser::PopupFactory m_popups;
 };
 
-TPermission permissionOf(QWebEnginePage::Feature feature)
+#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+// False for the kinds the program does not ask about.
+bool permissionOf(QWebEnginePermission::PermissionType type, TPermission &permission)
 {
-    switch (feature) {
-    case QWebEnginePage::Notifications:
-        return TPermission::Notifications;
-    case QWebEnginePage::MediaAudioCapture:
-        return TPermission::Microphone;
-    case QWebEnginePage::MediaVideoCapture:
-        return TPermission::Camera;
-    case QWebEnginePage::MediaAudioVideoCapture:
-        return TPermission::CameraAndMicrophone;
-    case QWebEnginePage::DesktopVideoCapture:
-        return TPermission::ScreenCapture;
-    case QWebEnginePage::DesktopAudioVideoCapture:
-        return TPermission::ScreenAndAudioCapture;
-    case QWebEnginePage::MouseLock:
-        return TPermission::PointerLock;
-    case QWebEnginePage::Geolocation:
+    using Type = QWebEnginePermission::PermissionType;
+    switch (type) {
+    case Type::Geolocation:
+        permission = TPermission::Geolocation;
+        return true;
+    case Type::Notifications:
+        permission = TPermission::Notifications;
+        return true;
+    case Type::MediaAudioCapture:
+        permission = TPermission::Microphone;
+        return true;
+    case Type::MediaVideoCapture:
+        permission = TPermission::Camera;
+        return true;
+    case Type::MediaAudioVideoCapture:
+        permission = TPermission::CameraAndMicrophone;
+        return true;
+    case Type::DesktopVideoCapture:
+        permission = TPermission::ScreenCapture;
+        return true;
+    case Type::DesktopAudioVideoCapture:
+        permission = TPermission::ScreenAndAudioCapture;
+        return true;
+    case Type::MouseLock:
+        permission = TPermission::PointerLock;
+        return true;
+    case Type::ClipboardReadWrite:
+        permission = TPermission::ClipboardRead;
+        return true;
     default:
-        return TPermission::Geolocation;
+        return false;
     }
 }
+#else
+// False for the kinds the program does not ask about.
+bool permissionOf(QWebEnginePage::Feature feature, TPermission &permission)
+{
+    switch (feature) {
+    case QWebEnginePage::Geolocation:
+        permission = TPermission::Geolocation;
+        return true;
+    case QWebEnginePage::Notifications:
+        permission = TPermission::Notifications;
+        return true;
+    case QWebEnginePage::MediaAudioCapture:
+        permission = TPermission::Microphone;
+        return true;
+    case QWebEnginePage::MediaVideoCapture:
+        permission = TPermission::Camera;
+        return true;
+    case QWebEnginePage::MediaAudioVideoCapture:
+        permission = TPermission::CameraAndMicrophone;
+        return true;
+    case QWebEnginePage::DesktopVideoCapture:
+        permission = TPermission::ScreenCapture;
+        return true;
+    case QWebEnginePage::DesktopAudioVideoCapture:
+        permission = TPermission::ScreenAndAudioCapture;
+        return true;
+    case QWebEnginePage::MouseLock:
+        permission = TPermission::PointerLock;
+        return true;
+    default:
+        return false;
+    }
+}
+#endif
 
 TCefTerminationStatus statusOf(QWebEnginePage::RenderProcessTerminationStatus status)
 {
@@ -164,25 +214,44 @@ void TBrowser::connectPage()
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 // A renderer that exits cleanly was let go by the engine (the page moved to another
                 // process); nothing is lost.
-                if (status != QWebEnginePage::NormalTerminationStatus)
-                    emit renderProcessTerminated(statusOf(status), exitCode);
+                if (status == QWebEnginePage::NormalTerminationStatus)
+                    return;
+                // Its document went with it, and so did what it asked.
+                cancelPermissionRequests(true);
+                emit renderProcessTerminated(statusOf(status), exitCode);
             });
-    // Nothing is granted without the user: every request goes to the window, which asks.
+    // Nothing is granted without the user: every request goes to the window, which asks, each time.
+#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    connect(m_page, &QWebEnginePage::permissionRequested, this, [this](QWebEnginePermission permission) {
+        TPermission kind;
+        if (!permissionOf(permission.permissionType(), kind)) {
+            // What the program does not ask about is refused, as the engine's default is.
+            permission.deny();
+            permission.reset();
+            return;
+        }
+        const QUrl origin = permission.origin();
+        askPermission({nextPermissionRequestId(), std::move(permission), m_navigations}, kind, origin);
+    });
+#else
     connect(m_page, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl &origin, QWebEnginePage::Feature feature) {
-                const int id = nextPermissionRequestId();
-                m_permissionRequests.append({id, origin, feature});
-                emit permissionRequest(id, origin, permissionOf(feature));
-            });
-    connect(m_page, &QWebEnginePage::featurePermissionRequestCanceled, this,
-            [this](const QUrl &origin, QWebEnginePage::Feature feature) {
-                for (qsizetype i = 0; i < m_permissionRequests.size(); ++i) {
-                    if (m_permissionRequests[i].origin == origin && m_permissionRequests[i].feature == feature) {
-                        emit permissionRequestCanceled(m_permissionRequests.takeAt(i).id);
-                        break;
-                    }
+                TPermission kind;
+                if (!permissionOf(feature, kind)) {
+                    m_page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+                    return;
                 }
+                askPermission({nextPermissionRequestId(), origin, feature, m_navigations}, kind, origin);
             });
+#endif
+    // The engine tells no page's question as withdrawn: a document that goes takes its questions
+    // along, once the next one has replaced it (a load that stops leaves the asking page there).
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            ++m_navigations;
+        else if (info.status() != QWebEngineLoadingInfo::LoadStoppedStatus)
+            cancelPermissionRequests(false);
+    });
     // window.print() arrives inside the engine's callback; the modal dialog waits for the queue.
     connect(m_page, &QWebEnginePage::printRequested, this, &TBrowser::printLater);
 }
@@ -325,24 +394,49 @@ void TBrowser::useDevTools(TDevToolsHost *host)
         m_load->useDevTools(host);
 }
 
+void TBrowser::askPermission(PermissionRequest request, TPermission permission, const QUrl &origin)
+{
+    const int id = request.id;
+    m_permissionRequests.append(std::move(request));
+    emit permissionRequest(id, origin, permission);
+}
+
 bool TBrowser::continuePermission(int requestId, bool allow)
 {
     for (qsizetype i = 0; i < m_permissionRequests.size(); ++i) {
         if (m_permissionRequests[i].id != requestId)
             continue;
         const PermissionRequest request = m_permissionRequests.takeAt(i);
+#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        if (allow)
+            request.permission.grant();
+        else
+            request.permission.deny();
+        // The page has its answer; the site keeps none (6.10 keeps it even when the profile is
+        // told to ask every time), so its next request is asked again.
+        request.permission.reset();
+#else
         m_page->setFeaturePermission(request.origin, request.feature,
                                      allow ? QWebEnginePage::PermissionGrantedByUser
                                            : QWebEnginePage::PermissionDeniedByUser);
+        // The engine keeps a location or notification answer as the site's (the page reads it as
+        // granted or denied from then on); once the page has its answer it is the site's no more.
+        if (request.feature == QWebEnginePage::Geolocation || request.feature == QWebEnginePage::Notifications)
+            m_page->setFeaturePermission(request.origin, request.feature, QWebEnginePage::PermissionUnknown);
+#endif
         return true;
     }
     return false;
 }
 
-void TBrowser::cancelPermissionRequests()
+void TBrowser::cancelPermissionRequests(bool all)
 {
-    while (!m_permissionRequests.isEmpty())
-        emit permissionRequestCanceled(m_permissionRequests.takeFirst().id);
+    for (qsizetype i = 0; i < m_permissionRequests.size();) {
+        if (all || m_permissionRequests[i].navigation < m_navigations)
+            emit permissionRequestCanceled(m_permissionRequests.takeAt(i).id);
+        else
+            ++i;
+    }
 }
 
 void TBrowser::release()
@@ -361,7 +455,7 @@ void TBrowser::release()
     if (m_keyReceiver)
         m_keyReceiver->removeEventFilter(this);
     delete m_window;
-    cancelPermissionRequests();
+    cancelPermissionRequests(true);
     // What the page says as it goes is no longer this browser's to report.
     delete std::exchange(m_load, nullptr);
     m_page->disconnect(this);

@@ -18,6 +18,10 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QtWebEngineCore/qtwebenginecoreversion.h>
+#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#include <QWebEnginePermission>
+#endif
 
 class QContextMenuEvent;
 class QImage;
@@ -92,14 +96,21 @@ private:
     // One question the page waits on.
     struct PermissionRequest {
         int id;
+#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        QWebEnginePermission permission;
+#else
         QUrl origin;
         QWebEnginePage::Feature feature;
+#endif
+        int navigation; // the page's main-frame loads started before it asked
     };
     void connectPage();
     void setUpPopupWindow();
     void showContextMenu(QContextMenuEvent *event);
     void print();
-    void cancelPermissionRequests();
+    void askPermission(PermissionRequest request, TPermission permission, const QUrl &origin);
+    // Withdraws the questions of the documents the page has left (all of them with all).
+    void cancelPermissionRequests(bool all);
 
     int m_id;
     bool m_popup;
@@ -112,5 +123,6 @@ private:
     TBrowserLoad *m_load = nullptr;
     TDevToolsHost *m_devTools = nullptr;
     QList<PermissionRequest> m_permissionRequests;
+    int m_navigations = 0; // main-frame loads the page has started
     bool m_released = false;
 };

@@ -85,6 +85,7 @@ enum class TPermission {
     ScreenCapture,
     ScreenAndAudioCapture,
     PointerLock,
+    ClipboardRead,
 };
 
 // One response the engine received.

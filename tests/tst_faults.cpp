@@ -17,9 +17,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QTest>
+#include <QVersionNumber>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include <csignal>
 #include <memory>
@@ -33,6 +37,22 @@ QString elsewhere() { return QStringLiteral("http://") + QString::fromLatin1(Tes
 QString askingSite(const char *name)
 {
     return QStringLiteral("%1:%2").arg(QLatin1String(name)).arg(TestEnvironment::site().port());
+}
+
+// The engine as it runs: the Debian 13 backport's headers name an older one than it is.
+bool engineAtLeast(int major, int minor)
+{
+    return QVersionNumber::fromString(QLatin1String(qWebEngineVersion())) >= QVersionNumber(major, minor);
+}
+
+const QString allowButton = QStringLiteral("اجازه بده (Allow)");
+const QString denyButton = QStringLiteral("اجازه نده (Don't allow)");
+
+// The question as the window words it.
+QString questionText(const QString &site, const QString &persian, const QString &english)
+{
+    return QStringLiteral("سایت \u2068%1\u2069 می‌خواهد %2. اجازه می‌دهید؟\n%1 wants to %3. Allow it?")
+        .arg(site, persian, english);
 }
 
 // The page's title once the script has set it to something starting with prefix.
@@ -58,8 +78,9 @@ private slots:
     void popupRendererDies();
     void permissions_data();
     void permissions();
-    void permissionRememberedPerSite();
-    void clipboardReadIsRefused();
+    void permissionAskedEveryTime();
+    void permissionWithdrawn_data();
+    void permissionWithdrawn();
 
 private:
     QWebEngineView *view() const { return m_window.view(); }
@@ -69,8 +90,9 @@ private:
     bool killRenderer(QWebEnginePage *page, QWidget *view, int signal);
     // Shows the asking page of site in the main browser.
     bool openAskingPage(const QString &site);
-    // The asking page runs script when the user clicks its button.
-    bool askByClick(const QString &script);
+    // The asking page (in the main browser unless another view is given) runs script when the
+    // user clicks its button.
+    bool askByClick(const QString &script, QWebEngineView *asking = nullptr);
     void expectPanel(QWidget *view, const QString &why);
 
     WindowFixture m_window;
@@ -113,17 +135,28 @@ bool TestFaults::killRenderer(QWebEnginePage *page, QWidget *view, int signal)
 
 bool TestFaults::openAskingPage(const QString &site)
 {
-    QSignalSpy loaded(view()->page(), &QWebEnginePage::loadFinished);
-    view()->page()->load(QUrl("http://" + site + "/asking"));
-    return loaded.wait(20000) && loaded.first().first().toBool()
-        && PageDriver::evaluate(view()->page(), "window.isSecureContext").toBool();
+    // The home page may report the end of its own load after this one has begun (seen on 6.8):
+    // the asking page's is the one to wait for.
+    const QUrl url("http://" + site + "/asking");
+    bool loaded = false;
+    const auto connection = connect(view()->page(), &QWebEnginePage::loadingChanged, this,
+                                    [&](const QWebEngineLoadingInfo &info) {
+                                        if (info.url() == url && info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+                                            loaded = true;
+                                    });
+    view()->page()->load(url);
+    const bool ok = Wait::until([&] { return loaded; }, 20000);
+    disconnect(connection);
+    return ok && PageDriver::evaluate(view()->page(), "window.isSecureContext").toBool();
 }
 
-bool TestFaults::askByClick(const QString &script)
+bool TestFaults::askByClick(const QString &script, QWebEngineView *asking)
 {
+    if (!asking)
+        asking = view();
     const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{script}).toJson(QJsonDocument::Compact));
-    PageDriver::evaluate(view()->page(), "window.ask = " + quoted + "[0]; true");
-    return PageDriver::click(view(), "ask");
+    return PageDriver::evaluate(asking->page(), "window.ask = " + quoted + "[0]; true").toBool()
+        && PageDriver::click(asking, "ask");
 }
 
 void TestFaults::expectPanel(QWidget *view, const QString &why)
@@ -214,6 +247,7 @@ void TestFaults::permissions_data()
     QTest::addColumn<bool>("allow");
     QTest::addColumn<QString>("seen");
     QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("skip"); // why this engine cannot do it
 
     const QString notification = "Notification.requestPermission().then(r => document.title = 'done:' + r)";
     const QString location = "navigator.geolocation.getCurrentPosition(p => document.title = 'done:position',"
@@ -223,22 +257,40 @@ void TestFaults::permissions_data()
             + ".then(s => { s.getTracks().forEach(t => t.stop()); document.title = 'done:stream'; },"
               " e => document.title = 'done:' + e.name)";
     };
+    const QString clipboard = "navigator.clipboard.readText().then(t => document.title = 'done:read',"
+                              " e => document.title = 'done:' + e.name)";
+    const QString fonts = "Promise.resolve().then(() => window.queryLocalFonts())"
+                          ".then(f => document.title = 'done:fonts ' + f.length, e => document.title = 'done:' + e.name)";
+    const bool newEngine = engineAtLeast(6, 8);
+    // Chromium 134 answers a refused camera, microphone or screen with AbortError, 122 and 102 with
+    // NotAllowedError.
+    const QString mediaRefused = engineAtLeast(6, 10) ? "done:AbortError" : "done:NotAllowedError";
     QTest::newRow("notifications allowed") << notification << "به شما اعلان نشان دهد" << "show you notifications"
-                                           << true << "done:granted" << true;
+                                           << true << "done:granted" << true << QString();
     QTest::newRow("notifications refused") << notification << "به شما اعلان نشان دهد" << "show you notifications"
-                                           << false << "done:denied" << true;
+                                           << false << "done:denied" << true << QString();
     QTest::newRow("location refused") << location << "موقعیت مکانی شما را بداند" << "know your location" << false
-                                      << "done:error 1" << true; // PERMISSION_DENIED
+                                      << "done:error 1" << true << QString(); // PERMISSION_DENIED
     QTest::newRow("camera refused") << media("getUserMedia({video: true})") << "از دوربین شما استفاده کند"
-                                    << "use your camera" << false << "done:NotAllowedError" << true;
+                                    << "use your camera" << false << mediaRefused << true << QString();
     QTest::newRow("microphone refused") << media("getUserMedia({audio: true})") << "از میکروفون شما استفاده کند"
-                                        << "use your microphone" << false << "done:NotAllowedError" << true;
+                                        << "use your microphone" << false << mediaRefused << true << QString();
     QTest::newRow("camera allowed") << media("getUserMedia({video: true})") << "از دوربین شما استفاده کند"
-                                    << "use your camera" << true << "done:stream" << true;
+                                    << "use your camera" << true << "done:stream" << true << QString();
     // The engine refuses the screen itself, without a question (its form of asking for it included).
     QTest::newRow("screen refused by the engine")
         << media("getUserMedia({video: {mandatory: {chromeMediaSource: 'desktop'}}})") << QString() << QString()
-        << true << "done:NotAllowedError" << false;
+        << true << mediaRefused << false << QString();
+    // Qt WebEngine 6.4 refuses a clipboard read itself, without a question; 6.8 asks.
+    QTest::newRow("clipboard read allowed") << clipboard << "کلیپ‌بورد شما را بخواند" << "read your clipboard" << true
+                                            << (newEngine ? "done:read" : "done:NotAllowedError") << newEngine
+                                            << QString();
+    QTest::newRow("clipboard read refused") << clipboard << "کلیپ‌بورد شما را بخواند" << "read your clipboard" << false
+                                            << "done:NotAllowedError" << newEngine << QString();
+    // A kind the program does not ask about is refused without a question; a refused page gets no fonts.
+    QTest::newRow("local fonts refused without a question")
+        << fonts << QString() << QString() << true << "done:fonts 0" << false
+        << (newEngine ? QString() : QStringLiteral("Chromium 102 has no local font access"));
 }
 
 void TestFaults::permissions()
@@ -249,11 +301,13 @@ void TestFaults::permissions()
     QFETCH(bool, allow);
     QFETCH(QString, seen);
     QFETCH(bool, asked);
+    QFETCH(QString, skip);
+    if (!skip.isEmpty())
+        QSKIP(qPrintable(skip));
     const QString site = askingSite("127.0.0.1");
     QVERIFY(openAskingPage(site));
     if (asked)
-        m_window.answers().thenPress(allow ? QStringLiteral("اجازه بده (Allow)")
-                                           : QStringLiteral("اجازه نده (Don't allow)"));
+        m_window.answers().thenPress(allow ? allowButton : denyButton);
     QVERIFY(askByClick(script));
     QCOMPARE(titleAfter(view()->page(), "done:"), seen);
     if (!asked) {
@@ -264,47 +318,125 @@ void TestFaults::permissions()
     QCOMPARE(m_window.answers().pending(), 0);
     QCOMPARE(m_window.answers().boxes().size(), 1);
     const SeenBox box = m_window.answers().boxes().first();
-    QCOMPARE(box.text, QStringLiteral("سایت \u2068%1\u2069 می‌خواهد %2. اجازه می‌دهید؟\n%1 wants to %3. Allow it?")
-                           .arg(site, persian, english));
-    QCOMPARE(box.buttons, (QStringList{"اجازه بده (Allow)", "اجازه نده (Don't allow)"}));
+    QCOMPARE(box.text, questionText(site, persian, english));
+    QCOMPARE(box.buttons, (QStringList{allowButton, denyButton}));
     QCOMPARE(box.icon, QMessageBox::Question);
 }
 
-void TestFaults::permissionRememberedPerSite()
+void TestFaults::permissionAskedEveryTime()
 {
-    const QString ask = "Notification.requestPermission().then(r => document.title = 'done:' + r + ' ' + Date.now())";
-    QVERIFY(openAskingPage(askingSite("127.0.0.1")));
-    m_window.answers().thenPress(QStringLiteral("اجازه بده (Allow)"));
-    QVERIFY(askByClick(ask));
-    QVERIFY(titleAfter(view()->page(), "done:granted").startsWith("done:granted"));
-    QCOMPARE(m_window.answers().boxes().size(), 1);
-
-    // The same site asks again after a new page of it: the answer stands, nobody is asked.
-    QVERIFY(openAskingPage(askingSite("127.0.0.1")));
-    QVERIFY(askByClick(ask));
-    QVERIFY(titleAfter(view()->page(), "done:granted").startsWith("done:granted"));
-    QCOMPARE(m_window.answers().boxes().size(), 1);
+    // What the page was answered, and what it reads of its site's permission afterwards.
+    const QString ask = "Notification.requestPermission().then(r => document.title = 'done:' + r + ' ' + Notification.permission)";
+    const QString persian = "به شما اعلان نشان دهد";
+    const QString english = "show you notifications";
+    const QString first = askingSite("127.0.0.1");
+    const QString second = askingSite("localhost");
+    struct Step {
+        QString site;
+        bool newPage;
+        bool allow;
+    };
+    // A site asked again on the same page and on a new one; the other site's answer stays its own.
+    const QList<Step> steps = {
+        {first, true, true}, {first, false, false}, {first, true, true}, {second, true, false}, {first, true, true},
+    };
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const Step &step = steps[i];
+        if (step.newPage)
+            QVERIFY(openAskingPage(step.site));
+        m_window.answers().thenPress(step.allow ? allowButton : denyButton);
+        QVERIFY(askByClick(ask));
+        // The site keeps no answer: the page reads it as not given.
+        const QString seen = step.allow ? "done:granted default" : "done:denied default";
+        QCOMPARE(titleAfter(view()->page(), seen), seen);
+        QCOMPARE(m_window.answers().boxes().size(), i + 1);
+        QCOMPARE(m_window.answers().boxes().at(i).text, questionText(step.site, persian, english));
+    }
+    QCOMPARE(m_window.answers().pending(), 0);
     QCOMPARE(m_window.answers().unexpected(), 0);
-
-    // Another site is asked about on its own.
-    QVERIFY(openAskingPage(askingSite("localhost")));
-    m_window.answers().thenPress(QStringLiteral("اجازه نده (Don't allow)"));
-    QVERIFY(askByClick(ask));
-    QVERIFY(titleAfter(view()->page(), "done:denied").startsWith("done:denied"));
-    QCOMPARE(m_window.answers().boxes().size(), 2);
-    QVERIFY(m_window.answers().boxes().at(1).text.startsWith(
-        QStringLiteral("سایت \u2068%1\u2069").arg(askingSite("localhost"))));
 }
 
-void TestFaults::clipboardReadIsRefused()
+namespace {
+enum class Gone { Navigated, PopupClosed, RendererKilled };
+}
+Q_DECLARE_METATYPE(Gone)
+
+void TestFaults::permissionWithdrawn_data()
 {
-    // Pages cannot read the clipboard, and nobody is asked.
-    QVERIFY(openAskingPage(askingSite("127.0.0.1")));
-    QVERIFY(askByClick("navigator.clipboard.readText().then(t => document.title = 'done:read',"
-                       " e => document.title = 'done:' + e.name)"));
-    QCOMPARE(titleAfter(view()->page(), "done:"), QStringLiteral("done:NotAllowedError"));
-    QCOMPARE(m_window.answers().boxes().size(), 0);
+    QTest::addColumn<Gone>("gone"); // how the asking page goes
+    QTest::newRow("its page goes to another site") << Gone::Navigated;
+    QTest::newRow("its pop-up closes") << Gone::PopupClosed;
+    QTest::newRow("its renderer is killed") << Gone::RendererKilled;
+}
+
+void TestFaults::permissionWithdrawn()
+{
+    QFETCH(Gone, gone);
+    const bool popup = gone == Gone::PopupClosed;
+    const QString site = askingSite("127.0.0.1");
+    QVERIFY(openAskingPage(site));
+    QPointer<QWebEngineView> asking = view();
+    if (popup) {
+        view()->page()->runJavaScript(QStringLiteral("window.open('/asking', 'asker', 'width=500,height=400')"));
+        TRY_COMPARE(TChromiumProbe::popupViews(*m_window->browser()).size(), 1);
+        asking = TChromiumProbe::popupViews(*m_window->browser()).first();
+        QVERIFY(PageDriver::waitForLoaded(asking->page()));
+    }
+    QList<int> requests;
+    QList<int> withdrawn;
+    QObject listening; // ends the connections with this function
+    connect(m_window->browser(), &TChromium::OnPermissionRequest, &listening,
+            [&](int, int requestId) { requests << requestId; });
+    connect(m_window->browser(), &TChromium::OnPermissionRequestCanceled, &listening,
+            [&](int requestId) { withdrawn << requestId; });
+
+    // Two questions at once: the first shows, the second waits its turn. While the first shows,
+    // the page goes.
+    QPointer<QWidget> question;
+    bool shown = false;
+    bool bothAsked = false;
+    QSignalSpy left(view()->page(), &QWebEnginePage::loadFinished);
+    m_window.answers().then([&](QWidget *box) {
+        shown = true;
+        question = box;
+        bothAsked = Wait::until([&] { return requests.size() == 2; }, 20000);
+        if (gone == Gone::PopupClosed)
+            asking->window()->close();
+        else if (gone == Gone::Navigated)
+            view()->page()->load(QUrl(elsewhere() + '/'));
+        else
+            ::kill(pid_t(view()->page()->renderProcessPid()), SIGKILL);
+    });
+    QVERIFY(askByClick("Notification.requestPermission().then(r => document.title = 'done:' + r);"
+                       " navigator.geolocation.getCurrentPosition(p => document.title = 'done:position',"
+                       " e => document.title = 'done:error ' + e.code)",
+                       asking));
+    // The question closes unanswered; the one waiting is dropped with it.
+    QVERIFY(Wait::until([&] { return shown && !question; }, 20000));
+    QVERIFY(bothAsked);
+    TRY_COMPARE_WITH_TIMEOUT(withdrawn, requests, 20000);
+    if (gone == Gone::PopupClosed)
+        TRY_COMPARE(TChromiumProbe::popupViews(*m_window->browser()).size(), 0);
+    else if (gone == Gone::Navigated)
+        QVERIFY(!left.isEmpty() || left.wait(20000));
+    else
+        TRY_VERIFY(gonePanel(view()) && gonePanel(view())->isVisible());
+    QCOMPARE(m_window.answers().boxes().size(), 1);
+    QCOMPARE(m_window.answers().boxes().first().text,
+             questionText(site, "به شما اعلان نشان دهد", "show you notifications"));
+
+    // The program goes on to the next question, which is the next page's: the dropped one never shows.
+    QVERIFY(openAskingPage(askingSite("localhost")));
+    m_window.answers().thenPress(denyButton);
+    QVERIFY(askByClick("Notification.requestPermission().then(r => document.title = 'done:' + r)"));
+    QCOMPARE(titleAfter(view()->page(), "done:"), QStringLiteral("done:denied"));
+    QCOMPARE(m_window.answers().boxes().size(), 2);
+    QCOMPARE(m_window.answers().boxes().at(1).text,
+             questionText(askingSite("localhost"), "به شما اعلان نشان دهد", "show you notifications"));
+    QCOMPARE(m_window.answers().pending(), 0);
     QCOMPARE(m_window.answers().unexpected(), 0);
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(withdrawn.size(), 2);
 }
 
 namespace {

@@ -45,6 +45,8 @@ PermissionTexts textsFor(TPermission permission)
         return {"از صفحه‌نمایش شما تصویر بگیرد", "capture your screen"};
     case TPermission::ScreenAndAudioCapture:
         return {"از صفحه‌نمایش و صدای رایانهٔ شما ضبط کند", "capture your screen and its sound"};
+    case TPermission::ClipboardRead:
+        return {"کلیپ‌بورد شما را بخواند", "read your clipboard"};
     case TPermission::PointerLock:
     default:
         return {"نشانگر ماوس را در اختیار بگیرد", "take over your mouse pointer"};
@@ -70,8 +72,15 @@ void TMainWindowFrm::connectFaults()
             delete m_pageGonePanels.take(browserId);
     });
     connect(Chromium1, &TChromium::OnPermissionRequest, this, &TMainWindowFrm::Chromium1PermissionRequest);
+    // A page that no longer waits (it went, or withdrew what it asked): its question closes
+    // unanswered if it shows, and is not asked if it waits its turn.
     connect(Chromium1, &TChromium::OnPermissionRequestCanceled, this, [this](int requestId) {
         m_permissionQueue.removeIf([requestId](const PendingPermission &p) { return p.requestId == requestId; });
+        if (requestId != m_shownPermission)
+            return;
+        m_shownPermission = 0;
+        if (m_permissionBox)
+            m_permissionBox->reject();
     });
 }
 
@@ -100,23 +109,20 @@ void TMainWindowFrm::AskPermissions()
     if (m_askingPermission)
         return; // the box already open asks the rest when it closes
     m_askingPermission = true;
+    // Every request is asked: an answer holds for that request alone.
     while (!m_permissionQueue.isEmpty()) {
         const PendingPermission request = m_permissionQueue.takeFirst();
-        // Remembered for this run only, for the site that asked and that permission alone.
-        const QString key = request.origin.toString() + QLatin1Char(' ') + QString::number(int(request.permission));
-        auto known = m_permissionAnswers.constFind(key);
-        if (known == m_permissionAnswers.constEnd()) {
-            const bool allow = askPermission(request.origin, request.permission);
-            known = m_permissionAnswers.insert(key, allow);
-        }
-        Chromium1->ContinuePermission(request.requestId, known.value());
+        bool allow = false;
+        if (askPermission(request, allow))
+            Chromium1->ContinuePermission(request.requestId, allow);
     }
     m_askingPermission = false;
 }
 
-bool TMainWindowFrm::askPermission(const QUrl &origin, TPermission permission)
+bool TMainWindowFrm::askPermission(const PendingPermission &request, bool &allow)
 {
-    const PermissionTexts texts = textsFor(permission);
+    const PermissionTexts texts = textsFor(request.permission);
+    const QUrl &origin = request.origin;
     // The site's name is isolated so that its Latin letters do not reorder the Persian sentence.
     const QString site = QChar(0x2068) + siteName(origin) + QChar(0x2069);
     QMessageBox box(QMessageBox::Question, ErrorDisplay::applicationTitle(),
@@ -126,10 +132,16 @@ bool TMainWindowFrm::askPermission(const QUrl &origin, TPermission permission)
                     QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("PermissionBox"));
     box.setLayoutDirection(Qt::RightToLeft);
-    QPushButton *allow = box.addButton(QStringLiteral("اجازه بده (Allow)"), QMessageBox::AcceptRole);
+    QPushButton *allowButton = box.addButton(QStringLiteral("اجازه بده (Allow)"), QMessageBox::AcceptRole);
     QPushButton *deny = box.addButton(QStringLiteral("اجازه نده (Don't allow)"), QMessageBox::RejectRole);
     box.setDefaultButton(deny);
     box.setEscapeButton(deny);
+    m_shownPermission = request.requestId;
+    m_permissionBox = &box;
     box.exec();
-    return box.clickedButton() == allow;
+    // Withdrawn while it showed: nobody waits for the answer.
+    const bool answered = m_shownPermission == request.requestId;
+    m_shownPermission = 0;
+    allow = box.clickedButton() == allowButton;
+    return answered;
 }

@@ -44,6 +44,7 @@ class QMenu;
 class TOpenDialog;
 class TSaveDialog;
 class TPageGonePanel;
+class QMessageBox;
 enum TCefTerminationStatus : int;
 enum class TPermission;
 struct TResourceResponse;
@@ -168,16 +169,18 @@ private:
     void Chromium1RenderProcessTerminated(int browserId, TCefTerminationStatus status, int exitCode);
     void Chromium1PermissionRequest(int browserId, int requestId, const QUrl &origin, TPermission permission);
     void AskPermissions();
-    bool askPermission(const QUrl &origin, TPermission permission);
     struct PendingPermission {
         int requestId;
         QUrl origin;
         TPermission permission;
     };
+    // The user's answer in allow; false when the page withdrew the question while it showed.
+    bool askPermission(const PendingPermission &request, bool &allow);
     QHash<int, QPointer<TPageGonePanel>> m_pageGonePanels; // by browser id
     QList<PendingPermission> m_permissionQueue;
-    QHash<QString, bool> m_permissionAnswers; // "origin permission": the user's answer this run
     bool m_askingPermission = false;
+    int m_shownPermission = 0;              // the request whose question shows
+    QPointer<QMessageBox> m_permissionBox;  // that question
     // LoadErrors.cpp
     void connectLoadErrors();
     void Chromium1LoadError(int browserId, int errorCode, const QString &errorText, const QString &failedUrl);
