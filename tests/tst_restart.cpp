@@ -277,7 +277,11 @@ void TestRestart::restartKeepsTheChoice()
     TRY_VERIFY_WITH_TIMEOUT(homeRequests().size() >= 2, 30000);
     const bool throughHttp = kind == "pac" || kind == "autodetect" || kind == "bypass" || kind == "system";
     for (const RecordedRequest &request : homeRequests().mid(0, 2)) {
-        QCOMPARE(request.header(HeaderName), HeaderValue);
+        QStringList headers; // enough to tell which program sent it, and which way
+        for (const auto &header : request.headers)
+            headers << QString::fromLatin1(header.first + ": " + header.second);
+        QVERIFY2(request.header(HeaderName) == HeaderValue,
+                 qPrintable(QString::fromLatin1(request.path) + " | " + headers.join(QStringLiteral(" | "))));
         QVERIFY2(request.header("Via").startsWith(TinyProxy::via()) == throughHttp, request.path.constData());
     }
     if (kind != "socks4")
