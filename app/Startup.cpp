@@ -36,8 +36,7 @@ int runWithEngine(int argc, char **argv, const std::function<int()> &body,
         app = std::make_unique<TApplication>(argc, argv);
         // Asked once the application object exists (it owns the session bus connection), before
         // the engine reads its switches.
-        if (AssistiveTechnology::active())
-            EngineApp->EnableAccessibility();
+        EngineApp->SetPageAccessibility(AssistiveTechnology::active());
         if (beforeEngine)
             beforeEngine();
         if (EngineApp->StartMainProcess())

@@ -14,7 +14,10 @@
 #include <QProcess>
 #include <QNetworkProxy>
 #include <QQuickWindow>
+#include <QVersionNumber>
 #include <QWebEngineProfile>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+#include <QtWebEngineCore/qtwebenginecoreversion.h>
 
 #include <memory>
 #ifdef Q_OS_UNIX
@@ -112,16 +115,34 @@ void TCefApplication::PrepareBrowserProcess()
 }
 
 namespace {
-// Read once, when the engine starts; on Linux the engine builds no accessibility tree without it.
-// Elsewhere it follows Qt's own accessibility, which turns on when an assistive technology asks.
+// Read once, when the engine starts, and on Linux only (elsewhere the engine follows Qt's own
+// accessibility). The engine builds pages' accessibility trees only while Qt's accessibility is on,
+// and then: 6.4 when the variable is set at all, "0" included; later engines unless it is set to
+// anything but "1" (checked on 6.4.2, 6.8.2 and 6.10.2). Qt 6.8 turns its own accessibility on
+// whenever the desktop's accessibility bus runs, screen reader or not.
 const char *const LinuxAccessibilityVariable = "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY";
+
+// Whether the running engine builds the trees unless the variable refuses them: not 6.4, but 6.8
+// and later (6.5 to 6.7, not checked, are taken to read it as 6.8 does).
+bool treesUnlessRefused()
+{
+    return QVersionNumber::fromString(QLatin1String(qWebEngineVersion())) >= QVersionNumber(6, 5);
+}
 } // namespace
 
-void TCefApplication::EnableAccessibility()
+void TCefApplication::SetPageAccessibility(bool assistiveTechnologyActive)
 {
-    if (IsSubProcess() || m_profile || qEnvironmentVariableIsSet(LinuxAccessibilityVariable))
+    if (IsSubProcess() || m_profile || m_accessibilitySetHere)
         return;
-    qputenv(LinuxAccessibilityVariable, "1");
+    if (qEnvironmentVariableIsSet(LinuxAccessibilityVariable))
+        m_accessibilityAsGiven = qgetenv(LinuxAccessibilityVariable);
+    const bool on = m_accessibilityAsGiven ? *m_accessibilityAsGiven == "1" : assistiveTechnologyActive;
+    if (on)
+        qputenv(LinuxAccessibilityVariable, "1");
+    else if (treesUnlessRefused())
+        qputenv(LinuxAccessibilityVariable, "0");
+    else
+        qunsetenv(LinuxAccessibilityVariable);
     m_accessibilitySetHere = true;
 }
 
@@ -152,6 +173,10 @@ bool TCefApplication::StartMainProcess()
     m_profile = new QWebEngineProfile(this);
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // The user is asked at every request: the profile keeps no site's answer.
+    m_profile->setPersistentPermissionsPolicy(QWebEngineProfile::PersistentPermissionsPolicy::AskEveryTime);
+#endif
     m_contextInitialized = true;
     // The old program waits for this: the new one runs.
     if (!m_carriedFile.isEmpty())
@@ -200,8 +225,11 @@ void TCefApplication::Restart(const TRestartState &state, std::function<void(boo
     process.setProgram(m_restartProgram.isEmpty() ? QCoreApplication::applicationFilePath() : m_restartProgram);
     process.setArguments(Restart::arguments(m_restartProgram.isEmpty() ? m_arguments : m_restartArguments));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // The new program asks the desktop itself whether a screen reader is on.
-    if (m_accessibilitySetHere)
+    // The new program asks the desktop itself whether a screen reader is on, or reads the user's
+    // own setting as it was given.
+    if (m_accessibilityAsGiven)
+        environment.insert(QString::fromLatin1(LinuxAccessibilityVariable), QString::fromLocal8Bit(*m_accessibilityAsGiven));
+    else if (m_accessibilitySetHere)
         environment.remove(QString::fromLatin1(LinuxAccessibilityVariable));
     // Only what an engine can read at start: never a user name or password.
     environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include "engine/TRestart.h"
 
@@ -31,9 +32,12 @@ public:
     // executable) and its switches.
     void PrepareBrowserProcess();
 
-    // Browser process, before StartMainProcess: pages expose their content to assistive
-    // technologies. Off unless asked for: it costs the engine memory and time on every page.
-    void EnableAccessibility();
+    // Browser process, before StartMainProcess: whether pages expose their content to assistive
+    // technologies, the same on every engine: when one is active as the program starts (one started
+    // later gets it from the next start), never otherwise, as the engine's tree costs memory and
+    // time on every page. The user's own QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY decides instead:
+    // "1" on, anything else off.
+    void SetPageAccessibility(bool assistiveTechnologyActive);
 
     // Browser process, once QApplication exists: checks the engine's files and version and starts
     // the engine. True when browsers can be created; otherwise StartError() says why.
@@ -82,6 +86,7 @@ private:
     bool m_contextInitialized = false;
     bool m_osmodalLoop = false;
     bool m_accessibilitySetHere = false;
+    std::optional<QByteArray> m_accessibilityAsGiven; // the user's own setting
 };
 
 // The one engine application object of the process.

@@ -1,17 +1,21 @@
 // What a screen reader gets of the running program, read from the real accessibility bus by
 // tests/accessibility/atspi_client.py: the windows' and controls' roles and names, the page's text
-// (exposed only while the desktop's accessibility is on), the Tab order, the status texts'
-// announcements, and the focus marks of the style. Run under a D-Bus session of its own
-// (dbus-run-session, see CMakeLists.txt); skips when the accessibility bus cannot start there.
+// (exposed only when an assistive technology is on as the program starts, on every engine), the
+// Tab order, the status texts' announcements, and the focus marks of the style. Run under a D-Bus
+// session of its own (dbus-run-session, see CMakeLists.txt); skips when the accessibility bus
+// cannot start there. Roles are read by the names of the AT-SPI library it runs against, which
+// differ between versions.
 #include "AppProcess.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -24,16 +28,22 @@ const QString Client = QStringLiteral(TOLVAREN_TESTS_DIR "/accessibility/atspi_c
 const QString WindowTitle = QStringLiteral("Tolvaren | ارزانترین , بلیط , هواپیما , رزرو , هتل , تور , گردشگری");
 const QString HomeHeading = QStringLiteral("سفر آسان با تولوارن");
 
-// Sets the accessibility bus's IsEnabled, starting its launcher when needed; the error otherwise.
-QString setBusEnabled(bool enabled)
+// Sets a property of the accessibility bus's status (IsEnabled, ScreenReaderEnabled), starting its
+// launcher when needed; the error otherwise.
+QString setBusStatus(const char *property, bool enabled)
 {
     QProcess gdbus;
     gdbus.start(QStringLiteral("gdbus"), {"call", "--session", "--dest", "org.a11y.Bus", "--object-path",
                                           "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Set",
-                                          "org.a11y.Status", "IsEnabled", enabled ? "<true>" : "<false>"});
+                                          "org.a11y.Status", property, enabled ? "<true>" : "<false>"});
     if (!gdbus.waitForFinished(30000) || gdbus.exitStatus() != QProcess::NormalExit || gdbus.exitCode() != 0)
         return QString::fromLocal8Bit(gdbus.readAllStandardError()).trimmed() + gdbus.errorString();
     return {};
+}
+
+QString setBusEnabled(bool enabled)
+{
+    return setBusStatus("IsEnabled", enabled);
 }
 
 struct ClientResult {
@@ -45,6 +55,10 @@ struct ClientResult {
 ClientResult runClient(const QStringList &arguments, int timeoutMs = 120000)
 {
     QProcess client;
+    // The client is run from the source tree: it leaves no compiled copy there.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));
+    client.setProcessEnvironment(environment);
     client.start(Python, QStringList{Client} + arguments); // the client's waits have limits of their own
     ClientResult result;
     if (!client.waitForFinished(timeoutMs)) {
@@ -57,6 +71,18 @@ ClientResult runClient(const QStringList &arguments, int timeoutMs = 120000)
     result.error = QString::fromUtf8(client.readAllStandardError()).trimmed();
     result.ok = client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0;
     return result;
+}
+
+// The AT-SPI library's name of each role the suite looks for, by its Atspi.Role member: the
+// library names the roles, and versions name some differently ("push button", later "button").
+const char *const Roles[] = {"FRAME", "PANEL", "PUSH_BUTTON", "LABEL", "FILLER", "COMBO_BOX", "STATUS_BAR",
+                             "DIALOG", "DOCUMENT_WEB"};
+QHash<QString, QString> RoleNames;
+
+// The name of an Atspi.Role member as the client reports it.
+QString role(const char *member)
+{
+    return RoleNames.value(QLatin1String(member), QStringLiteral("(no name for %1)").arg(QLatin1String(member)));
 }
 
 // Every node of the tree, depth first.
@@ -120,6 +146,15 @@ void TestAccessibility::initTestCase()
     const QString error = setBusEnabled(true);
     if (!error.isEmpty())
         QSKIP(qPrintable("the accessibility bus cannot start: " + error));
+    QStringList members;
+    for (const char *member : Roles)
+        members << QLatin1String(member);
+    const ClientResult names = runClient(QStringList{"roles"} + members);
+    QVERIFY2(names.ok, qPrintable(names.error));
+    for (const QString &member : members) {
+        RoleNames.insert(member, names.json.object().value(member).toString());
+        QVERIFY2(!RoleNames.value(member).isEmpty(), qPrintable(member));
+    }
 }
 
 void TestAccessibility::cleanupTestCase()
@@ -164,32 +199,32 @@ void TestAccessibility::rolesAndNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
     QTest::addColumn<bool>("visible");
-    auto row = [](const char *tag, const char *role, const char *name, const char *description, bool visible) {
-        QTest::newRow(tag) << role << QString::fromUtf8(name) << description << visible;
+    auto row = [](const char *tag, const char *member, const char *name, const char *description, bool visible) {
+        QTest::newRow(tag) << role(member) << QString::fromUtf8(name) << description << visible;
     };
-    QTest::newRow("main window") << "frame" << WindowTitle << "" << true;
-    row("site shortcuts", "panel", "میان‌برهای سایت", "Site shortcuts", true);
-    row("greeting panel", "panel", "خوش‌آمدگویی", "Greeting", true);
-    row("Button1", "push button", "سوالات متداول", "", true);
-    row("Button6", "push button", "اطلاعات فردگاه ها", "", true);
-    row("Button4", "push button", "اطلاعات ایرلاین ها", "", true);
-    row("Button3", "push button", "خرید بلیط", "", true);
-    row("Button2", "push button", "آموزش خرید", "", true);
-    row("Button5", "push button", "ثبت نام کنید", "", true);
-    row("Button7", "push button", "ورود به سیستم", "", true);
-    row("greeting", "label", "سلام", "", true);
-    row("page host", "filler", "صفحهٔ وب", "The web page", true);
-    row("developer tools host", "filler", "ابزارهای توسعه‌دهندگان", "Developer tools", false);
-    row("BackBtn", "push button", "برگشت", "Back", false);
-    row("ForwardBtn", "push button", "جلو", "Forward", false);
-    row("ReloadBtn", "push button", "بارگذاری دوباره", "Reload", false);
-    row("StopBtn", "push button", "توقف", "Stop loading", false);
-    row("ConfigBtn", "push button", "منوی ابزارها", "Tools menu", false);
-    row("GoBtn", "push button", "برو به نشانی", "Go to the address", false);
+    QTest::newRow("main window") << role("FRAME") << WindowTitle << "" << true;
+    row("site shortcuts", "PANEL", "میان‌برهای سایت", "Site shortcuts", true);
+    row("greeting panel", "PANEL", "خوش‌آمدگویی", "Greeting", true);
+    row("Button1", "PUSH_BUTTON", "سوالات متداول", "", true);
+    row("Button6", "PUSH_BUTTON", "اطلاعات فردگاه ها", "", true);
+    row("Button4", "PUSH_BUTTON", "اطلاعات ایرلاین ها", "", true);
+    row("Button3", "PUSH_BUTTON", "خرید بلیط", "", true);
+    row("Button2", "PUSH_BUTTON", "آموزش خرید", "", true);
+    row("Button5", "PUSH_BUTTON", "ثبت نام کنید", "", true);
+    row("Button7", "PUSH_BUTTON", "ورود به سیستم", "", true);
+    row("greeting", "LABEL", "سلام", "", true);
+    row("page host", "FILLER", "صفحهٔ وب", "The web page", true);
+    row("developer tools host", "FILLER", "ابزارهای توسعه‌دهندگان", "Developer tools", false);
+    row("BackBtn", "PUSH_BUTTON", "برگشت", "Back", false);
+    row("ForwardBtn", "PUSH_BUTTON", "جلو", "Forward", false);
+    row("ReloadBtn", "PUSH_BUTTON", "بارگذاری دوباره", "Reload", false);
+    row("StopBtn", "PUSH_BUTTON", "توقف", "Stop loading", false);
+    row("ConfigBtn", "PUSH_BUTTON", "منوی ابزارها", "Tools menu", false);
+    row("GoBtn", "PUSH_BUTTON", "برو به نشانی", "Go to the address", false);
     // Qt names an editable combo box by its text on Linux; the description says what it is.
-    row("URLCbx", "combo box", "https://www.google.com", "Address", false);
-    row("status bar", "status bar", "نوار وضعیت", "Status bar", false);
-    row("loading state", "label", "Finished", "Loading state", false);
+    row("URLCbx", "COMBO_BOX", "https://www.google.com", "Address", false);
+    row("status bar", "STATUS_BAR", "نوار وضعیت", "Status bar", false);
+    row("loading state", "LABEL", "Finished", "Loading state", false);
 }
 
 void TestAccessibility::rolesAndNames()
@@ -213,15 +248,16 @@ void TestAccessibility::everyControlIsNamed()
     QVERIFY(!nodes.isEmpty());
     static const QRegularExpression letter(QStringLiteral("\\p{L}"));
     int controls = 0;
+    const QStringList controlRoles = {role("PUSH_BUTTON"), role("COMBO_BOX"), role("FRAME"), role("DIALOG")};
     for (const QJsonObject &node : nodes) {
-        const QString role = node.value("role").toString();
-        if (role != "push button" && role != "combo box" && role != "frame" && role != "dialog")
+        const QString nodeRole = node.value("role").toString();
+        if (!controlRoles.contains(nodeRole))
             continue;
-        if (role == "frame" && !showing(node))
+        if (nodeRole == role("FRAME") && !showing(node))
             continue; // the engine's off-screen helper window, never shown
         ++controls;
         QVERIFY2(node.value("name").toString().contains(letter),
-                 qPrintable(role + " read as '" + node.value("name").toString() + "'"));
+                 qPrintable(nodeRole + " read as '" + node.value("name").toString() + "'"));
     }
     QCOMPARE(controls, 1 + 7 + 6 + 1); // the window, the shortcuts, the symbol buttons, the address
 }
@@ -229,7 +265,7 @@ void TestAccessibility::everyControlIsNamed()
 void TestAccessibility::greetingInVisualOrder()
 {
     const QList<QJsonObject> nodes = tree();
-    const QJsonObject panel = findNode(nodes, "panel", QStringLiteral("خوش‌آمدگویی"));
+    const QJsonObject panel = findNode(nodes, role("PANEL"), QStringLiteral("خوش‌آمدگویی"));
     QVERIFY(!panel.isEmpty());
     QStringList names;
     int lastTop = -1;
@@ -249,23 +285,49 @@ void TestAccessibility::greetingInVisualOrder()
                                  QStringLiteral("ورود به سیستم")}));
 }
 
+// The page is read when the desktop says an assistive technology is on as the program starts, and
+// never otherwise, on every engine. With Qt's own accessibility on and none of the desktop's, the
+// program's controls are there and the page is not (Qt WebEngine 6.8 and later would build it).
+// The user's own QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY decides instead: "1" on, anything else off
+// (6.4 would build it for "0" too).
 void TestAccessibility::pageText_data()
 {
     QTest::addColumn<bool>("busEnabled");
+    QTest::addColumn<bool>("screenReaderEnabled");
+    QTest::addColumn<bool>("qtForced"); // QT_LINUX_ACCESSIBILITY_ALWAYS_ON
+    QTest::addColumn<QString>("variable"); // QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY; null: unset
     QTest::addColumn<bool>("exposed");
-    QTest::newRow("accessibility on") << true << true;
-    // Qt's side forced on, the desktop's off: the controls are there, the page is not.
-    QTest::newRow("accessibility off") << false << false;
+    QTest::newRow("accessibility on") << true << false << false << QString() << true;
+    QTest::newRow("screen reader on") << false << true << false << QString() << true;
+    QTest::newRow("accessibility off, Qt's forced on") << false << false << true << QString() << false;
+    QTest::newRow("accessibility off, the user's 1") << false << false << true << QStringLiteral("1") << true;
+    QTest::newRow("accessibility on, the user's 0") << true << false << false << QStringLiteral("0") << false;
 }
 
 void TestAccessibility::pageText()
 {
     QFETCH(bool, busEnabled);
+    QFETCH(bool, screenReaderEnabled);
+    QFETCH(bool, qtForced);
+    QFETCH(QString, variable);
     QFETCH(bool, exposed);
+    const auto restore = qScopeGuard([] {
+        setBusStatus("ScreenReaderEnabled", false);
+        setBusEnabled(true);
+    });
     QCOMPARE(setBusEnabled(busEnabled), QString());
+    QCOMPARE(setBusStatus("ScreenReaderEnabled", screenReaderEnabled), QString());
     AppProcess app;
-    if (!busEnabled)
-        app.environment().insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    const QString forced = QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    const QString own = QStringLiteral("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY");
+    if (qtForced)
+        app.environment().insert(forced, "1");
+    else
+        app.environment().remove(forced);
+    if (variable.isNull())
+        app.environment().remove(own);
+    else
+        app.environment().insert(own, variable);
     QVERIFY(app.start());
     QVERIFY(!app.waitForWindows().isEmpty());
     const QString pid = QString::number(app.pid());
@@ -284,13 +346,12 @@ void TestAccessibility::pageText()
             const ClientResult result = runClient({"tree", pid});
             if (result.ok)
                 flatten(result.json.object(), nodes);
-            return !findNode(nodes, "label", "Finished").isEmpty();
+            return !findNode(nodes, role("LABEL"), "Finished").isEmpty();
         }, 60000));
         for (const QJsonObject &node : nodes)
             QCOMPARE(node.value("text").toString(), QString());
     }
     QVERIFY(app.closeAndWait());
-    QCOMPARE(setBusEnabled(true), QString());
 }
 
 // One full round of Tab and of Shift+Tab: every visible control once, right to left and top to
@@ -341,7 +402,7 @@ void TestAccessibility::statusTextsAreAnnounced()
     const ClientResult result = runClient({"press", QString::number(app->pid()), "خرید بلیط", "Finished"});
     QVERIFY2(result.ok, qPrintable(result.error));
     const QJsonObject event = result.json.object();
-    QCOMPARE(event.value("role").toString(), QStringLiteral("label"));
+    QCOMPARE(event.value("role").toString(), role("LABEL"));
     QCOMPARE(event.value("name").toString(), QStringLiteral("Finished"));
     QCOMPARE(event.value("description").toString(), QStringLiteral("Loading state"));
     QVERIFY(TestEnvironment::site().requestCount("/", TestEnvironment::homeHost()) > 0);
@@ -358,13 +419,13 @@ void TestAccessibility::popupIsAWindow()
                                            QStringLiteral("تور سه‌روزهٔ کیش با بیست درصد تخفیف.")});
     QVERIFY2(result.ok, qPrintable(result.error));
     const QJsonObject window = result.json.object();
-    QCOMPARE(window.value("role").toString(), QStringLiteral("frame"));
+    QCOMPARE(window.value("role").toString(), role("FRAME"));
     QCOMPARE(window.value("name").toString(), QStringLiteral("تولوارن | پیشنهاد ویژه"));
     QVERIFY(showing(window));
     QList<QJsonObject> nodes;
     flatten(window, nodes);
     const auto document = std::find_if(nodes.cbegin(), nodes.cend(), [](const QJsonObject &node) {
-        return node.value("role").toString() == QLatin1String("document web");
+        return node.value("role").toString() == role("DOCUMENT_WEB");
     });
     QVERIFY(document != nodes.cend());
     QVERIFY(document->value("text").toString().contains(QStringLiteral("پیشنهاد ویژهٔ امروز")));

@@ -14,6 +14,9 @@ its work, 1 otherwise (the reason on stderr). Commands:
   follow PID NAME TEXT     clicks the page's link named NAME where the bus places it and waits
                            for a new window of the program whose document contains TEXT; that
                            window
+  roles ROLE...            the names this AT-SPI library gives the roles (Atspi.Role members, e.g.
+                           PUSH_BUTTON), as "role" in the other commands' output reads them: they
+                           differ between versions ("push button" became "button")
 Each wait has a limit that fits what it waits for (the program on the bus, a page, a key's focus);
 --timeout SECONDS sets one limit for all of them instead. A program that exits or leaves the bus
 while it is waited for fails at once, with that reason.
@@ -147,7 +150,7 @@ def describe(obj):
 
 def node(obj, depth=0):
     entry = describe(obj)
-    if entry["role"] == "document web":
+    if obj.get_role() == Atspi.Role.DOCUMENT_WEB:
         entry["text"] = document_text(obj)
         return entry  # the page's own tree is the engine's, summarised by its text
     entry["children"] = [node(child, depth + 1) for child in children(obj)] if depth < 30 else []
@@ -157,7 +160,7 @@ def node(obj, depth=0):
 def documents(obj, found, depth=0):
     if depth > 30:
         return found
-    if obj.get_role_name() == "document web":
+    if obj.get_role() == Atspi.Role.DOCUMENT_WEB:
         found.append(obj)
         return found
     for child in children(obj):
@@ -171,9 +174,9 @@ def focused_under(obj, pages, depth=0):
     if depth > 60:
         return None
     state_set = obj.get_state_set()
-    if not state_set.contains(Atspi.StateType.SHOWING) and obj.get_role_name() != "application":
+    if not state_set.contains(Atspi.StateType.SHOWING) and obj.get_role() != Atspi.Role.APPLICATION:
         return None
-    if obj.get_role_name() == "document web" and not pages:
+    if obj.get_role() == Atspi.Role.DOCUMENT_WEB and not pages:
         return None
     for child in children(obj):
         inner = focused_under(child, pages, depth + 1)
@@ -194,7 +197,7 @@ def focused(app):
 
 def in_document(obj):
     while obj is not None:
-        if obj.get_role_name() == "document web":
+        if obj.get_role() == Atspi.Role.DOCUMENT_WEB:
             return True
         obj = obj.get_parent()
     return False
@@ -286,7 +289,7 @@ def find_first(obj, matches, depth=0):
 
 
 def find_named(obj, name):
-    return find_first(obj, lambda o: o.get_name() == name and o.get_role_name() == "push button")
+    return find_first(obj, lambda o: o.get_name() == name and o.get_role() == Atspi.Role.PUSH_BUTTON)
 
 
 def command_press(pid, name, expected):
@@ -337,7 +340,7 @@ def command_press(pid, name, expected):
 
 
 def find_link(obj, name):
-    return find_first(obj, lambda o: o.get_role_name() == "link" and (o.get_name() or "").strip() == name)
+    return find_first(obj, lambda o: o.get_role() == Atspi.Role.LINK and (o.get_name() or "").strip() == name)
 
 
 def command_follow(pid, name, expected):
@@ -365,6 +368,16 @@ def command_follow(pid, name, expected):
     print(json.dumps(node(window), ensure_ascii=False))
 
 
+def command_roles(names):
+    roles = {}
+    for name in names:
+        role = getattr(Atspi.Role, name, None)
+        if role is None:
+            fail("no role %r in this AT-SPI library" % name)
+        roles[name] = Atspi.role_get_name(role)
+    print(json.dumps(roles))
+
+
 def main(argv):
     global OVERRIDE
     args = list(argv)
@@ -374,6 +387,9 @@ def main(argv):
         del args[at:at + 2]
     if len(args) < 2:
         fail(__doc__)
+    if args[0] == "roles":
+        command_roles(args[1:])
+        return
     Atspi.init()
     command, pid = args[0], int(args[1])
     if command == "tree":
