@@ -217,8 +217,15 @@ bool Soak::settle()
 }
 
 // The median of a few readings of the process tree's PSS, in MiB.
-double treeMemory()
+// The memory of the whole tree once the page's script heap has been collected: newer engines
+// leave the garbage of hundreds of pages in the page's renderer until memory runs short (on 6.10 it
+// swung between 120 and 500 MiB), which says nothing of what the program keeps.
+double treeMemory(QWebEnginePage *page)
 {
+    bool collected = false;
+    page->runJavaScript(QStringLiteral("typeof gc == 'function' && gc()"), [&](const QVariant &) { collected = true; });
+    if (!Wait::until([&] { return collected; }, 10000))
+        std::fprintf(stderr, "soak: the page's script heap was not collected\n");
     QList<qint64> readings;
     for (int i = 0; i < 5; ++i) {
         readings << AppProcess::treePssKiB(::getpid());
@@ -258,6 +265,8 @@ int main(int argc, char **argv)
     QStringList chosen;
     for (int i = 2; i < argc; ++i)
         chosen << QString::fromLocal8Bit(argv[i]);
+    // gc() in the page, for the readings (see treeMemory).
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --js-flags=--expose-gc");
     return Startup::runWithEngine(argc, argv, [&] {
         QTemporaryDir home;
         qputenv("HOME", home.path().toLocal8Bit()); // Documents is $HOME/Documents
@@ -282,13 +291,13 @@ int main(int argc, char **argv)
         // the baseline.
         if (!soak.navigate(20) || !soak.popups(2) || !soak.downloads(2) || !soak.devToolsToggles(4) || !soak.settle())
             return 2;
-        const double firstUse = treeMemory();
+        const double firstUse = treeMemory(soak.view()->page());
         // The page's renderer then fills the engine's own caches (its script heap, decoded resources)
         // over some hundreds of loads of the site and holds there, with or without anything of the
         // program's; the baseline is that filled state, so what grows after it is what stays.
         if (!soak.navigate(scaled(500)) || !soak.settle())
             return 2;
-        const double warm = treeMemory();
+        const double warm = treeMemory(soak.view()->page());
         std::printf("after first use: %.1f MiB; the engine's caches filled by %d navigations: %+.1f MiB\n", firstUse,
                     scaled(500), warm - firstUse);
         const int renderers = rendererCount();
@@ -313,13 +322,13 @@ int main(int argc, char **argv)
             clock.restart();
             if (!(soak.*phase.run)(phase.count) || !soak.settle())
                 return 2;
-            const double memory = treeMemory();
+            const double memory = treeMemory(soak.view()->page());
             std::printf("%d %s: %.0f s, then %.1f MiB (%s)\n", phase.count, phase.name, clock.elapsed() / 1000.0,
                         memory, qPrintable(breakdown()));
             std::fflush(stdout);
         }
 
-        const double end = treeMemory();
+        const double end = treeMemory(soak.view()->page());
         const double growth = (end - warm) * 100.0 / warm;
         std::printf("memory (PSS of the process tree): after warm-up %.1f MiB, at the end %.1f MiB, growth %+.1f %%\n",
                     warm, end, growth);
