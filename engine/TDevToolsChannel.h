@@ -95,7 +95,7 @@ private:
     };
 
     TDevToolsFrontEnd *m_frontEnd;
-    int m_timeoutMs = 5000;
+    int m_timeoutMs = 15000; // hundreds of frames on a busy machine take seconds to describe
     bool m_up = false;
     bool m_closed = false;
     bool m_bridgeInstalled = false;

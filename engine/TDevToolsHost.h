@@ -64,6 +64,6 @@ private:
     TDevToolsFrontEnd *m_page = nullptr;
     TDevToolsChannel *m_channel = nullptr;
     QPointer<QWebEngineView> m_view; // while open
-    int m_timeoutMs = 5000;
+    int m_timeoutMs = 15000; // hundreds of frames on a busy machine take seconds to describe
     bool m_attachAfterCrash = false;
 };
