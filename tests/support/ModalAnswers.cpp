@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QLineEdit>
 
 ModalAnswers::ModalAnswers()
@@ -78,13 +79,18 @@ void ModalAnswers::record(QWidget *modal)
             seen.buttons << b->text().remove(QLatin1Char('&'));
         m_boxes << seen;
     } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-        // Qt 6.8 names the selected filter with the upper-case patterns it adds on Linux
-        // ("Bitmap files (*.bmp) (*.BMP)"): the filter as the program gave it, on every Qt.
-        QString selected = dialog->selectedNameFilter();
+        // Qt 6.8 adds each filter's upper-case patterns on Linux ("Bitmap files (*.bmp) (*.BMP)"):
+        // the filters as the program gave them, on every Qt.
+        static const QRegularExpression upperCaseAdded(QStringLiteral("^(.*\\(([^()]*)\\)) \\(([^()]*)\\)$"));
+        const auto asGiven = [](const QString &filter) {
+            const QRegularExpressionMatch match = upperCaseAdded.match(filter);
+            return match.hasMatch() && match.captured(3) == match.captured(2).toUpper() ? match.captured(1) : filter;
+        };
+        const QString selected = asGiven(dialog->selectedNameFilter());
+        QStringList filters;
         for (const QString &filter : dialog->nameFilters())
-            if (selected.startsWith(filter + QStringLiteral(" (")))
-                selected = filter;
-        m_fileDialogs << SeenFileDialog{dialog->objectName(), dialog->defaultSuffix(), selected, dialog->nameFilters()};
+            filters << asGiven(filter);
+        m_fileDialogs << SeenFileDialog{dialog->objectName(), dialog->defaultSuffix(), selected, filters};
     }
 }
 
