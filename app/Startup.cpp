@@ -76,7 +76,8 @@ int run(int argc, char **argv)
         QGuiApplication::setQuitOnLastWindowClosed(false);
         applyLook();
 
-        MainWindowFrm = new TMainWindowFrm;
+        // The home page is asked for first: it comes while the windows are built.
+        MainWindowFrm = new TMainWindowFrm(TMainWindowFrm::StartBrowser());
         PreferencesFrm = new TPreferencesFrm;
         QObject::connect(MainWindowFrm, &TMainWindowFrm::closed, qApp, &QCoreApplication::quit,
                          Qt::QueuedConnection);

@@ -31,6 +31,8 @@ public:
     TBrowserLoad(QWebEnginePage *page, int channelKey, QObject *parent);
 
     bool isLoading() const { return m_loading; }
+    // Says again where loading stands, for a listener that came late.
+    void emitLoadingState();
     // How long a main-frame load may go without progress (30 s unless set); from the next progress on.
     void setStallTimeout(int ms) { m_stallTimeoutMs = ms; }
     int stallTimeout() const { return m_stallTimeoutMs; }
@@ -47,7 +49,6 @@ signals:
 
 private:
     void loadingChanged(const QWebEngineLoadingInfo &info);
-    void emitLoadingState();
     void loadStarted();
     // The responses' part of a load's end.
     void responsesAtEnd(const QWebEngineLoadingInfo &info);

@@ -8,9 +8,31 @@
 #include <QMoveEvent>
 #include <QTimer>
 
+#include <utility>
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #endif
+
+namespace {
+
+// What every main browser is made with.
+void setUp(TChromium *browser)
+{
+    browser->setWebRTCIPHandlingPolicy(hpDisableNonProxiedUDP);
+    browser->setWebRTCMultipleRoutes(STATE_DISABLED);
+    browser->setWebRTCNonproxiedUDP(STATE_DISABLED);
+}
+
+} // namespace
+
+TChromium *TMainWindowFrm::StartBrowser()
+{
+    auto *browser = new TChromium;
+    setUp(browser);
+    browser->StartBrowser(QString::fromLatin1(HomeSiteUrl));
+    return browser;
+}
 
 void TMainWindowFrm::showEvent(QShowEvent *event)
 {
@@ -25,9 +47,7 @@ void TMainWindowFrm::showEvent(QShowEvent *event)
 void TMainWindowFrm::FormShow()
 {
     ShowStatusText(QStringLiteral("Initializing browser. Please wait..."));
-    Chromium1->setWebRTCIPHandlingPolicy(hpDisableNonProxiedUDP);
-    Chromium1->setWebRTCMultipleRoutes(STATE_DISABLED);
-    Chromium1->setWebRTCNonproxiedUDP(STATE_DISABLED);
+    setUp(Chromium1);
     if (!Chromium1->CreateBrowser(CEFWindowParent1))
         Timer1->start();
 }
@@ -50,7 +70,8 @@ void TMainWindowFrm::BrowserCreatedMsg()
 {
     CEFWindowParent1->UpdateSize();
     NavControlPnl->setEnabled(true);
-    Chromium1->LoadURL(QString::fromLatin1(HomeSiteUrl));
+    if (!std::exchange(m_homeAsked, false))
+        Chromium1->LoadURL(QString::fromLatin1(HomeSiteUrl));
 }
 
 void TMainWindowFrm::moveEvent(QMoveEvent *event)
