@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -279,11 +280,10 @@ bool TBrowser::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && m_popup && event->type() == QEvent::Close)
         emit windowClosed();
-    TNativeKeyMessage message;
-    if (watched != m_keyReceiver || !TNativeKeyMessage::fromEvent(event, message))
+    if (watched != m_keyReceiver || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
         return false;
     bool result = false;
-    m_keyEvent(m_id, message, result);
+    m_keyEvent(m_id, *static_cast<const QKeyEvent *>(event), result);
     return result;
 }
 

@@ -22,7 +22,6 @@
 #include "engine/TDownloadItem.h"
 #include "engine/TProxySettings.h"
 #include "engine/TRestart.h"
-#include "engine/TNativeKeyMessage.h"
 #include "engine/TOwnedHandler.h"
 
 #include <QList>
@@ -35,6 +34,7 @@
 #include <functional>
 
 class QImage;
+class QKeyEvent;
 class QWebEnginePage;
 class QWidget;
 class TBrowser;
@@ -262,7 +262,7 @@ public:
         setBeforeDownloadHandler(owner, BeforeDownloadHandler::bind(owner, handler));
     }
     // A key the page of a browser (main or pop-up) did not consume; Result true swallows it.
-    using KeyEventHandler = TOwnedHandler<int, const TNativeKeyMessage &, bool &>;
+    using KeyEventHandler = TOwnedHandler<int, const QKeyEvent &, bool &>;
     void setKeyEventHandler(QObject *owner, KeyEventHandler::Function handler)
     {
         m_keyEventHandler.set(owner, std::move(handler));

@@ -117,6 +117,8 @@ private slots:
     void f12InsideTheDevToolsIsTheirs();
     void f12ReleaseActsOncePerPress_data();
     void f12ReleaseActsOncePerPress();
+    void f12ReleaseWithoutPressDoesNothing_data();
+    void f12ReleaseWithoutPressDoesNothing();
     void inspectsTheClickedElement_data();
     void inspectsTheClickedElement();
     void debuggerStatementIgnoredWhileClosed();
@@ -140,7 +142,19 @@ private:
     int waitForResponse(const QString &path);
     void showDevToolsAt(int x, int y);
     // Keys the page did not consume, as the engine handed them to the window.
-    QList<TNativeKeyMessage> m_keys;
+    struct Key {
+        QEvent::Type type;
+        int key;
+        bool autoRepeat;
+        bool operator==(const Key &other) const
+        {
+            return type == other.type && key == other.key && autoRepeat == other.autoRepeat;
+        }
+    };
+    QList<Key> m_keys;
+    // Sends A to a page's view and waits for the page to hand it back: the engine hands keys back
+    // in order, so every key sent before it is back too.
+    bool keysBackFrom(QWidget *page);
 
     WindowFixture m_window;
     MessageLog m_log;
@@ -193,7 +207,9 @@ void TestDevTools::init()
     connect(chromium(), &TChromium::OnResourceResponse, this,
             [this](int id, const TResourceResponse &response) { m_responses.append({id, response}); });
     TChromiumProbe::watchKeyEvents(*chromium(), this,
-                                   [this](int, const TNativeKeyMessage &message) { m_keys.append(message); });
+                                   [this](int, const QKeyEvent &key) {
+                                       m_keys.append({key.type(), key.key(), key.isAutoRepeat()});
+                                   });
 }
 
 void TestDevTools::cleanup()
@@ -478,6 +494,18 @@ void TestDevTools::popupResponses()
     }
 }
 
+bool TestDevTools::keysBackFrom(QWidget *page)
+{
+    const qsizetype before = m_keys.size();
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(page, &event);
+    }
+    return Wait::until([&] {
+        return m_keys.size() >= before + 2 && m_keys.last() == Key{QEvent::KeyRelease, Qt::Key_A, false};
+    }, 10000);
+}
+
 void TestDevTools::f12TogglesOncePerRelease_data()
 {
     QTest::addColumn<QString>("where");
@@ -514,13 +542,7 @@ void TestDevTools::f12TogglesOncePerRelease()
     // Proves every key before it was handled: the engine hands keys back in order.
     auto roundTrip = [&] {
         if (throughEngine) {
-            const int before = int(m_keys.size());
-            send(QEvent::KeyPress, Qt::Key_A, false);
-            send(QEvent::KeyRelease, Qt::Key_A, false);
-            QVERIFY(Wait::until([&] {
-                return m_keys.size() > before && m_keys.last().message == TNativeKeyMessage::KeyUp
-                    && m_keys.last().wParam == 'A';
-            }, 10000));
+            QVERIFY(keysBackFrom(target));
         }
         QCoreApplication::sendPostedEvents(m_window);
     };
@@ -545,15 +567,16 @@ void TestDevTools::f12TogglesOncePerRelease()
         QCOMPARE(m_log.messages.size(), round + 1);
     }
     if (throughEngine) {
-        // The page's keys as the window saw them: F12 downs (repeats included) and one up per round.
-        QList<QPair<quint32, quint32>> f12;
-        for (const TNativeKeyMessage &key : std::as_const(m_keys))
-            if (key.wParam == TNativeKeyMessage::VK_F12)
-                f12 << qMakePair(key.message, key.lParam >> 30);
-        const QPair<quint32, quint32> down{TNativeKeyMessage::KeyDown, 0}, repeat{TNativeKeyMessage::KeyDown, 1},
-            up{TNativeKeyMessage::KeyUp, 3};
-        QCOMPARE(f12, (QList<QPair<quint32, quint32>>{down, repeat, repeat, up, down, repeat, repeat, up, down, repeat,
-                                                        repeat, up}));
+        // The page's F12 as the window saw it: the presses, repeats included, and the one real release
+        // (the engine keeps a held key's repeated releases).
+        QList<Key> f12;
+        for (const Key &key : std::as_const(m_keys))
+            if (key.key == Qt::Key_F12)
+                f12 << key;
+        const Key down{QEvent::KeyPress, Qt::Key_F12, false}, repeat{QEvent::KeyPress, Qt::Key_F12, true},
+            up{QEvent::KeyRelease, Qt::Key_F12, false};
+        const QList<Key> round{down, repeat, repeat, up};
+        QCOMPARE(f12, round + round + round);
     }
 }
 
@@ -584,6 +607,42 @@ void TestDevTools::f12InsideTheDevToolsIsTheirs()
     QVERIFY(devToolsHost()->isVisible());
 }
 
+void TestDevTools::f12ReleaseWithoutPressDoesNothing_data()
+{
+    QTest::addColumn<bool>("inPage");
+    QTest::newRow("page") << true;
+    QTest::newRow("window") << false;
+}
+
+// The first release after start, its press never seen (it went to another program), is not a press.
+void TestDevTools::f12ReleaseWithoutPressDoesNothing()
+{
+    QFETCH(bool, inPage);
+    QVERIFY(m_window.showAndWaitForHome());
+    auto *button = m_window->findChild<QPushButton *>("Button1");
+    TRY_VERIFY(button->isEnabled());
+    QWidget *page = view()->focusProxy();
+    QVERIFY(page);
+    page->activateWindow();
+    page->setFocus();
+    QWidget *target = inPage ? page : static_cast<QWidget *>(button);
+    auto send = [&](QEvent::Type type) {
+        QKeyEvent event(type, Qt::Key_F12, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    send(QEvent::KeyRelease);
+    QVERIFY(keysBackFrom(page));
+    QCoreApplication::sendPostedEvents(m_window);
+    QVERIFY(m_log.messages.isEmpty());
+    QVERIFY(!devToolsHost()->isVisible());
+    // The next press and release act as usual.
+    send(QEvent::KeyPress);
+    send(QEvent::KeyRelease);
+    QVERIFY(Wait::until([&] { return devToolsHost()->isVisible(); }, 10000));
+    QCOMPARE(m_log.messages.size(), 1);
+    QCOMPARE(m_log.messages.first().first, int(MSG_SHOW_DEVTOOLS));
+}
+
 void TestDevTools::f12ReleaseActsOncePerPress_data()
 {
     QTest::addColumn<bool>("pressInPage"); // the press in the page, the stray release on a button; or the other way
@@ -608,15 +667,7 @@ void TestDevTools::f12ReleaseActsOncePerPress()
         QCoreApplication::sendEvent(target, &event);
     };
     // The engine hands keys back in order: once the page's A is back, so is every key before it.
-    auto pageKeysBack = [&] {
-        const int before = int(m_keys.size());
-        send(page, QEvent::KeyPress, Qt::Key_A);
-        send(page, QEvent::KeyRelease, Qt::Key_A);
-        return Wait::until([&] {
-            return m_keys.size() > before && m_keys.last().message == TNativeKeyMessage::KeyUp
-                && m_keys.last().wParam == 'A';
-        }, 10000);
-    };
+    auto pageKeysBack = [&] { return keysBackFrom(page); };
     QWidget *first = pressInPage ? page : static_cast<QWidget *>(button);
     QWidget *second = pressInPage ? static_cast<QWidget *>(button) : page;
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr quint32 kRepeated = 1u << 30; // in a key message's lParam
-
 // A page's view, the developer tools' view and a pop-up's window all sit in a browser host.
 bool inBrowserHost(QWidget *widget)
 {
@@ -17,13 +15,6 @@ bool inBrowserHost(QWidget *widget)
         if (qobject_cast<TCEFWindowParent *>(widget))
             return true;
     return false;
-}
-
-quint32 virtualKeyOf(int qtKey)
-{
-    const QKeyEvent probe(QEvent::KeyPress, qtKey, Qt::NoModifier);
-    TNativeKeyMessage message;
-    return TNativeKeyMessage::fromEvent(&probe, message) ? message.wParam & 0xFFFF : 0;
 }
 
 } // namespace
@@ -41,27 +32,14 @@ TKeyRouter::~TKeyRouter()
 
 void TKeyRouter::bind(int qtKey, Reach reach, std::function<bool()> handler)
 {
-    const quint32 virtualKey = virtualKeyOf(qtKey);
     Q_ASSERT(!bindingFor(qtKey));
-    Q_ASSERT(reach != Reach::ControlsAndPagesOnRelease || virtualKey != 0); // a page reports it by that code
-    m_bindings.push_back({qtKey, virtualKey, reach, std::move(handler)});
+    m_bindings.push_back({qtKey, reach, std::move(handler)});
 }
 
 const TKeyRouter::Binding *TKeyRouter::bindingFor(int qtKey) const
 {
     for (const Binding &binding : m_bindings)
         if (binding.qtKey == qtKey)
-            return &binding;
-    return nullptr;
-}
-
-const TKeyRouter::Binding *TKeyRouter::bindingForVirtualKey(quint32 virtualKey) const
-{
-    // Only keys acted on after the page come back from it; a key without a virtual-key code
-    // here cannot be told from another.
-    for (const Binding &binding : m_bindings)
-        if (binding.reach == Reach::ControlsAndPagesOnRelease && binding.virtualKey != 0
-            && binding.virtualKey == virtualKey)
             return &binding;
     return nullptr;
 }
@@ -85,49 +63,40 @@ bool TKeyRouter::fromWindow(QWidget *receiver, const QKeyEvent &key)
             || receiver->window() != m_window)
             return false;
         return binding->handler();
-    case Reach::ControlsAndPagesOnRelease: {
-        TNativeKeyMessage message;
-        if (!TNativeKeyMessage::fromEvent(&key, message))
-            return false;
+    case Reach::ControlsAndPagesOnRelease:
         if (inBrowserHost(receiver)) {
             // Hosted content's key: a page hands it back if it leaves it, the developer tools keep
             // theirs. Taken here too, the page's release would act a second time.
-            if (message.message == TNativeKeyMessage::KeyDown && !key.isAutoRepeat())
-                pressBegins(binding->virtualKey);
+            if (key.type() == QEvent::KeyPress && !key.isAutoRepeat())
+                m_pressed.insert(binding->qtKey);
             return false;
         }
         if (receiver->window() != m_window)
             return false;
-        return take(*binding, message);
-    }
+        return take(*binding, key);
     }
     return false;
 }
 
-bool TKeyRouter::fromPage(const TNativeKeyMessage &message)
+bool TKeyRouter::fromPage(const QKeyEvent &key)
 {
-    const Binding *binding = bindingForVirtualKey(message.wParam & 0xFFFF);
-    return binding && take(*binding, message);
+    // Only keys acted on after the page come back from it.
+    const Binding *binding = bindingFor(key.key());
+    return binding && binding->reach == Reach::ControlsAndPagesOnRelease && take(*binding, key);
 }
 
-bool TKeyRouter::take(const Binding &binding, const TNativeKeyMessage &message)
+bool TKeyRouter::take(const Binding &binding, const QKeyEvent &key)
 {
-    if (message.message == TNativeKeyMessage::KeyDown) {
-        if (!(message.lParam & kRepeated))
-            pressBegins(binding.virtualKey);
+    if (key.type() == QEvent::KeyPress) {
+        if (!key.isAutoRepeat())
+            m_pressed.insert(binding.qtKey);
         return true;
     }
-    if (message.message != TNativeKeyMessage::KeyUp)
+    // A held key repeats its press only; what X reports as repeated releases are not the key let go.
+    if (key.isAutoRepeat())
         return false;
-    // One release acts per press, whichever source brings it.
-    if (m_actedSincePress.contains(binding.virtualKey))
-        return true;
-    m_actedSincePress.insert(binding.virtualKey);
-    binding.handler();
+    // One release acts per press, whichever source brings it; a release of nothing does nothing.
+    if (m_pressed.remove(binding.qtKey))
+        binding.handler();
     return true;
-}
-
-void TKeyRouter::pressBegins(quint32 virtualKey)
-{
-    m_actedSincePress.remove(virtualKey);
 }

@@ -8,9 +8,7 @@
 // view, the developer tools' view, a pop-up's window) it belongs to what is hosted there, and the
 // router takes it only when the page hands it back; anywhere else in the window it takes it from
 // the delivery. On top of that, such a key acts once per press, whichever source reports the
-// release.
-
-#include "engine/TNativeKeyMessage.h"
+// release, and a release with no press seen before it does nothing.
 
 #include <QObject>
 #include <QPointer>
@@ -44,7 +42,7 @@ public:
     void bind(int qtKey, Reach reach, std::function<bool()> handler);
 
     // A key the page did not consume; true when the program used it (it then goes no further).
-    bool fromPage(const TNativeKeyMessage &message);
+    bool fromPage(const QKeyEvent &key);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -52,17 +50,14 @@ protected:
 private:
     struct Binding {
         int qtKey;
-        quint32 virtualKey; // the same key as the page reports it
         Reach reach;
         std::function<bool()> handler;
     };
     const Binding *bindingFor(int qtKey) const;
-    const Binding *bindingForVirtualKey(quint32 virtualKey) const;
     bool fromWindow(QWidget *receiver, const QKeyEvent &key);
-    bool take(const Binding &binding, const TNativeKeyMessage &message);
-    void pressBegins(quint32 virtualKey);
+    bool take(const Binding &binding, const QKeyEvent &key);
 
     QPointer<QWidget> m_window;
     std::vector<Binding> m_bindings;
-    QSet<quint32> m_actedSincePress; // keys whose press was acted on already (released)
+    QSet<int> m_pressed; // keys acted on at release whose press came and whose release did not yet
 };

@@ -92,8 +92,8 @@ void TChromiumProbe::watchContextMenus(TChromium &chromium, QObject *context,
 }
 
 void TChromiumProbe::watchKeyEvents(TChromium &chromium, QObject *context,
-                                    std::function<void(int, const TNativeKeyMessage &)> watch)
+                                    std::function<void(int, const QKeyEvent &)> watch)
 {
     watchHandler(chromium.m_keyEventHandler, context,
-                 [watch](int id, const TNativeKeyMessage &key, bool &) { watch(id, key); });
+                 [watch](int id, const QKeyEvent &key, bool &) { watch(id, key); });
 }

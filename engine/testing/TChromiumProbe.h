@@ -12,7 +12,7 @@ class QWebEngineView;
 class TChromium;
 class TContextMenuParams;
 class TDevToolsHost;
-struct TNativeKeyMessage;
+class QKeyEvent;
 
 class TChromiumProbe
 {
@@ -44,7 +44,7 @@ public:
     static void watchContextMenus(TChromium &chromium, QObject *context,
                                   std::function<void(int browserId, const TContextMenuParams &params)> watch);
     static void watchKeyEvents(TChromium &chromium, QObject *context,
-                               std::function<void(int browserId, const TNativeKeyMessage &key)> watch);
+                               std::function<void(int browserId, const QKeyEvent &key)> watch);
 
 private:
     static TDevToolsHost *devToolsOf(const TChromium &chromium);

@@ -43,8 +43,8 @@ TMainWindowFrm::TMainWindowFrm(TChromium *browser, QWidget *parent)
     connect(Chromium1, &TChromium::OnAfterCreated, this, &TMainWindowFrm::Chromium1AfterCreated);
     // The program's keys: from the application's delivery and, after the page, from the page.
     KeyRouter1 = new TKeyRouter(this);
-    Chromium1->setKeyEventHandler(this, [this](int, const TNativeKeyMessage &message, bool &result) {
-        result = KeyRouter1->fromPage(message);
+    Chromium1->setKeyEventHandler(this, [this](int, const QKeyEvent &key, bool &result) {
+        result = KeyRouter1->fromPage(key);
     });
     connectShortcuts();
     connectDownloads();
