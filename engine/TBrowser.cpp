@@ -316,7 +316,6 @@ void TBrowser::showContextMenu(QContextMenuEvent *event)
     if (QWebEngineContextMenuRequest *request = view->lastContextMenuRequest()) {
         params.m_point = request->position();
         params.m_linkUrl = request->linkUrl().toString();
-        params.m_sourceUrl = request->mediaUrl().toString();
         params.m_mediaType = mediaTypeOf(request->mediaType());
         params.m_selectionText = request->selectedText();
         params.m_editable = request->isContentEditable();

@@ -30,12 +30,10 @@ public:
     // id for a pop-up's.
     TBrowserLoad(QWebEnginePage *page, int channelKey, QObject *parent);
 
-    bool isLoading() const { return m_loading; }
     // Says again where loading stands, for a listener that came late.
     void emitLoadingState();
     // How long a main-frame load may go without progress (30 s unless set); from the next progress on.
     void setStallTimeout(int ms) { m_stallTimeoutMs = ms; }
-    int stallTimeout() const { return m_stallTimeoutMs; }
     // The DevTools that report this page's responses once their channel watches it.
     void useDevTools(TDevToolsHost *host);
 

@@ -62,11 +62,6 @@ public:
     // Tests simulate an engine that is slow to come up.
     void setGlobalContextInitialized(bool initialized) { m_contextInitialized = initialized; }
 
-    // Whether the UI thread is inside a modal menu loop; the engine on Windows uses it to keep
-    // its own windows responsive. Kept here on platforms that have no such loop.
-    void setOsmodalLoop(bool inLoop) { m_osmodalLoop = inLoop; }
-    bool OsmodalLoop() const { return m_osmodalLoop; }
-
     // For the engine layer only: the profile every browser of the program uses.
     QWebEngineProfile *Profile() const { return m_profile; }
 
@@ -84,7 +79,6 @@ private:
     QString m_startError;
     QWebEngineProfile *m_profile = nullptr;
     bool m_contextInitialized = false;
-    bool m_osmodalLoop = false;
     bool m_accessibilitySetHere = false;
     std::optional<QByteArray> m_accessibilityAsGiven; // the user's own setting
 };

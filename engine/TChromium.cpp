@@ -129,7 +129,6 @@ QString TChromium::CustomHeaderName() const { return m_proxy->headerName(); }
 QString TChromium::CustomHeaderValue() const { return m_proxy->headerValue(); }
 void TChromium::setCustomHeaderName(const QString &name) { m_proxy->setHeader(name, m_proxy->headerValue()); }
 void TChromium::setCustomHeaderValue(const QString &value) { m_proxy->setHeader(m_proxy->headerName(), value); }
-QStringList TChromium::ProxySwitches() const { return m_proxy->switches(); }
 void TChromium::RevertProxyToInForce() { m_proxy->revertToInForce(); }
 TRestartState TChromium::RestartState() const { return m_proxy->restartState(); }
 

@@ -180,7 +180,6 @@ public:
     // What a program started anew takes over: the recorded proxy's switches, a choice of the
     // system's proxy, the custom header.
     TRestartState RestartState() const;
-    QStringList ProxySwitches() const;
     // Forgets recorded proxy settings that were not applied.
     void RevertProxyToInForce();
 signals:

@@ -25,7 +25,6 @@ public:
     int GetXCoord() const { return m_point.x(); }
     int GetYCoord() const { return m_point.y(); }
     QString GetLinkUrl() const { return m_linkUrl; }
-    QString GetSourceUrl() const { return m_sourceUrl; }
     TCefContextMenuMediaType GetMediaType() const { return m_mediaType; }
     QString GetSelectionText() const { return m_selectionText; }
     bool IsEditable() const { return m_editable; }
@@ -34,7 +33,6 @@ private:
     friend class TBrowser;
     QPoint m_point;
     QString m_linkUrl;
-    QString m_sourceUrl; // the image's or media's address
     TCefContextMenuMediaType m_mediaType = CM_MEDIATYPE_NONE;
     QString m_selectionText;
     bool m_editable = false;

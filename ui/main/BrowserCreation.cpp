@@ -10,9 +10,6 @@
 
 #include <utility>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -81,15 +78,3 @@ void TMainWindowFrm::moveEvent(QMoveEvent *event)
     FormResize();
     Chromium1->NotifyMoveOrResizeStarted();
 }
-
-#ifdef Q_OS_WIN
-bool TMainWindowFrm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
-{
-    const bool handled = QWidget::nativeEvent(eventType, message, result);
-    const MSG *msg = static_cast<const MSG *>(message);
-    // wParam 0: the window's own menu loop, not a pop-up menu tracked by code.
-    if ((msg->message == WM_ENTERMENULOOP || msg->message == WM_EXITMENULOOP) && msg->wParam == 0 && EngineApp)
-        EngineApp->setOsmodalLoop(msg->message == WM_ENTERMENULOOP);
-    return handled;
-}
-#endif

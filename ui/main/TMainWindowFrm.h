@@ -5,7 +5,7 @@
 //   TMainWindowFrm.cpp   construction, the key router and the page's keys into it, command-message
 //                        dispatch, ShowStatusText
 //   Layout.cpp           FormResize, FormPaint, ResizeBitmap (centring and wallpaper)
-//   BrowserCreation.cpp  FormShow, Timer1Timer, browser created, window move and menu-loop notices
+//   BrowserCreation.cpp  FormShow, Timer1Timer, browser created, window move notices
 //   Shortcuts.cpp        the page shortcuts, navigation controls, loading state and status texts
 //   Downloads.cpp        downloads into the Documents folder (DownloadTarget decides the path)
 //   FullScreen.cpp       full screen asked for by a page, and Escape out of it
@@ -81,9 +81,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void customEvent(QEvent *event) override;
-#ifdef Q_OS_WIN
-    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
-#endif
 
 private:
     void postMessage(TCommandMessageId id, quint32 wParam = 0);
