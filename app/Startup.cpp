@@ -5,6 +5,7 @@
 #include "engine/EngineSwitches.h"
 #include "ui/ErrorDisplay.h"
 #include "engine/TCefApplication.h"
+#include "engine/UiLanguage.h"
 #include "ui/main/TMainWindowFrm.h"
 #include "ui/preferences/TPreferencesFrm.h"
 #include "ui/TStyleManager.h"
@@ -34,6 +35,8 @@ int runWithEngine(int argc, char **argv, const std::function<int()> &body,
         if (!notice.isEmpty())
             std::fprintf(stderr, "%s\n", notice.constData());
         app = std::make_unique<TApplication>(argc, argv);
+        // The user's language, before anything is said: the engine's own start-up message too.
+        UiLanguage::install();
         // Asked once the application object exists (it owns the session bus connection), before
         // the engine reads its switches.
         EngineApp->SetPageAccessibility(AssistiveTechnology::active());

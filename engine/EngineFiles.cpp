@@ -1,5 +1,6 @@
 #include "engine/EngineFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -42,8 +43,8 @@ bool versionSupported(const QString &runtimeVersion, const QString &builtVersion
 QString problem(const Location &location, const QString &runtimeVersion, const QString &builtVersion)
 {
     if (!versionSupported(runtimeVersion, builtVersion))
-        return QStringLiteral("Unsupported browser engine version: Qt WebEngine %1 was found, "
-                              "but this program needs %2 or a newer Qt %3 one.")
+        return QCoreApplication::translate("EngineFiles", "Unsupported browser engine version: Qt WebEngine %1 "
+                                                          "was found, but this program needs %2 or a newer Qt %3 one.")
             .arg(runtimeVersion, builtVersion, builtVersion.section(QLatin1Char('.'), 0, 0));
 
     static const char *const resourceFiles[] = {
@@ -64,7 +65,8 @@ QString problem(const Location &location, const QString &runtimeVersion, const Q
         missing << fallbackLocale;
     if (missing.isEmpty())
         return {};
-    return QStringLiteral("The browser engine's files are missing or incomplete. Not found:\n%1")
+    return QCoreApplication::translate("EngineFiles",
+                                       "The browser engine's files are missing or incomplete. Not found:\n%1")
         .arg(missing.join(QLatin1Char('\n')));
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/EngineSwitches.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QUrl>
@@ -63,7 +64,9 @@ QString serverProblem(const QString &server, bool required)
 {
     if ((server.isEmpty() && !required) || isAddress(server) || isHostName(server))
         return {};
-    return QStringLiteral("'%1' is not a valid proxy server: give a host name or an IP address").arg(server);
+    return QCoreApplication::translate("ProxySwitches",
+                                       "'%1' is not a valid proxy server: give a host name or an IP address")
+        .arg(server);
 }
 
 QString scriptUrlProblem(const QString &url, bool required)
@@ -77,7 +80,9 @@ QString scriptUrlProblem(const QString &url, bool required)
     if (parsed.isValid() && !url.contains(QRegularExpression(QStringLiteral("[\\s\"]")))
         && ((network && !parsed.host().isEmpty()) || local))
         return {};
-    return QStringLiteral("'%1' is not a valid script URL: give an address such as http://wpad.example/proxy.pac")
+    return QCoreApplication::translate("ProxySwitches",
+                                       "'%1' is not a valid script URL: give an address such as "
+                                       "http://wpad.example/proxy.pac")
         .arg(url);
 }
 
@@ -92,8 +97,9 @@ QString byPassListProblem(const QString &list)
     for (const QString &item : list.split(QRegularExpression(QStringLiteral("[;,]")))) {
         const QString trimmed = item.trimmed();
         if (!trimmed.isEmpty() && !entry.match(trimmed).hasMatch())
-            return QStringLiteral("'%1' is not a valid bypass list: give host patterns such as *.example.com "
-                                  "or 10.0.0.0/8, separated by ';'")
+            return QCoreApplication::translate("ProxySwitches",
+                                               "'%1' is not a valid bypass list: give host patterns such as "
+                                               "*.example.com or 10.0.0.0/8, separated by ';'")
                 .arg(list);
     }
     return {};

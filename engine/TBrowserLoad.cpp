@@ -3,7 +3,9 @@
 #include "engine/TCefErrorCode.h"
 #include "engine/TDevToolsChannel.h"
 #include "engine/TDevToolsHost.h"
+#include "engine/UiLanguage.h"
 
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
@@ -27,8 +29,12 @@ const QUrl kBlank(QStringLiteral("about:blank"));
 void showMessage(QWebEnginePage *page, const QString &explanation, const QString &errorText)
 {
     // The heading first, then a paragraph each.
-    const QJsonArray texts{QStringLiteral("This page did not finish loading"), explanation, page->url().toString(),
-                           QStringLiteral("Reload to try again."), QString(errorText).remove(QStringLiteral("net::"))};
+    const QJsonArray texts{TBrowserLoad::tr("This page did not finish loading"), explanation, page->url().toString(),
+                           TBrowserLoad::tr("Reload to try again."),
+                           QString(errorText).remove(QStringLiteral("net::"))};
+    // The page reads in the direction of the language installed; the address and the engine's
+    // name for the error keep their own.
+    const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
     const QString script = QStringLiteral(
         "(function (texts) {"
         // A document opened and closed anew: one whose parsing broke off may never be painted.
@@ -36,16 +42,18 @@ void showMessage(QWebEnginePage *page, const QString &explanation, const QString
         "  document.close();"
         "  var root = document.documentElement;"
         "  var body = document.createElement('body');"
-        "  body.style.cssText = 'font-family: sans-serif; color: #333; margin: 15vh 10vw; direction: ltr';"
+        "  body.style.cssText = 'font-family: sans-serif; color: #333; margin: 15vh 10vw; direction: %2';"
         "  texts.forEach(function (text, i) {"
         "    var element = document.createElement(i ? 'p' : 'h1');"
         "    element.textContent = text;"
+        "    element.dir = 'auto';"
         "    body.appendChild(element);"
         "  });"
         "  root.replaceChildren(document.createElement('head'), body);"
         "  document.title = texts[0];"
         "})(%1);")
-                               .arg(QString::fromUtf8(QJsonDocument(texts).toJson(QJsonDocument::Compact)));
+                               .arg(QString::fromUtf8(QJsonDocument(texts).toJson(QJsonDocument::Compact)),
+                                    rightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr"));
     page->runJavaScript(script, QWebEngineScript::ApplicationWorld);
 }
 
@@ -189,8 +197,8 @@ void TBrowserLoad::failuresAtEnd(const QWebEngineLoadingInfo &info)
         const int seconds = qMax(1, (m_stallTimeoutMs + 500) / 1000);
         if (m_page->url() == m_stalled)
             showMessage(m_page,
-                        QStringLiteral("%1 sent nothing more of it for %2 seconds.")
-                            .arg(m_stalled.host(), QString::number(seconds)),
+                        tr("%1 sent nothing more of it for %2 seconds.")
+                            .arg(m_stalled.host(), UiLanguage::number(seconds)),
                         kTimedOutText);
         m_stalled = QUrl();
         return;
@@ -204,7 +212,7 @@ void TBrowserLoad::failuresAtEnd(const QWebEngineLoadingInfo &info)
         return;
     if (!info.isErrorPage() && m_page->url() == info.url())
         showMessage(m_page,
-                    QStringLiteral("The connection to %1 broke off before the whole page came.").arg(info.url().host()),
+                    tr("The connection to %1 broke off before the whole page came.").arg(info.url().host()),
                     info.errorString());
     emit loadError(info.errorCode(), info.errorString(), info.url().toString());
 }

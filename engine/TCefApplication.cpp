@@ -3,6 +3,7 @@
 #include "engine/EngineFiles.h"
 #include "engine/EngineSwitches.h"
 #include "engine/ProxySwitches.h"
+#include "engine/UiLanguage.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -263,7 +264,9 @@ void TCefApplication::Restart(const TRestartState &state, std::function<void(boo
         if (alive)
             ::kill(pid_t(pid), SIGTERM);
 #endif
-        done(false, alive ? QStringLiteral("it did not come up within 30 seconds")
-                          : QStringLiteral("it ended at start"));
+        done(false, alive ? QCoreApplication::translate("TCefApplication",
+                                                        "it did not come up within %1 seconds")
+                                .arg(UiLanguage::number(30))
+                          : QCoreApplication::translate("TCefApplication", "it ended at start"));
     });
 }

@@ -2,6 +2,7 @@
 // targets (bench/fuzz) call it without Qt WebEngine.
 #include "engine/TChromium.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 QString TChromium::CustomHeaderProblem(const QString &name, const QString &value)
@@ -11,8 +12,12 @@ QString TChromium::CustomHeaderProblem(const QString &name, const QString &value
     static const QRegularExpression token(QStringLiteral("\\A[!#$%&'*+.^_`|~0-9A-Za-z-]+\\z"));
     static const QRegularExpression lineBreak(QStringLiteral("[\\r\\n\\x00]"));
     if (!name.isEmpty() && !token.match(name).hasMatch())
-        return QStringLiteral("'%1' is not a valid header name: use letters, digits and !#$%&'*+-.^_`|~ only").arg(name);
+        return QCoreApplication::translate("TChromium",
+                                           "'%1' is not a valid header name: use letters, digits and "
+                                           "!#$%&'*+-.^_`|~ only")
+            .arg(name);
     if (value.contains(lineBreak))
-        return QStringLiteral("The header value may not contain line breaks or NUL characters");
+        return QCoreApplication::translate("TChromium",
+                                           "The header value may not contain line breaks or NUL characters");
     return {};
 }

@@ -45,7 +45,7 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     } catch (const std::exception &e) {
         ErrorDisplay::showError(QString::fromUtf8(e.what()));
     } catch (...) {
-        ErrorDisplay::showError(QStringLiteral("Unknown error"));
+        ErrorDisplay::showError(QCoreApplication::translate("ErrorDisplay", "Unknown error"));
     }
     return false;
 }

@@ -1,6 +1,9 @@
 #include "ui/TPageGonePanel.h"
 
+#include "engine/UiLanguage.h"
+
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -14,15 +17,21 @@ TPageGonePanel::TPageGonePanel(const QString &why, QWidget *view)
     m_message->setObjectName(QStringLiteral("PageGoneLbl"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
-    m_message->setText(QStringLiteral("نمایش این صفحه متوقف شد. برای دیدن دوبارهٔ آن، صفحه را دوباره بارگذاری کنید."));
-    // Its own line, left to right, so that its closing punctuation stays at its end.
+    // The window speaks Persian whatever the language installed; why says it in that language.
+    m_message->setText(UiLanguage::persianText(
+        "TPageGonePanel",
+        QT_TRANSLATE_NOOP("TPageGonePanel", "This page stopped showing. Reload the page to see it again.")));
+    // Its own line, in its language's direction, so that its closing punctuation stays at its end.
     m_why->setObjectName(QStringLiteral("PageGoneWhyLbl"));
-    m_why->setLayoutDirection(Qt::LeftToRight);
+    m_why->setLayoutDirection(QGuiApplication::layoutDirection());
     m_why->setAlignment(Qt::AlignCenter);
     m_why->setWordWrap(true);
     m_why->setText(why);
     m_reload->setObjectName(QStringLiteral("PageGoneReloadBtn"));
-    m_reload->setText(QStringLiteral("بارگذاری دوباره (Reload)"));
+    const char *reload = QT_TRANSLATE_NOOP("TPageGonePanel", "Reload");
+    const QString persianReload = UiLanguage::persianText("TPageGonePanel", reload);
+    m_reload->setText(UiLanguage::persian() ? persianReload
+                                            : persianReload + QStringLiteral(" (") + tr(reload) + QLatin1Char(')'));
     connect(m_reload, &QPushButton::clicked, this, &TPageGonePanel::reloadClicked);
 
     auto *layout = new QVBoxLayout(this);

@@ -1,7 +1,7 @@
 #pragma once
 // What a browser area shows once its page's renderer has ended: a short message in Persian with
-// the English beneath, and a button that loads the page again. It covers its parent (the view of
-// the page) and follows its size.
+// what happened beneath, in the language installed, and a button that loads the page again. It
+// covers its parent (the view of the page) and follows its size.
 
 #include <QFrame>
 
@@ -12,7 +12,7 @@ class TPageGonePanel : public QFrame
 {
     Q_OBJECT
 public:
-    // why: the English sentence saying what happened.
+    // why: the sentence saying what happened, in the language installed.
     TPageGonePanel(const QString &why, QWidget *view);
 
 signals:

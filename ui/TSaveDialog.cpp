@@ -33,8 +33,9 @@ public:
     QString type(const QFileInfo &info) const override
     {
         if (info.isDir())
-            return QStringLiteral("Folder");
-        return info.suffix().isEmpty() ? QStringLiteral("File") : info.suffix().toUpper() + QStringLiteral(" file");
+            return TSaveDialog::tr("Folder");
+        return info.suffix().isEmpty() ? TSaveDialog::tr("File")
+                                       : TSaveDialog::tr("%1 file").arg(info.suffix().toUpper());
     }
 };
 

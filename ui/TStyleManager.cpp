@@ -123,7 +123,7 @@ bool TStyleManager::TrySetStyle(const QString &name)
     const QString sheet = path.isEmpty() ? QString() : readResource(path);
     QPalette palette = QApplication::palette();
     if (sheet.isEmpty() || !parsePalette(sheet, palette)) {
-        ErrorDisplay::showError(QStringLiteral("Style '%1' not found").arg(name));
+        ErrorDisplay::showError(QCoreApplication::translate("TStyleManager", "Style '%1' not found").arg(name));
         return false;
     }
     // Fusion draws every control from the palette, so the colours hold on every platform.

@@ -10,6 +10,7 @@
 #include "ui/main/TMainWindowFrm.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -102,7 +103,10 @@ bool WindowFixture::settle(int timeoutMs)
     auto *shortcuts = m_window->findChild<QWidget *>(QStringLiteral("NavControlPnl"));
     const bool settled =
         step(Wait::until([&] { return shortcuts && shortcuts->isEnabled(); }, timeoutMs), "the shortcuts stayed off")
-        && step(Wait::until([&] { return statusBar()->panelText(0) == QLatin1String("Finished"); }, timeoutMs),
+        // The word in the language installed.
+        && step(Wait::until([&, finished = QCoreApplication::translate("TMainWindowFrm", "Finished")] {
+                    return statusBar()->panelText(0) == finished;
+                }, timeoutMs),
                 "the status bar never said Finished")
         // The engine asks for the icon last. This page's own icon: the page a test before left
         // may have asked for its icon just now, and this page's request would then come later.

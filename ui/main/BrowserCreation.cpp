@@ -43,7 +43,7 @@ void TMainWindowFrm::showEvent(QShowEvent *event)
 
 void TMainWindowFrm::FormShow()
 {
-    ShowStatusText(QStringLiteral("Initializing browser. Please wait..."));
+    ShowStatusText(tr("Initializing browser. Please wait..."));
     setUp(Chromium1);
     if (!Chromium1->CreateBrowser(CEFWindowParent1))
         Timer1->start();

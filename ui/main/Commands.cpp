@@ -3,6 +3,7 @@
 #include "ui/main/TMainWindowFrm.h"
 
 #include "engine/TChromium.h"
+#include "engine/UiLanguage.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/TSaveDialog.h"
 
@@ -39,17 +40,19 @@ void TMainWindowFrm::Chromium1TextResultAvailable(const QString &aText)
 void TMainWindowFrm::Chromium1ResourceResponse(int, const TResourceResponse &response)
 {
     // The engine layer raises only the main frame's responses, on the UI thread: no lock needed.
-    FResponse = QStringLiteral("URL : ") + response.url + QStringLiteral("\r\nStatus : ")
-        + QString::number(response.status) + QStringLiteral("\r\nMimeType : ") + response.mimeType;
+    const QString status = UiLanguage::number(response.status);
     if (response.postDataElements >= 0)
-        FResponse += QStringLiteral("\r\nPost data elements : ") + QString::number(response.postDataElements);
+        FResponse = tr("URL : %1\r\nStatus : %2\r\nMimeType : %3\r\nPost data elements : %4")
+                        .arg(response.url, status, response.mimeType, UiLanguage::number(response.postDataElements));
+    else
+        FResponse = tr("URL : %1\r\nStatus : %2\r\nMimeType : %3").arg(response.url, status, response.mimeType);
 }
 
 void TMainWindowFrm::ShowResponseMsg()
 {
     if (FResponse.isEmpty())
         return;
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), FResponse, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, tr("Information"), FResponse, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText); // addresses and types come from sites: never markup
     box.exec();
 }
@@ -81,21 +84,21 @@ void TMainWindowFrm::CopyFrameNamesMsg()
 void TMainWindowFrm::SavePreferencesMsg()
 {
     SaveDialog1->setDefaultExt(QStringLiteral("txt"));
-    SaveDialog1->setFilter(QStringLiteral("Text files (*.txt)|*.TXT"));
+    SaveDialog1->setFilter(tr("Text files (*.txt)|*.TXT"));
     if (SaveDialog1->Execute())
         Chromium1->SavePreferences(SaveDialog1->FileName());
 }
 
 void TMainWindowFrm::Chromium1PrefsAvailable(bool aResultOK)
 {
-    ErrorDisplay::showMessage(aResultOK ? QStringLiteral("The preferences file was generated successfully")
-                                        : QStringLiteral("There was a problem generating the preferences file."));
+    ErrorDisplay::showMessage(aResultOK ? tr("The preferences file was generated successfully")
+                                        : tr("There was a problem generating the preferences file."));
 }
 
 void TMainWindowFrm::TakeSnapshotMsg()
 {
     SaveDialog1->setDefaultExt(QStringLiteral("bmp"));
-    SaveDialog1->setFilter(QStringLiteral("Bitmap files (*.bmp)|*.BMP"));
+    SaveDialog1->setFilter(tr("Bitmap files (*.bmp)|*.BMP"));
     if (!SaveDialog1->Execute())
         return;
     QImage bitmap;
@@ -104,5 +107,5 @@ void TMainWindowFrm::TakeSnapshotMsg()
     // A file that cannot be written is an error like any other: the default error display shows it.
     const QString fileName = SaveDialog1->FileName();
     if (!bitmap.save(fileName, "BMP"))
-        ErrorDisplay::showError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
+        ErrorDisplay::showError(tr("Cannot create file \"%1\"").arg(fileName));
 }

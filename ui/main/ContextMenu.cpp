@@ -28,7 +28,7 @@ struct TMenuCommand {
     using Run = void (*)(TMainWindowFrm &window, const TCommandMessage &message);
 
     int id; // kSeparator for a separator
-    const char *caption;
+    const char *caption; // the source text; shown through tr()
     Shown shown;
     // Posted when chosen; run carries it out when the window takes it from its queue.
     TCommandMessageId message;
@@ -66,24 +66,27 @@ const std::vector<TMenuCommand> &TMainWindowFrm::menuCommands()
     // The window's part of the menu, in menu order.
     static const std::vector<TMenuCommand> commands = {
         separator(),
-        posted(11, "Take snapshot...", MSG_TAKE_SNAPSHOT, [](W &w, const M &) { w.TakeSnapshotMsg(); }),
+        posted(11, QT_TR_NOOP("Take snapshot..."), MSG_TAKE_SNAPSHOT, [](W &w, const M &) { w.TakeSnapshotMsg(); }),
         separator(),
-        posted(10, "Copy displayed text to clipboard", MSG_COPY_ALL_TEXT,
+        posted(10, QT_TR_NOOP("Copy displayed text to clipboard"), MSG_COPY_ALL_TEXT,
                [](W &w, const M &) { w.Chromium1->RetrieveText(); }),
-        posted(3, "Copy HTML to clipboard", MSG_COPY_HTML, [](W &w, const M &) { w.Chromium1->RetrieveHTML(); }),
-        posted(7, "Copy HTML frame identifiers to clipboard", MSG_COPY_FRAME_IDS,
+        posted(3, QT_TR_NOOP("Copy HTML to clipboard"), MSG_COPY_HTML,
+               [](W &w, const M &) { w.Chromium1->RetrieveHTML(); }),
+        posted(7, QT_TR_NOOP("Copy HTML frame identifiers to clipboard"), MSG_COPY_FRAME_IDS,
                [](W &w, const M &) { w.CopyFrameIdsMsg(); }),
-        posted(8, "Copy HTML frame names to clipboard", MSG_COPY_FRAME_NAMES,
+        posted(8, QT_TR_NOOP("Copy HTML frame names to clipboard"), MSG_COPY_FRAME_NAMES,
                [](W &w, const M &) { w.CopyFrameNamesMsg(); }),
         separator(),
-        posted(9, "Save preferences as...", MSG_SAVE_PREFERENCES, [](W &w, const M &) { w.SavePreferencesMsg(); }),
+        posted(9, QT_TR_NOOP("Save preferences as..."), MSG_SAVE_PREFERENCES,
+               [](W &w, const M &) { w.SavePreferencesMsg(); }),
         separator(),
-        script(4, "Modify HTML document", kA4Script),
-        script(5, "Print using Javascript", "window.print();"),
-        posted(6, "Show last server response", MSG_SHOW_RESPONSE, [](W &w, const M &) { w.ShowResponseMsg(); }),
-        posted(2, "Hide DevTools", MSG_HIDE_DEVTOOLS, [](W &w, const M &) { w.HideDevToolsPanel(); },
+        script(4, QT_TR_NOOP("Modify HTML document"), kA4Script),
+        script(5, QT_TR_NOOP("Print using Javascript"), "window.print();"),
+        posted(6, QT_TR_NOOP("Show last server response"), MSG_SHOW_RESPONSE,
+               [](W &w, const M &) { w.ShowResponseMsg(); }),
+        posted(2, QT_TR_NOOP("Hide DevTools"), MSG_HIDE_DEVTOOLS, [](W &w, const M &) { w.HideDevToolsPanel(); },
                TMenuCommand::DevToolsShown),
-        posted(1, "Show DevTools", MSG_SHOW_DEVTOOLS, [](W &w, const M &m) { w.ShowDevToolsMsg(m); },
+        posted(1, QT_TR_NOOP("Show DevTools"), MSG_SHOW_DEVTOOLS, [](W &w, const M &m) { w.ShowDevToolsMsg(m); },
                TMenuCommand::DevToolsHidden, TMenuCommand::ClickedPoint),
     };
     return commands;
@@ -105,7 +108,7 @@ void TMainWindowFrm::Chromium1BeforeContextMenu(int, const TContextMenuParams &,
         if (command.id == kSeparator)
             model.AddSeparator();
         else
-            model.AddItem(command.id, QString::fromLatin1(command.caption));
+            model.AddItem(command.id, tr(command.caption));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "ui/main/DownloadTarget.h"
 #include "engine/TChromium.h"
+#include "engine/UiLanguage.h"
 
 void TMainWindowFrm::connectDownloads()
 {
@@ -27,12 +28,12 @@ void TMainWindowFrm::Chromium1DownloadUpdated(int, const TDownloadItem &download
     if (downloadItem.IsFinished())
         m_downloadTargets.remove(path);
     if (downloadItem.IsComplete()) {
-        ShowStatusText(path + QStringLiteral(" completed"));
+        ShowStatusText(tr("%1 completed").arg(path));
     } else if (downloadItem.IsCanceled()) {
-        ShowStatusText(path + QStringLiteral(" canceled"));
+        ShowStatusText(tr("%1 canceled").arg(path));
     } else if (downloadItem.IsInProgress() && downloadItem.GetPercentComplete() < 0) {
-        ShowStatusText(QStringLiteral("%1 : %2 bytes received").arg(path).arg(downloadItem.GetReceivedBytes()));
+        ShowStatusText(tr("%1 : %2 bytes received").arg(path, UiLanguage::number(downloadItem.GetReceivedBytes())));
     } else if (downloadItem.IsInProgress()) {
-        ShowStatusText(QStringLiteral("%1 : %2%").arg(path).arg(downloadItem.GetPercentComplete()));
+        ShowStatusText(tr("%1 : %2%").arg(path, UiLanguage::number(downloadItem.GetPercentComplete())));
     }
 }

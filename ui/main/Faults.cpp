@@ -4,53 +4,62 @@
 #include "ui/ErrorDisplay.h"
 #include "ui/TPageGonePanel.h"
 #include "engine/TChromium.h"
+#include "engine/UiLanguage.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
 
-QString howItEnded(TCefTerminationStatus status, int exitCode)
+// What happened to a page's renderer, in a sentence of its own.
+QString whyStopped(TCefTerminationStatus status, int exitCode)
 {
+    const QString code = UiLanguage::number(exitCode);
     switch (status) {
     case TS_PROCESS_WAS_KILLED:
-        return QStringLiteral("its renderer was killed (signal %1)").arg(exitCode);
+        return TMainWindowFrm::tr("The page stopped: its renderer was killed (signal %1).").arg(code);
     case TS_PROCESS_CRASHED:
-        return QStringLiteral("its renderer crashed (code %1)").arg(exitCode);
+        return TMainWindowFrm::tr("The page stopped: its renderer crashed (code %1).").arg(code);
     case TS_ABNORMAL_TERMINATION:
     default:
-        return QStringLiteral("its renderer ended with code %1").arg(exitCode);
+        return TMainWindowFrm::tr("The page stopped: its renderer ended with code %1.").arg(code);
     }
 }
 
-struct PermissionTexts {
-    const char *persian; // what the site wants, after "می‌خواهد"
-    const char *english; // after "wants to"
-};
-
-PermissionTexts textsFor(TPermission permission)
+// The question for what the site (%1) wants.
+const char *questionFor(TPermission permission)
 {
     switch (permission) {
     case TPermission::Geolocation:
-        return {"موقعیت مکانی شما را بداند", "know your location"};
+        return QT_TRANSLATE_NOOP("TMainWindowFrm", "%1 wants to know your location. Allow it?");
     case TPermission::Notifications:
-        return {"به شما اعلان نشان دهد", "show you notifications"};
+        return QT_TRANSLATE_NOOP("TMainWindowFrm", "%1 wants to show you notifications. Allow it?");
     case TPermission::Microphone:
-        return {"از میکروفون شما استفاده کند", "use your microphone"};
+        return QT_TRANSLATE_NOOP("TMainWindowFrm", "%1 wants to use your microphone. Allow it?");
     case TPermission::Camera:
-        return {"از دوربین شما استفاده کند", "use your camera"};
+        return QT_TRANSLATE_NOOP("TMainWindowFrm", "%1 wants to use your camera. Allow it?");
     case TPermission::CameraAndMicrophone:
-        return {"از دوربین و میکروفون شما استفاده کند", "use your camera and microphone"};
+        return QT_TRANSLATE_NOOP("TMainWindowFrm", "%1 wants to use your camera and microphone. Allow it?");
     case TPermission::ScreenCapture:
-        return {"از صفحه‌نمایش شما تصویر بگیرد", "capture your screen"};
+        return QT_TRANSLATE_NOOP("TMainWindowFrm", "%1 wants to capture your screen. Allow it?");
     case TPermission::ScreenAndAudioCapture:
-        return {"از صفحه‌نمایش و صدای رایانهٔ شما ضبط کند", "capture your screen and its sound"};
+        return QT_TRANSLATE_NOOP("TMainWindowFrm", "%1 wants to capture your screen and its sound. Allow it?");
     case TPermission::ClipboardRead:
-        return {"کلیپ‌بورد شما را بخواند", "read your clipboard"};
+        return QT_TRANSLATE_NOOP("TMainWindowFrm", "%1 wants to read your clipboard. Allow it?");
     case TPermission::PointerLock:
     default:
-        return {"نشانگر ماوس را در اختیار بگیرد", "take over your mouse pointer"};
+        return QT_TRANSLATE_NOOP("TMainWindowFrm", "%1 wants to take over your mouse pointer. Allow it?");
     }
+}
+
+// A button of the question: the window speaks Persian, so the Persian stands first, with the
+// language installed beside it where that is another.
+QString answerCaption(const char *sourceText)
+{
+    const QString persian = UiLanguage::persianText("TMainWindowFrm", sourceText);
+    if (UiLanguage::persian())
+        return persian;
+    return persian + QStringLiteral(" (") + TMainWindowFrm::tr(sourceText) + QLatin1Char(')');
 }
 
 // The site as the user knows it: its host, and its port when it is not the usual one.
@@ -86,8 +95,8 @@ void TMainWindowFrm::connectFaults()
 
 void TMainWindowFrm::Chromium1RenderProcessTerminated(int browserId, TCefTerminationStatus status, int exitCode)
 {
-    const QString why = QStringLiteral("The page stopped: ") + howItEnded(status, exitCode) + QLatin1Char('.');
-    ShowStatusText(why + QStringLiteral(" Reload it to show it again."));
+    const QString why = whyStopped(status, exitCode);
+    ShowStatusText(tr("%1 Reload it to show it again.").arg(why));
     QWidget *view = Chromium1->BrowserWidget(browserId);
     if (!view)
         return;
@@ -121,19 +130,20 @@ void TMainWindowFrm::AskPermissions()
 
 bool TMainWindowFrm::askPermission(const PendingPermission &request, bool &allow)
 {
-    const PermissionTexts texts = textsFor(request.permission);
-    const QUrl &origin = request.origin;
+    const char *question = questionFor(request.permission);
+    const QString site = siteName(request.origin);
     // The site's name is isolated so that its Latin letters do not reorder the Persian sentence.
-    const QString site = QChar(0x2068) + siteName(origin) + QChar(0x2069);
-    QMessageBox box(QMessageBox::Question, ErrorDisplay::applicationTitle(),
-                    QStringLiteral("سایت %1 می‌خواهد %2. اجازه می‌دهید؟").arg(site, QString::fromUtf8(texts.persian))
-                        + QLatin1Char('\n')
-                        + QStringLiteral("%1 wants to %2. Allow it?").arg(siteName(origin), QLatin1String(texts.english)),
-                    QMessageBox::NoButton, this);
+    const QString persian =
+        UiLanguage::persianText("TMainWindowFrm", question).arg(QChar(0x2068) + site + QChar(0x2069));
+    // Asked in Persian, as the window speaks, and beneath it in the language installed.
+    const QString text = UiLanguage::persian() ? persian : persian + QLatin1Char('\n') + tr(question).arg(site);
+    QMessageBox box(QMessageBox::Question, ErrorDisplay::applicationTitle(), text, QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("PermissionBox"));
     box.setLayoutDirection(Qt::RightToLeft);
-    QPushButton *allowButton = box.addButton(QStringLiteral("اجازه بده (Allow)"), QMessageBox::AcceptRole);
-    QPushButton *deny = box.addButton(QStringLiteral("اجازه نده (Don't allow)"), QMessageBox::RejectRole);
+    QPushButton *allowButton = box.addButton(answerCaption(QT_TRANSLATE_NOOP("TMainWindowFrm", "Allow")),
+                                             QMessageBox::AcceptRole);
+    QPushButton *deny = box.addButton(answerCaption(QT_TRANSLATE_NOOP("TMainWindowFrm", "Don't allow")),
+                                      QMessageBox::RejectRole);
     box.setDefaultButton(deny);
     box.setEscapeButton(deny);
     m_shownPermission = request.requestId;

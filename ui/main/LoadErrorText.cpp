@@ -3,6 +3,7 @@
 
 #include "engine/TCefErrorCode.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 namespace LoadErrors {
@@ -13,32 +14,32 @@ QString what(int errorCode)
 {
     switch (errorCode) {
     case ERR_CERT_AUTHORITY_INVALID:
-        return QStringLiteral("The certificate of %1 is not trusted");
+        return QCoreApplication::translate("LoadErrors", "The certificate of %1 is not trusted");
     case ERR_CERT_DATE_INVALID:
-        return QStringLiteral("The certificate of %1 has expired or is not yet valid");
+        return QCoreApplication::translate("LoadErrors", "The certificate of %1 has expired or is not yet valid");
     case ERR_CERT_COMMON_NAME_INVALID:
-        return QStringLiteral("The certificate of %1 is for another site");
+        return QCoreApplication::translate("LoadErrors", "The certificate of %1 is for another site");
     case ERR_NAME_NOT_RESOLVED:
-        return QStringLiteral("The site %1 was not found");
+        return QCoreApplication::translate("LoadErrors", "The site %1 was not found");
     case ERR_CONNECTION_REFUSED:
-        return QStringLiteral("%1 refused the connection");
+        return QCoreApplication::translate("LoadErrors", "%1 refused the connection");
     case ERR_CONNECTION_RESET:
-        return QStringLiteral("The connection to %1 was reset");
+        return QCoreApplication::translate("LoadErrors", "The connection to %1 was reset");
     case ERR_CONNECTION_CLOSED:
     case ERR_EMPTY_RESPONSE:
     case ERR_CONTENT_LENGTH_MISMATCH:
     case ERR_INCOMPLETE_CHUNKED_ENCODING:
-        return QStringLiteral("The connection to %1 broke off");
+        return QCoreApplication::translate("LoadErrors", "The connection to %1 broke off");
     case ERR_TIMED_OUT:
     case ERR_CONNECTION_TIMED_OUT:
-        return QStringLiteral("%1 stopped answering");
+        return QCoreApplication::translate("LoadErrors", "%1 stopped answering");
     case ERR_INTERNET_DISCONNECTED:
     case ERR_ADDRESS_UNREACHABLE:
-        return QStringLiteral("%1 cannot be reached");
+        return QCoreApplication::translate("LoadErrors", "%1 cannot be reached");
     default:
         if (errorCode <= ERR_CERT_BEGIN && errorCode >= ERR_CERT_END)
-            return QStringLiteral("The certificate of %1 is not valid");
-        return QStringLiteral("%1 could not be loaded");
+            return QCoreApplication::translate("LoadErrors", "The certificate of %1 is not valid");
+        return QCoreApplication::translate("LoadErrors", "%1 could not be loaded");
     }
 }
 } // namespace
@@ -46,12 +47,12 @@ QString what(int errorCode)
 QString statusText(int errorCode, const QString &errorText, const QString &failedUrl)
 {
     const QString host = QUrl(failedUrl).host();
-    QString text = what(errorCode).arg(host.isEmpty() ? failedUrl : host) + QStringLiteral(": ") + failedUrl;
+    const QString problem = what(errorCode).arg(host.isEmpty() ? failedUrl : host);
     // The engine's name for it, as its error page shows it.
     const QString name = errorText.startsWith(QLatin1String("net::")) ? errorText.mid(5) : errorText;
-    if (!name.isEmpty())
-        text += QStringLiteral(" (") + name + QLatin1Char(')');
-    return text;
+    if (name.isEmpty())
+        return QCoreApplication::translate("LoadErrors", "%1: %2").arg(problem, failedUrl);
+    return QCoreApplication::translate("LoadErrors", "%1: %2 (%3)").arg(problem, failedUrl, name);
 }
 
 } // namespace LoadErrors

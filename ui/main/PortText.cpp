@@ -1,5 +1,9 @@
 #include "ui/main/PortText.h"
 
+#include "engine/UiLanguage.h"
+
+#include <QCoreApplication>
+
 namespace PortText {
 
 std::optional<int> portFromText(const QString &text, QString *error)
@@ -7,12 +11,13 @@ std::optional<int> portFromText(const QString &text, QString *error)
     bool ok = false;
     const int port = text.toInt(&ok);
     if (!ok) {
-        *error = QStringLiteral("'%1' is not a valid integer value").arg(text);
+        *error = QCoreApplication::translate("PortText", "'%1' is not a valid integer value").arg(text);
         return std::nullopt;
     }
     // The engine takes 16 bits: 70000 would quietly become 4464.
     if (port < 0 || port > 65535) {
-        *error = QStringLiteral("'%1' is not a valid port number (0 to 65535)").arg(text);
+        *error = QCoreApplication::translate("PortText", "'%1' is not a valid port number (%2 to %3)")
+                     .arg(text, UiLanguage::number(0), UiLanguage::number(65535));
         return std::nullopt;
     }
     return port;

@@ -70,10 +70,10 @@ void TMainWindowFrm::Preferences1Click()
         return;
     // The engine takes this proxy only when it starts; the dialog never claims it is in force.
     QMessageBox question(QMessageBox::Question, windowTitle(),
-                         QStringLiteral("This proxy takes effect only when Tolvaren starts again. Restart now?\n\n"
-                                        "The pages you have open, their cookies and log-ins are lost. A proxy "
-                                        "user name and password are not carried over: enter them here again "
-                                        "after the restart."),
+                         tr("This proxy takes effect only when Tolvaren starts again. Restart now?\n\n"
+                            "The pages you have open, their cookies and log-ins are lost. A proxy "
+                            "user name and password are not carried over: enter them here again "
+                            "after the restart."),
                          QMessageBox::Yes | QMessageBox::No, this);
     question.setObjectName(QStringLiteral("RestartQuestion"));
     if (question.exec() != QMessageBox::Yes || !EngineApp) {
@@ -87,15 +87,13 @@ void TMainWindowFrm::Preferences1Click()
             return;
         }
         Chromium1->RevertProxyToInForce();
-        ErrorDisplay::showMessage(QStringLiteral("Tolvaren could not start again (%1). It goes on with the "
-                                                 "proxy it had.")
+        ErrorDisplay::showMessage(tr("Tolvaren could not start again (%1). It goes on with the proxy it had.")
                                       .arg(error));
     });
 }
 
 void TMainWindowFrm::Chromium1ProxyCredentialsRefused(const QString &proxyHost)
 {
-    ErrorDisplay::showMessage(QStringLiteral("The proxy %1 refused the user name and password. Enter them again "
-                                             "under Preferences.")
-                                  .arg(proxyHost));
+    ErrorDisplay::showMessage(
+        tr("The proxy %1 refused the user name and password. Enter them again under Preferences.").arg(proxyHost));
 }

@@ -47,7 +47,7 @@ void TMainWindowFrm::Chromium1LoadingStateChange(int, bool isLoading, bool canGo
 {
     BackBtn->setEnabled(canGoBack);
     ForwardBtn->setEnabled(canGoForward);
-    StatusBar1->setPanelText(0, isLoading ? QStringLiteral("Loading...") : QStringLiteral("Finished"));
+    StatusBar1->setPanelText(0, isLoading ? tr("Loading...") : tr("Finished"));
     ReloadBtn->setEnabled(!isLoading);
     StopBtn->setEnabled(isLoading);
 }

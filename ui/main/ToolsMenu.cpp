@@ -3,6 +3,7 @@
 #include "ui/main/TMainWindowFrm.h"
 
 #include "engine/TChromium.h"
+#include "engine/UiLanguage.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/TKeyRouter.h"
 #include "ui/TSaveDialog.h"
@@ -27,28 +28,28 @@ void TMainWindowFrm::connectToolsMenu()
 {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    connect(addItem(PopupMenu1, "DevTools1", QStringLiteral("DevTools")), &QAction::triggered, this,
+    connect(addItem(PopupMenu1, "DevTools1", tr("DevTools")), &QAction::triggered, this,
             &TMainWindowFrm::DevTools1Click);
     PopupMenu1->addSeparator();
-    connect(addItem(PopupMenu1, "Openfile1", QStringLiteral("Open file...")), &QAction::triggered, this,
+    connect(addItem(PopupMenu1, "Openfile1", tr("Open file...")), &QAction::triggered, this,
             &TMainWindowFrm::Openfile1Click);
     PopupMenu1->addSeparator();
-    connect(addItem(PopupMenu1, "Print1", QStringLiteral("Print")), &QAction::triggered, Chromium1, &TChromium::Print);
-    connect(addItem(PopupMenu1, "PrintinPDF1", QStringLiteral("Print to PDF")), &QAction::triggered, this,
+    connect(addItem(PopupMenu1, "Print1", tr("Print")), &QAction::triggered, Chromium1, &TChromium::Print);
+    connect(addItem(PopupMenu1, "PrintinPDF1", tr("Print to PDF")), &QAction::triggered, this,
             &TMainWindowFrm::PrintinPDF1Click);
     PopupMenu1->addSeparator();
-    QMenu *zoom = PopupMenu1->addMenu(QStringLiteral("Zoom"));
+    QMenu *zoom = PopupMenu1->addMenu(tr("Zoom"));
     zoom->setObjectName(QStringLiteral("Zoom1"));
-    connect(addItem(zoom, "Inczoom1", QStringLiteral("Inc zoom")), &QAction::triggered, Chromium1,
+    connect(addItem(zoom, "Inczoom1", tr("Inc zoom")), &QAction::triggered, Chromium1,
             &TChromium::IncZoomStep);
-    connect(addItem(zoom, "Deczoom1", QStringLiteral("Dec zoom")), &QAction::triggered, Chromium1,
+    connect(addItem(zoom, "Deczoom1", tr("Dec zoom")), &QAction::triggered, Chromium1,
             &TChromium::DecZoomStep);
-    connect(addItem(zoom, "Resetzoom1", QStringLiteral("Reset zoom")), &QAction::triggered, Chromium1,
+    connect(addItem(zoom, "Resetzoom1", tr("Reset zoom")), &QAction::triggered, Chromium1,
             &TChromium::ResetZoomStep);
     PopupMenu1->addSeparator();
-    connect(addItem(PopupMenu1, "Preferences1", QStringLiteral("Preferences...")), &QAction::triggered, this,
+    connect(addItem(PopupMenu1, "Preferences1", tr("Preferences...")), &QAction::triggered, this,
             &TMainWindowFrm::Preferences1Click);
-    connect(addItem(PopupMenu1, "Resolvehost1", QStringLiteral("Resolve host...")), &QAction::triggered, this,
+    connect(addItem(PopupMenu1, "Resolvehost1", tr("Resolve host...")), &QAction::triggered, this,
             &TMainWindowFrm::Resolvehost1Click);
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TMainWindowFrm::PopupMenu1Popup);
     connect(ConfigBtn, &QPushButton::clicked, this, &TMainWindowFrm::ConfigBtnClick);
@@ -56,7 +57,7 @@ void TMainWindowFrm::connectToolsMenu()
     OpenDialog1 = new TOpenDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
     OpenDialog1->setFilter(
-        QStringLiteral("HTML files|*.htm;*.html|Text files|*.txt|PDF files|*.pdf|Image files|*.jpg;*.jpeg;*.png;*.bmp;*.gif"));
+        tr("HTML files|*.htm;*.html|Text files|*.txt|PDF files|*.pdf|Image files|*.jpg;*.jpeg;*.png;*.bmp;*.gif"));
 
     // Both arrive inside the engine's callbacks; their message boxes wait for the queue.
     connect(Chromium1, &TChromium::OnPdfPrintFinished, this, &TMainWindowFrm::Chromium1PdfPrintFinished,
@@ -85,7 +86,7 @@ void TMainWindowFrm::ConfigBtnClick()
 void TMainWindowFrm::PopupMenu1Popup()
 {
     PopupMenu1->findChild<QAction *>(QStringLiteral("DevTools1"))
-        ->setText(DevTools->isVisible() ? QStringLiteral("Hide DevTools") : QStringLiteral("Show DevTools"));
+        ->setText(DevTools->isVisible() ? tr("Hide DevTools") : tr("Show DevTools"));
 }
 
 void TMainWindowFrm::Openfile1Click()
@@ -99,7 +100,7 @@ void TMainWindowFrm::Openfile1Click()
 void TMainWindowFrm::PrintinPDF1Click()
 {
     SaveDialog1->setDefaultExt(QStringLiteral("pdf"));
-    SaveDialog1->setFilter(QStringLiteral("PDF files (*.pdf)|*.PDF"));
+    SaveDialog1->setFilter(tr("PDF files (*.pdf)|*.PDF"));
     if (!SaveDialog1->Execute())
         return;
     const QString address = Chromium1->DocumentURL();
@@ -108,15 +109,15 @@ void TMainWindowFrm::PrintinPDF1Click()
 
 void TMainWindowFrm::Chromium1PdfPrintFinished(bool aResultOK)
 {
-    ErrorDisplay::showMessage(aResultOK ? QStringLiteral("The PDF file was generated successfully")
-                                        : QStringLiteral("There was a problem generating the PDF file."));
+    ErrorDisplay::showMessage(aResultOK ? tr("The PDF file was generated successfully")
+                                        : tr("There was a problem generating the PDF file."));
 }
 
 void TMainWindowFrm::Resolvehost1Click()
 {
     const QString home = QString::fromLatin1(HomeSiteUrl);
     bool confirmed = false;
-    QString answer = QInputDialog::getText(this, QStringLiteral("Resolve host"), QStringLiteral("URL :"),
+    QString answer = QInputDialog::getText(this, tr("Resolve host"), tr("URL :"),
                                            QLineEdit::Normal, home, &confirmed);
     // Like the input box it stands for: cancelled, it answers its default text.
     if (!confirmed)
@@ -128,8 +129,8 @@ void TMainWindowFrm::Resolvehost1Click()
 void TMainWindowFrm::Chromium1ResolvedHostAvailable(int result, const QStringList &resolvedIps)
 {
     if (result != 0)
-        ErrorDisplay::showMessage(QStringLiteral("There was a problem resolving the host.\r\nError code : %1")
-                                      .arg(result));
+        ErrorDisplay::showMessage(tr("There was a problem resolving the host.\r\nError code : %1")
+                                      .arg(UiLanguage::number(result)));
     else
-        ErrorDisplay::showMessage(QStringLiteral("Resolved IPs : ") + resolvedIps.join(QLatin1Char(',')));
+        ErrorDisplay::showMessage(tr("Resolved IPs : %1").arg(resolvedIps.join(QLatin1Char(','))));
 }

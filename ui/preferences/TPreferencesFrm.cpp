@@ -2,11 +2,30 @@
 
 #include "ui/TStyleManager.h"
 
+#include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
 TPreferencesFrm *PreferencesFrm = nullptr;
+
+namespace {
+
+// The controls stand at fixed places, laid out left to right; a right-to-left language reads the
+// dialog mirrored.
+void mirror(QWidget *container)
+{
+    for (QWidget *child : container->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow())
+            continue;
+        child->move(container->width() - child->x() - child->width(), child->y());
+        if (qobject_cast<QGroupBox *>(child))
+            mirror(child);
+    }
+}
+
+} // namespace
 
 TPreferencesFrm::TPreferencesFrm(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
@@ -14,6 +33,11 @@ TPreferencesFrm::TPreferencesFrm(QWidget *parent)
 {
     setupUi(this);
     TStyleManager::FitStandInFonts(this);
+    // Left to right as designed, whatever the main window does; turned only by the language.
+    if (QGuiApplication::layoutDirection() == Qt::RightToLeft) {
+        setLayoutDirection(Qt::RightToLeft);
+        mirror(this);
+    }
     setFixedSize(size());
     setModal(true);
     ProxyPortEdt->setValidator(
