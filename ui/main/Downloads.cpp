@@ -26,13 +26,14 @@ void TMainWindowFrm::Chromium1DownloadUpdated(int, const TDownloadItem &download
     // An interrupted download reads as canceled, yet the engine may resume it into the same file.
     if (downloadItem.IsFinished())
         m_downloadTargets.remove(path);
+    // A long path gives way in its middle: the file's name and the figure after it stay in view.
     if (downloadItem.IsComplete()) {
-        ShowStatusText(path + QStringLiteral(" completed"));
+        ShowStatusText(path + QStringLiteral(" completed"), path);
     } else if (downloadItem.IsCanceled()) {
-        ShowStatusText(path + QStringLiteral(" canceled"));
+        ShowStatusText(path + QStringLiteral(" canceled"), path);
     } else if (downloadItem.IsInProgress() && downloadItem.GetPercentComplete() < 0) {
-        ShowStatusText(QStringLiteral("%1 : %2 bytes received").arg(path).arg(downloadItem.GetReceivedBytes()));
+        ShowStatusText(QStringLiteral("%1 : %2 bytes received").arg(path).arg(downloadItem.GetReceivedBytes()), path);
     } else if (downloadItem.IsInProgress()) {
-        ShowStatusText(QStringLiteral("%1 : %2%").arg(path).arg(downloadItem.GetPercentComplete()));
+        ShowStatusText(QStringLiteral("%1 : %2%").arg(path).arg(downloadItem.GetPercentComplete()), path);
     }
 }
