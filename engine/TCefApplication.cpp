@@ -1,6 +1,8 @@
 #include "engine/TCefApplication.h"
 
+#include "engine/AcceptLanguage.h"
 #include "engine/EngineFiles.h"
+#include "engine/EngineFonts.h"
 #include "engine/EngineSwitches.h"
 #include "engine/ProxySwitches.h"
 #include "engine/UiLanguage.h"
@@ -10,6 +12,7 @@
 #include <QNetworkProxyFactory>
 #include <QTimer>
 #include <QFile>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QFileInfo>
 #include <QProcess>
@@ -17,6 +20,7 @@
 #include <QQuickWindow>
 #include <QVersionNumber>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QtWebEngineCore/qtwebenginecoreversion.h>
 
@@ -99,6 +103,8 @@ void TCefApplication::PrepareBrowserProcess()
         self = QFileInfo(QFile::decodeName(m_argv[0])).absoluteFilePath();
     if (!self.isEmpty())
         qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(self));
+    // Before fontconfig is first read, here (Qt's fonts) or in the engine's processes.
+    EngineFonts::useFolder(EngineFonts::folder(self));
     // Qt WebEngine drops the switches after --webEngineArgs once this variable is set, as it is
     // here for the program's own: they join it instead, after the user's.
     const QByteArray flags = EngineSwitches::appendToFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"),
@@ -174,6 +180,15 @@ bool TCefApplication::StartMainProcess()
     m_profile = new QWebEngineProfile(this);
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    // Pages that declare no encoding are read as UTF-8, as the agency's are written; the engine's
+    // own default is Latin-1. Every page of the profile, pop-ups included, inherits these.
+    QWebEngineSettings *settings = m_profile->settings();
+    settings->setDefaultTextEncoding(QStringLiteral("UTF-8"));
+    // Pages that name no font of their own read like the window around them.
+    settings->setFontFamily(QWebEngineSettings::StandardFont, QString::fromLatin1(EngineFonts::PageFamily));
+    settings->setFontFamily(QWebEngineSettings::SansSerifFont, QString::fromLatin1(EngineFonts::PageFamily));
+    // Sites answer in the user's languages; the engine sends none of its own.
+    m_profile->setHttpAcceptLanguage(AcceptLanguage::fromUiLanguages(QLocale::system().uiLanguages()));
 #if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     // The user is asked at every request: the profile keeps no site's answer.
     m_profile->setPersistentPermissionsPolicy(QWebEngineProfile::PersistentPermissionsPolicy::AskEveryTime);

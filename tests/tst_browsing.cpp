@@ -13,6 +13,7 @@
 #include "X11Windows.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QMenu>
 #include <QPointer>
@@ -26,6 +27,10 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+
+// A name as the agency's guides are named: longer than the status panel.
+static const QString LongPersianName = QStringLiteral(
+    "راهنمای کامل سفر خانوادگی به جزیره‌های کیش و قشم و هرمز در تعطیلات نوروز.pdf");
 
 class TestBrowsing : public QObject
 {
@@ -45,6 +50,7 @@ private slots:
     void downloads();
     void downloadsNeverOverwrite();
     void downloadInterrupted();
+    void longDownloadPathGivesWayToItsFigure();
     void fullScreenByThePage();
     void escapeLeavesFullScreen();
     void movingClosesOnlyTheEnginesPopups();
@@ -97,6 +103,8 @@ void TestBrowsing::initTestCase()
     download("/dl/hostile", "attachment; filename=\"../../../outside.sh\"", 1000, false);
     download("/dl/same", "attachment; filename=\"same.txt\"", 5000, false);
     download("/dl/twin", "attachment; filename=\"flaky.bin\"", 5000, false);
+    download("/dl/persian", "attachment; filename*=UTF-8''" + QUrl::toPercentEncoding(LongPersianName), 2 * 1024 * 1024,
+             false);
 
     // Breaks off a quarter of the way, more often than the engine tries again on its own (five times).
     Route flaky;
@@ -375,6 +383,65 @@ void TestBrowsing::downloadInterrupted()
     QCOMPARE(other.readAll(), SiteServer::generatedBody(5000));
     // Every request the engine handed out for them is released.
     TRY_VERIFY(std::all_of(m_requests.cbegin(), m_requests.cend(), [](const auto &r) { return r.isNull(); }));
+}
+
+// The status panel shows the end of the file's name and the figure, whatever the path's length; the
+// path gives way in its middle. The panel's text stays whole (assistive technologies read it).
+void TestBrowsing::longDownloadPathGivesWayToItsFigure()
+{
+    QVERIFY(m_window.showAndSettle());
+    statusBar()->show(); // as it is once the window has left full screen
+    auto *panel = statusBar()->findChild<QLabel *>("panel1");
+    QVERIFY(panel);
+    struct Seen {
+        QString text, shown;
+    };
+    QList<Seen> seen;
+    connect(m_window->browser(), &TChromium::OnDownloadUpdated, this,
+            [&] { seen.append({statusBar()->panelText(1), panel->text()}); });
+    m_window->browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + "/dl/persian");
+    QVERIFY(Wait::until([&] { return !seen.isEmpty() && seen.last().text.endsWith(" completed"); }, 30000));
+
+    const QString path = QDir(documents()).filePath(LongPersianName);
+    QVERIFY(QFileInfo(path).isFile());
+    static const QRegularExpression tails(QStringLiteral("^( : \\d+%| completed)$"));
+    auto verifyShown = [&](const Seen &one) {
+        QVERIFY2(one.text.startsWith(path), qPrintable(one.text));
+        const QString tail = one.text.mid(path.size());
+        QVERIFY2(tails.match(tail).hasMatch(), qPrintable(one.text));
+        // The path's two ends around an ellipsis, then the tail as it is.
+        QVERIFY2(one.shown.endsWith(tail), qPrintable(one.shown));
+        const QString kept = one.shown.chopped(tail.size());
+        const QString ellipsis = kept.contains(QChar(0x2026)) ? QString(QChar(0x2026)) : QStringLiteral("...");
+        const qsizetype mark = kept.indexOf(ellipsis);
+        QVERIFY2(mark > 0, qPrintable(one.shown));
+        // A letter cut from its neighbour keeps its joined form through a zero-width joiner.
+        const QChar joiner(0x200D);
+        QString start = kept.left(mark);
+        QString end = kept.mid(mark + ellipsis.size());
+        if (start.endsWith(joiner))
+            start.chop(1);
+        if (end.startsWith(joiner))
+            end.remove(0, 1);
+        QVERIFY2(!start.isEmpty() && path.startsWith(start), qPrintable(one.shown));
+        QVERIFY2(path.endsWith(end) && end.endsWith(QStringLiteral("نوروز.pdf")), qPrintable(one.shown));
+        QVERIFY2(panel->fontMetrics().horizontalAdvance(one.shown) <= panel->contentsRect().width(),
+                 qPrintable(one.shown));
+    };
+    QVERIFY2(seen.size() >= 2, "no progress reported"); // 2 MiB in pieces of 64 KiB, 30 ms apart
+    for (const Seen &one : std::as_const(seen)) {
+        verifyShown(one);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCOMPARE(panel->accessibleName(), path + " completed");
+
+    // Narrower, the panel shortens the path again.
+    const int narrower = panel->width() * 2 / 3;
+    panel->setFixedWidth(narrower);
+    QVERIFY(Wait::until([&] { return panel->width() == narrower; }));
+    QCOMPARE(statusBar()->panelText(1), path + " completed");
+    verifyShown({statusBar()->panelText(1), panel->text()});
 }
 
 void TestBrowsing::fullScreenByThePage()

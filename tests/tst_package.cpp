@@ -150,6 +150,10 @@ void TestPackage::packageHolds_data()
     QTest::newRow("AppStream data") << "usr/share/metainfo/" + AppId + ".metainfo.xml" << QSize();
     QTest::newRow("wallpaper") << "usr/share/tolvaren/wallpaper.bmp" << QSize(320, 180);
     QTest::newRow("fonts' licence") << "usr/share/doc/tolvaren/fonts/OFL.txt" << QSize();
+    // The engine's pages find the fonts through the configuration beside them.
+    QTest::newRow("pages' font") << "usr/share/tolvaren/fonts/Vazirmatn-UI-Regular.ttf" << QSize();
+    QTest::newRow("pages' bold font") << "usr/share/tolvaren/fonts/Vazirmatn-UI-Bold.ttf" << QSize();
+    QTest::newRow("pages' font configuration") << "usr/share/tolvaren/fonts/engine-fonts.conf" << QSize();
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         QTest::addRow("icon %d", size) << QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(AppId)
                                        << QSize(size, size);

@@ -134,8 +134,8 @@ void TestPreferences::savesTheBrowsersPreferences()
     QCOMPARE(values.value("enable_a_ping"), QStringLiteral("False"));
     QCOMPARE(values.value("spellcheck.dictionaries"), QStringLiteral("(0){}"));
     QVERIFY(values.value("profile.http_user_agent").contains("Chrome/"));
-    // What the engine sends (nothing, unless set).
-    QVERIFY(values.contains("intl.accept_languages"));
+    // What the engine sends: the user's languages.
+    QVERIFY(!values.value("intl.accept_languages").isEmpty());
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
     for (const RecordedRequest &request : TestEnvironment::site().requests())
         if (request.path == "/")
@@ -151,13 +151,14 @@ void TestPreferences::settingsReadAtSaveTime()
     settings()->setFontSize(QWebEngineSettings::DefaultFontSize, 23);
     settings()->setFontFamily(QWebEngineSettings::StandardFont, QString::fromUtf8("وزیرمتن"));
     QWebEngineProfile *profile = TChromiumProbe::mainView(*chromium())->page()->profile();
-    profile->setHttpAcceptLanguage("fa-IR,fa;q=0.9");
-    auto restore = qScopeGuard([profile] { profile->setHttpAcceptLanguage(QString()); });
+    const QString languages = profile->httpAcceptLanguage();
+    profile->setHttpAcceptLanguage("de-DE,de;q=0.9");
+    auto restore = qScopeGuard([profile, languages] { profile->setHttpAcceptLanguage(languages); });
     QByteArray bytes;
     const QHash<QString, QString> after = save(path("after.txt"), &bytes);
     QCOMPARE(after.value("webkit.webprefs.javascript_enabled"), QStringLiteral("False"));
     QCOMPARE(after.value("webkit.webprefs.default_font_size"), QStringLiteral("23"));
-    QCOMPARE(after.value("intl.accept_languages"), QStringLiteral("fa-IR,fa;q=0.9"));
+    QCOMPARE(after.value("intl.accept_languages"), QStringLiteral("de-DE,de;q=0.9"));
     // In the system's encoding (UTF-8 on Linux).
     QVERIFY(bytes.contains("webkit.webprefs.fonts.standard.Zyyy : \xD9\x88\xD8\xB2\xDB\x8C\xD8\xB1\xD9\x85\xD8\xAA\xD9\x86\r\n"));
 }

@@ -38,6 +38,8 @@ private slots:
     void engineSwitchesOnTheCommandLine();
     void quietUnlessAsked_data();
     void quietUnlessAsked();
+    void acceptLanguage_data();
+    void acceptLanguage();
 };
 
 void TestStartup::processRole_data()
@@ -387,6 +389,40 @@ void TestStartup::quietUnlessAsked()
         QVERIFY2(QRegularExpression("^Tolvaren: [^:]+: the engine's sandbox is off$").match(lines.first()).hasMatch(),
                  qPrintable(err));
     }
+}
+
+void TestStartup::acceptLanguage_data()
+{
+    QTest::addColumn<QString>("lang");     // LANG
+    QTest::addColumn<QString>("language"); // LANGUAGE, unset when empty
+    QTest::addColumn<QByteArray>("header");
+    QTest::newRow("Persian locale") << "fa_IR.UTF-8" << "" << QByteArray("fa-IR,fa;q=0.9,en;q=0.8");
+    QTest::newRow("Persian by LANGUAGE") << "C.UTF-8" << "fa" << QByteArray("fa-IR,fa;q=0.9,en;q=0.8");
+    // A locale that names no language: English.
+    QTest::newRow("C") << "C.UTF-8" << "" << QByteArray("en-US,en;q=0.9");
+}
+
+// The site hears the user's languages from the locale the program was started in.
+void TestStartup::acceptLanguage()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, language);
+    QFETCH(QByteArray, header);
+    TestEnvironment::site().clearRequests();
+    AppProcess app;
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        app.environment().remove(QString::fromLatin1(name));
+    app.environment().insert("LANG", lang);
+    if (!language.isEmpty())
+        app.environment().insert("LANGUAGE", language);
+    QVERIFY(app.start());
+    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost(), 60000));
+    QVERIFY(app.closeAndWait());
+    QStringList heard;
+    for (const RecordedRequest &request : TestEnvironment::site().requests())
+        if (request.path == "/" && request.host == TestEnvironment::homeHost())
+            heard << QString::fromLatin1(request.header("Accept-Language"));
+    QCOMPARE(heard, QStringList{QString::fromLatin1(header)});
 }
 
 TOLVAREN_PROCESS_TEST_MAIN(TestStartup)

@@ -1,5 +1,6 @@
 // Tables of the program's pure functions, with no engine, window or display: where a download is
 // saved, what the status bar says of a failed load, and the proxy switches the engine starts with.
+#include "engine/AcceptLanguage.h"
 #include "engine/EngineSwitches.h"
 #include "engine/TCefErrorCode.h"
 #include "engine/ProxySwitches.h"
@@ -26,6 +27,8 @@ private slots:
     void typedTextNeverBecomesASwitch();
     void serverForms_data();
     void serverForms();
+    void acceptLanguage_data();
+    void acceptLanguage();
 };
 
 void TestTables::downloadTarget_data()
@@ -254,6 +257,34 @@ void TestTables::serverForms()
     settings.port = 3128;
     QCOMPARE(ProxySwitches::forSettings(settings),
              switchValue.isEmpty() ? QStringList() : QStringList{"--proxy-server=" + switchValue});
+}
+
+void TestTables::acceptLanguage_data()
+{
+    QTest::addColumn<QStringList>("uiLanguages"); // as QLocale::uiLanguages() gives them
+    QTest::addColumn<QString>("header");
+    QTest::newRow("Persian (Iran)") << QStringList{"fa-IR", "fa-Arab-IR", "fa"} << "fa-IR,fa;q=0.9,en;q=0.8";
+    QTest::newRow("Persian, region by likelihood") << QStringList{"fa", "fa-Arab-IR", "fa-IR"}
+                                                   << "fa-IR,fa;q=0.9,en;q=0.8";
+    QTest::newRow("Persian, then English") << QStringList{"fa", "fa-Arab-IR", "fa-IR", "en", "en-Latn-US", "en-US"}
+                                           << "fa-IR,fa;q=0.9,en-US;q=0.8,en;q=0.7";
+    QTest::newRow("English (UK)") << QStringList{"en-GB", "en-Latn-GB"} << "en-GB,en;q=0.9";
+    QTest::newRow("a script of its own") << QStringList{"zh-Hant-TW", "zh-TW"} << "zh-Hant-TW,zh-TW;q=0.9,zh;q=0.8,en;q=0.7";
+    QTest::newRow("C") << QStringList{"C"} << "en-US,en;q=0.9";
+    QTest::newRow("nothing") << QStringList() << "en-US,en;q=0.9";
+    QStringList many;
+    for (const char *language : {"de", "fr", "it", "es", "nl", "sv", "da", "fi", "pl", "cs", "fa"})
+        many << QString::fromLatin1(language);
+    QTest::newRow("more than ten") << many
+                                   << "de,fr;q=0.9,it;q=0.8,es;q=0.7,nl;q=0.6,sv;q=0.5,da;q=0.4,fi;q=0.3,pl;q=0.2,"
+                                      "cs;q=0.1,fa;q=0.1,en;q=0.1";
+}
+
+void TestTables::acceptLanguage()
+{
+    QFETCH(QStringList, uiLanguages);
+    QFETCH(QString, header);
+    QCOMPARE(AcceptLanguage::fromUiLanguages(uiLanguages), header);
 }
 
 QTEST_GUILESS_MAIN(TestTables)

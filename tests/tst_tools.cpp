@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QHostInfo>
 #include <QInputDialog>
+#include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QMenu>
 #include <QPrintDialog>
@@ -33,6 +34,8 @@
 #include <QWebEngineView>
 #include <QWebEngineSettings>
 #include <QImage>
+
+#include <optional>
 
 class TestTools : public QObject
 {
@@ -56,6 +59,8 @@ private slots:
     void printOpensTheDialogAndPrints();
     void resolveHost_data();
     void resolveHost();
+    void resolveHostDeclined_data();
+    void resolveHostDeclined();
     void dialogShowsWhatWasConfirmed();
     void invalidPortKeepsEarlierFields_data();
     void invalidPortKeepsEarlierFields();
@@ -283,7 +288,10 @@ void TestTools::printToPdfBeforeTheBrowser()
     choose("PrintinPDF1");
     TRY_COMPARE(m_window.answers().pending(), 0);
     // A later message proves the engine moved on; the PDF's result never came before it.
-    m_window.answers().thenCancel(); // the input box
+    m_window.answers().then([](QWidget *widget) {
+        static_cast<QInputDialog *>(widget)->setTextValue("http://nothing.invalid");
+        static_cast<QInputDialog *>(widget)->accept();
+    });
     m_window.answers().thenPress();
     choose("Resolvehost1");
     TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 1, 20000);
@@ -405,15 +413,15 @@ void TestTools::printOpensTheDialogAndPrints()
 
 void TestTools::resolveHost_data()
 {
-    QTest::addColumn<QString>("answer"); // "<cancel>": the box is cancelled
+    QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("message");
     QStringList local;
     for (const QHostAddress &address : QHostInfo::fromName("localhost").addresses())
         local << address.toString();
     QTest::newRow("resolvable") << "http://localhost/" << "Resolved IPs : " + local.join(',');
     QTest::newRow("unresolvable") << "http://nothing.invalid" << "There was a problem resolving the host.\r\nError code : -105";
-    // Cancelled, the box answers its default, the home site, which only the engine's rules know.
-    QTest::newRow("cancelled") << "<cancel>" << "There was a problem resolving the host.\r\nError code : -105";
+    // The home site, the box's default: only the engine's rules know its host.
+    QTest::newRow("default") << QString::fromLatin1(HomeSiteUrl) << "There was a problem resolving the host.\r\nError code : -105";
     QTest::newRow("no host") << "localhost" << "There was a problem resolving the host.\r\nError code : -300";
 }
 
@@ -428,10 +436,6 @@ void TestTools::resolveHost()
         QCOMPARE(box->windowTitle(), QStringLiteral("Resolve host"));
         QCOMPARE(box->labelText(), QStringLiteral("URL :"));
         QCOMPARE(box->textValue(), QString::fromLatin1(HomeSiteUrl));
-        if (answer == "<cancel>") {
-            box->reject();
-            return;
-        }
         box->setTextValue(answer);
         box->accept();
     });
@@ -440,20 +444,57 @@ void TestTools::resolveHost()
     TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 1, 20000);
     QCOMPARE(m_window.answers().boxes().first().text, message);
 
-    // A cleared box resolves nothing: the next answer is the next question's.
-    m_window.answers().then([](QWidget *widget) {
-        static_cast<QInputDialog *>(widget)->setTextValue(QString());
-        static_cast<QInputDialog *>(widget)->accept();
-    });
+}
+
+// Cancelled or cleared, the box resolves nothing. The proof is the next question, confirmed with
+// the same host: its message is the only one. Qt's host cache (which any QNetworkAccessManager turns
+// on), warmed first, answers each lookup at once, in the order asked: a lookup made by the declined
+// box would be answered, and its message shown, before the next question is answered.
+void TestTools::resolveHostDeclined_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("cancelled") << true;
+    QTest::newRow("cleared") << false;
+}
+
+void TestTools::resolveHostDeclined()
+{
+    QFETCH(bool, cancel);
+    QVERIFY(m_window.showAndSettle());
+    QNetworkAccessManager turnsTheCacheOn;
+    const QString home = QUrl(QString::fromLatin1(HomeSiteUrl)).host();
+    bool warm = false;
+    QHostInfo::lookupHost(home, this, [&warm](const QHostInfo &) { warm = true; });
+    QVERIFY(Wait::until([&] { return warm; }, 20000));
+    QSignalSpy resolved(m_window->browser(), &TChromium::OnResolvedHostAvailable);
+    // The input box, confirmed with text, or with its default left in it.
+    auto confirm = [](std::optional<QString> text) {
+        return [text](QWidget *widget) {
+            auto *box = qobject_cast<QInputDialog *>(widget);
+            if (!box) {
+                qobject_cast<QDialog *>(widget)->reject();
+                QFAIL(qPrintable(QStringLiteral("a %1 came instead of the input box")
+                                     .arg(QString::fromLatin1(widget->metaObject()->className()))));
+            }
+            if (text)
+                box->setTextValue(*text);
+            box->accept();
+        };
+    };
+    if (cancel)
+        m_window.answers().thenCancel();
+    else
+        m_window.answers().then(confirm(QString()));
     choose("Resolvehost1");
-    m_window.answers().then([](QWidget *widget) {
-        static_cast<QInputDialog *>(widget)->setTextValue("http://nothing.invalid");
-        static_cast<QInputDialog *>(widget)->accept();
-    });
+    m_window.answers().then(confirm(std::nullopt));
     m_window.answers().thenPress();
     choose("Resolvehost1");
-    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 2, 20000);
-    QVERIFY(m_window.answers().boxes().last().text.endsWith("-105"));
+    QVERIFY(Wait::until([&] { return m_window.answers().pending() == 0; }, 20000));
+    QCOMPARE(resolved.count(), 1);
+    QCOMPARE(m_window.answers().seen(), (QStringList{"QInputDialog", "QInputDialog", "QMessageBox"}));
+    QCOMPARE(m_window.answers().boxes().size(), 1);
+    QCOMPARE(m_window.answers().boxes().first().text,
+             QStringLiteral("There was a problem resolving the host.\r\nError code : -105"));
 }
 
 void TestTools::dialogShowsWhatWasConfirmed()

@@ -2,13 +2,15 @@
 // A status bar of fixed-width text panels, set up from the "panelWidths" property
 // ("100,500": panel 0 is 100 pixels wide, panel 1 500). "panelDescriptions" ("Loading state|Status")
 // tells assistive technologies what each panel shows; a panel's text is its accessible name, and
-// each change is announced to them. UI thread.
+// each change is announced to them. A text may name a part of itself that can give way: where the
+// whole does not fit its panel, that part is shortened in its middle, so the rest of the text and
+// both ends of the part stay in view; the panel's text stays the whole one. UI thread.
 
 #include <QList>
 #include <QStatusBar>
 #include <QStringList>
 
-class QLabel;
+class TStatusPanel;
 
 class TStatusBar : public QStatusBar
 {
@@ -27,10 +29,12 @@ public:
     int panelCount() const { return int(m_panels.size()); }
     QString panelText(int index) const;
     void setPanelText(int index, const QString &text);
+    // The first occurrence of elidable in text is what gives way when text is too wide.
+    void setPanelText(int index, const QString &text, const QString &elidable);
 
 private:
     void describePanels();
 
-    QList<QLabel *> m_panels;
+    QList<TStatusPanel *> m_panels;
     QStringList m_descriptions;
 };

@@ -27,13 +27,15 @@ void TMainWindowFrm::Chromium1DownloadUpdated(int, const TDownloadItem &download
     // An interrupted download reads as canceled, yet the engine may resume it into the same file.
     if (downloadItem.IsFinished())
         m_downloadTargets.remove(path);
+    // A long path gives way in its middle: the file's name and the figure after it stay in view.
     if (downloadItem.IsComplete()) {
-        ShowStatusText(tr("%1 completed").arg(path));
+        ShowStatusText(tr("%1 completed").arg(path), path);
     } else if (downloadItem.IsCanceled()) {
-        ShowStatusText(tr("%1 canceled").arg(path));
+        ShowStatusText(tr("%1 canceled").arg(path), path);
     } else if (downloadItem.IsInProgress() && downloadItem.GetPercentComplete() < 0) {
-        ShowStatusText(tr("%1 : %2 bytes received").arg(path, UiLanguage::number(downloadItem.GetReceivedBytes())));
+        ShowStatusText(tr("%1 : %2 bytes received").arg(path, UiLanguage::number(downloadItem.GetReceivedBytes())),
+                       path);
     } else if (downloadItem.IsInProgress()) {
-        ShowStatusText(tr("%1 : %2%").arg(path, UiLanguage::number(downloadItem.GetPercentComplete())));
+        ShowStatusText(tr("%1 : %2%").arg(path, UiLanguage::number(downloadItem.GetPercentComplete())), path);
     }
 }

@@ -63,9 +63,9 @@ TMainWindowFrm::~TMainWindowFrm()
     Chromium1->CloseBrowser();
 }
 
-void TMainWindowFrm::ShowStatusText(const QString &aText)
+void TMainWindowFrm::ShowStatusText(const QString &aText, const QString &aElidable)
 {
-    StatusBar1->setPanelText(1, aText);
+    StatusBar1->setPanelText(1, aText, aElidable);
 }
 
 void TMainWindowFrm::postMessage(TCommandMessageId id, quint32 wParam)

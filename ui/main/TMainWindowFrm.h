@@ -61,8 +61,9 @@ public:
     static TChromium *StartBrowser();
     ~TMainWindowFrm() override;
 
-    // Sets the status bar's second panel.
-    void ShowStatusText(const QString &aText);
+    // Sets the status bar's second panel. Where the text is too wide for it, its part aElidable
+    // (a path, say) is shortened in its middle rather than the text cut off at its end.
+    void ShowStatusText(const QString &aText, const QString &aElidable = QString());
     // Scales Bitmap in place to NewWidth x NewHeight pixels. Any thread: the wallpaper is scaled on
     // a worker.
     static void ResizeBitmap(QImage &Bitmap, int NewWidth, int NewHeight);

@@ -115,14 +115,11 @@ void TMainWindowFrm::Chromium1PdfPrintFinished(bool aResultOK)
 
 void TMainWindowFrm::Resolvehost1Click()
 {
-    const QString home = QString::fromLatin1(HomeSiteUrl);
     bool confirmed = false;
-    QString answer = QInputDialog::getText(this, tr("Resolve host"), tr("URL :"),
-                                           QLineEdit::Normal, home, &confirmed);
-    // Like the input box it stands for: cancelled, it answers its default text.
-    if (!confirmed)
-        answer = home;
-    if (!answer.isEmpty())
+    const QString answer = QInputDialog::getText(this, tr("Resolve host"), tr("URL :"), QLineEdit::Normal,
+                                                 QString::fromLatin1(HomeSiteUrl), &confirmed);
+    // Cancel means no: the default text is not an answer the user gave.
+    if (confirmed && !answer.isEmpty())
         Chromium1->ResolveHost(answer);
 }
 
