@@ -155,6 +155,8 @@ private:
     // Sends A to a page's view and waits for the page to hand it back: the engine hands keys back
     // in order, so every key sent before it is back too.
     bool keysBackFrom(QWidget *page);
+    // The home page shown and focused, the shortcuts enabled: its view's focus proxy (null if not).
+    QWidget *focusedPage();
 
     WindowFixture m_window;
     MessageLog m_log;
@@ -506,6 +508,19 @@ bool TestDevTools::keysBackFrom(QWidget *page)
     }, 10000);
 }
 
+QWidget *TestDevTools::focusedPage()
+{
+    if (!m_window.showAndWaitForHome())
+        return nullptr;
+    auto *button = m_window->findChild<QPushButton *>("Button1");
+    QWidget *page = view()->focusProxy();
+    if (!page || !Wait::until([&] { return button->isEnabled(); }, 10000))
+        return nullptr;
+    page->activateWindow();
+    page->setFocus();
+    return page;
+}
+
 void TestDevTools::f12TogglesOncePerRelease_data()
 {
     QTest::addColumn<QString>("where");
@@ -618,13 +633,9 @@ void TestDevTools::f12ReleaseWithoutPressDoesNothing_data()
 void TestDevTools::f12ReleaseWithoutPressDoesNothing()
 {
     QFETCH(bool, inPage);
-    QVERIFY(m_window.showAndWaitForHome());
-    auto *button = m_window->findChild<QPushButton *>("Button1");
-    TRY_VERIFY(button->isEnabled());
-    QWidget *page = view()->focusProxy();
+    QWidget *page = focusedPage();
     QVERIFY(page);
-    page->activateWindow();
-    page->setFocus();
+    auto *button = m_window->findChild<QPushButton *>("Button1");
     QWidget *target = inPage ? page : static_cast<QWidget *>(button);
     auto send = [&](QEvent::Type type) {
         QKeyEvent event(type, Qt::Key_F12, Qt::NoModifier);
@@ -655,13 +666,9 @@ void TestDevTools::f12ReleaseActsOncePerPress_data()
 void TestDevTools::f12ReleaseActsOncePerPress()
 {
     QFETCH(bool, pressInPage);
-    QVERIFY(m_window.showAndWaitForHome());
-    auto *button = m_window->findChild<QPushButton *>("Button1");
-    TRY_VERIFY(button->isEnabled());
-    QWidget *page = view()->focusProxy();
+    QWidget *page = focusedPage();
     QVERIFY(page);
-    page->activateWindow();
-    page->setFocus();
+    auto *button = m_window->findChild<QPushButton *>("Button1");
     auto send = [&](QWidget *target, QEvent::Type type, Qt::Key key) {
         QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_A ? QStringLiteral("a") : QString());
         QCoreApplication::sendEvent(target, &event);
