@@ -2,6 +2,7 @@
 // style, and the browser's creation against the local site.
 #include "engine/TChromium.h"
 #include "engine/testing/TChromiumProbe.h"
+#include "ui/main/SiteUrls.h"
 #include "ui/main/TMainWindowFrm.h"
 #include "ui/TStatusBar.h"
 #include "ui/TStyleManager.h"
@@ -32,6 +33,7 @@
 #include <QWebEngineView>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -114,7 +116,12 @@ private:
     std::function<void()> m_seen;
 };
 
+// Where the window is when its page's bottom is looked at.
+enum class WindowState { Maximized, Normal, MaximizedOnSmallScreen, FullScreen, AfterFullScreen };
+
 } // namespace
+
+Q_DECLARE_METATYPE(WindowState)
 
 class TestMainWindow : public QObject
 {
@@ -130,6 +137,8 @@ private slots:
     void centring_data();
     void centring();
     void recentresAfterMaximizeAndRestore();
+    void pageBottomIsOnScreen_data();
+    void pageBottomIsOnScreen();
     void wallpaper_data();
     void wallpaper();
     void wallpaperFollowsTheFile();
@@ -150,6 +159,7 @@ private slots:
 
 private:
     void showAtOuterSize(int width, int height);
+    void bringTo(WindowState state);
     TWallpaper *picture() const { return m_window->findChild<TWallpaper *>(); }
     void waitForWallpaper();
     QPoint wallpaperSpot() const { return {5, m_window->height() / 2}; }
@@ -250,7 +260,7 @@ void TestMainWindow::docking()
     QWidget *pnlmain = m_window->findChild<QWidget *>("pnlmain");
     const int inner = pnlmain->height() - 2 - 40; // bevel, then the top bar
     const QList<std::pair<const char *, QRect>> expected = {
-        {"pnlmain", QRect(59, 0, 992, 712)},
+        {"pnlmain", QRect(59, 0, 992, m_window->height())}, // centred by the outer width, client height
         {"NavControlPnl", QRect(1, 1, 990, 40)},
         {"Button1", QRect(792, 0, 198, 40)}, // rightmost on screen
         {"Button6", QRect(594, 0, 198, 40)},
@@ -271,6 +281,15 @@ void TestMainWindow::docking()
     devTools->resize(250, devTools->height());
     TRY_COMPARE(devTools->geometry(), QRect(741, 41, 250, inner));
     QCOMPARE(m_window->findChild<QWidget *>("CEFWindowParent1")->width(), 450);
+
+    // The status bar, once it shows, takes its room from the bottom of the main panel, and gives
+    // it back when hidden again.
+    QWidget *status = m_window->findChild<QWidget *>("StatusBar1");
+    status->show();
+    TRY_COMPARE(status->geometry(), QRect(0, m_window->height() - 19, m_window->width(), 19));
+    QCOMPARE(pnlmain->geometry(), QRect(59, 0, 992, m_window->height() - 19));
+    status->hide();
+    QCOMPARE(pnlmain->geometry(), QRect(59, 0, 992, m_window->height()));
 }
 
 void TestMainWindow::centring_data()
@@ -291,7 +310,7 @@ void TestMainWindow::centring()
     QFETCH(int, left);
     showAtOuterSize(outerWidth, 650);
     QWidget *pnlmain = m_window->findChild<QWidget *>("pnlmain");
-    TRY_COMPARE(pnlmain->geometry(), QRect(left, 0, 992, 650)); // never shrunk
+    TRY_COMPARE(pnlmain->geometry(), QRect(left, 0, 992, m_window->height())); // never shrunk
 }
 
 void TestMainWindow::recentresAfterMaximizeAndRestore()
@@ -301,8 +320,8 @@ void TestMainWindow::recentresAfterMaximizeAndRestore()
     showAtOuterSize(1111, 712);
     QWidget *pnlmain = m_window->findChild<QWidget *>("pnlmain");
     auto centred = [&] {
-        const QRect outer = m_window->frameGeometry();
-        return pnlmain->geometry() == QRect((outer.width() - 992) / 2, 0, 992, outer.height());
+        return pnlmain->geometry()
+            == QRect((m_window->frameGeometry().width() - 992) / 2, 0, 992, m_window->height());
     };
     m_window->showMaximized();
     TRY_VERIFY(m_window->frameGeometry().width() > 1111);
@@ -310,6 +329,118 @@ void TestMainWindow::recentresAfterMaximizeAndRestore()
     m_window->showNormal();
     TRY_COMPARE(m_window->frameGeometry().width(), 1111);
     TRY_VERIFY(centred());
+}
+
+void TestMainWindow::pageBottomIsOnScreen_data()
+{
+    QTest::addColumn<WindowState>("state");
+    QTest::newRow("maximized") << WindowState::Maximized;
+    QTest::newRow("normal") << WindowState::Normal;
+    QTest::newRow("maximized on 1366x768") << WindowState::MaximizedOnSmallScreen;
+    QTest::newRow("full screen") << WindowState::FullScreen;
+    QTest::newRow("after full screen") << WindowState::AfterFullScreen; // the status bar shows
+}
+
+// What the page fixes to the bottom of its viewport (a site's pay bar) is all on the screen: the
+// view ends where the window's client area ends, above the status bar when that shows.
+void TestMainWindow::pageBottomIsOnScreen()
+{
+    if (!X11Windows::windowManagerRunning())
+        QSKIP("the frame and maximizing need a window manager on the display");
+    QFETCH(WindowState, state);
+    QScreen *screen = m_window->screen();
+    // The rest of the display kept free, as panels do: the window manager has a 1366 x 768 screen.
+    std::optional<X11Windows::ReservedStrip> smallScreen;
+    if (state == WindowState::MaximizedOnSmallScreen) {
+        smallScreen.emplace(screen->geometry().height() - 768, screen->geometry().width() - 1366);
+        TRY_COMPARE(screen->availableGeometry(), QRect(0, 0, 1366, 768));
+    }
+    QVERIFY(m_window.showAndSettle());
+    QWebEngineView *view = m_window.view();
+    m_window->browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + "/geometry/fixed-bottom.html");
+    QVERIFY(Wait::until([&] { return view->page()->title() == "fixed to the bottom"; }, 20000));
+    QVERIFY(PageDriver::waitForLoaded(view->page()));
+    bringTo(state);
+    if (QTest::currentTestFailed())
+        return;
+
+    // The page's corner boxes in the view's coordinates, once the page has the view's size.
+    const QString boxes = QStringLiteral(
+        "(function(){var r=[innerWidth,innerHeight];['bottom-left','bottom-right'].forEach(function(id){"
+        "var b=document.getElementById(id).getBoundingClientRect();r.push(b.left,b.top,b.width,b.height);});"
+        "return r;})()");
+    QVariantList page;
+    QVERIFY(Wait::until([&] {
+        page = PageDriver::evaluate(view->page(), boxes).toList();
+        return page.size() == 10 && page[0].toInt() == view->width() && page[1].toInt() == view->height();
+    }, 10000));
+    const QRect left(page[2].toInt(), page[3].toInt(), page[4].toInt(), page[5].toInt());
+    const QRect right(page[6].toInt(), page[7].toInt(), page[8].toInt(), page[9].toInt());
+    QCOMPARE(left, QRect(0, view->height() - 100, 100, 100));
+    QCOMPARE(right, QRect(view->width() - 100, view->height() - 100, 100, 100));
+
+    // What the screen shows at the boxes' corners and just above them.
+    const QPoint origin = view->mapToGlobal(QPoint());
+    const QList<QPoint> spots = {left.topLeft(),  left.bottomRight(),  left.topLeft() - QPoint(0, 1),
+                                 right.topLeft(), right.bottomRight(), right.topRight() - QPoint(0, 1)};
+    const QStringList expected = {"#c0187a", "#c0187a", "#ffffff", "#c0187a", "#c0187a", "#ffffff"};
+    QStringList shown;
+    auto look = [&] {
+        const QImage shot = screen->grabWindow(0).toImage();
+        shown.clear();
+        for (const QPoint &spot : spots) {
+            const QPoint at = origin + spot - screen->geometry().topLeft();
+            shown << (shot.rect().contains(at) ? QColor(shot.pixel(at)).name() : QStringLiteral("off screen"));
+        }
+        return shown == expected;
+    };
+    (void)Wait::until(look, 10000);
+    QCOMPARE(shown, expected);
+
+    // All of the client area is on the screen, and the view's last row is the last of it but the
+    // main panel's bevel, above the status bar when that shows at the client area's bottom.
+    const QRect client(m_window->mapToGlobal(QPoint()), m_window->size());
+    QVERIFY(screen->geometry().contains(client));
+    TStatusBar *status = m_window.statusBar();
+    const bool statusShown = state == WindowState::AfterFullScreen;
+    QCOMPARE(status->isVisible(), statusShown);
+    const QRect statusShownAt(status->mapToGlobal(QPoint()), status->size());
+    if (statusShown)
+        QCOMPARE(statusShownAt.bottom(), client.bottom());
+    const int lastFreeRow = statusShown ? statusShownAt.top() - 1 : client.bottom();
+    QCOMPARE(origin.y() + view->height() - 1, lastFreeRow - 1);
+}
+
+// Shows the window in the state from the normal one it was first shown in.
+void TestMainWindow::bringTo(WindowState state)
+{
+    QScreen *screen = m_window->screen();
+    if (state == WindowState::Normal) {
+        showAtOuterSize(1111, 712);
+        return;
+    }
+    m_window->showMaximized();
+    TRY_VERIFY(X11Windows::isMaximized(quint32(m_window->winId())));
+    // The client area below the title bar fills the work area; the window manager puts the rest of
+    // the frame (its borders, its handle) off the screen.
+    const QRect work = screen->availableGeometry();
+    TRY_VERIFY(m_window->geometry().width() == work.width() && m_window->geometry().bottom() == work.bottom());
+    if (state == WindowState::Maximized || state == WindowState::MaximizedOnSmallScreen)
+        return;
+    // Clicked once the page has the maximized view's size: the renderer is done resizing.
+    QWebEngineView *view = m_window.view();
+    QVERIFY(Wait::until([&] {
+        return PageDriver::evaluate(view->page(), "innerHeight").toInt() == view->height();
+    }, 10000));
+    QVERIFY(PageDriver::click(view, "enter-fullscreen")); // a real click: the page may ask
+    TRY_VERIFY_WITH_TIMEOUT(m_window->isFullScreen(), 10000);
+    TRY_COMPARE(m_window->geometry(), screen->geometry());
+    if (state == WindowState::FullScreen)
+        return;
+    PageDriver::evaluate(view->page(), "document.exitFullscreen()");
+    TRY_VERIFY(!m_window->isFullScreen() && !m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    // Framed again by the window manager.
+    TRY_VERIFY(m_window->frameGeometry().height() > m_window->geometry().height());
 }
 
 void TestMainWindow::wallpaper_data()

@@ -1,9 +1,10 @@
 // The floor for the start-up benchmark: the least a Qt WebEngine program does to show a page in a
 // maximized window, with an off-the-record profile like Tolvaren's and a view of the size and at
-// the place of Tolvaren's browser area (700 pixels wide, the window's outer height less the
-// 40-pixel bar of shortcuts and the main panel's 1-pixel bevel above and below: 700 x 1038 on a
-// 1920 x 1080 screen, 291 pixels right of the centred 992-pixel main panel's left edge), so that
-// both draw and hold pages of the same size, under the pointer alike.
+// the place of Tolvaren's browser area (700 pixels wide, the window's client height less the
+// 40-pixel bar of shortcuts and the main panel's 1-pixel bevel above and below: 700 x 1017 on a
+// 1920 x 1080 screen under openbox, whose title bar takes 21; 291 pixels right of the 992-pixel
+// main panel's left edge, centred by the window's outer width), so that both draw and hold pages
+// of the same size, under the pointer alike.
 // Usage: tolvaren-floor URL
 #include <QApplication>
 #include <QMoveEvent>
@@ -25,7 +26,7 @@ protected:
         QWidget::resizeEvent(event);
         place();
     }
-    // The frame is known once the window manager has framed the window.
+    // The frame's width is known once the window manager has framed the window.
     void moveEvent(QMoveEvent *event) override
     {
         QWidget::moveEvent(event);
@@ -36,7 +37,7 @@ private:
     void place()
     {
         const QRect outer = frameGeometry();
-        view->setGeometry((outer.width() - 992) / 2 + 291, 41, 700, outer.height() - 40 - 2);
+        view->setGeometry((outer.width() - 992) / 2 + 291, 41, 700, height() - 40 - 2);
     }
 };
 

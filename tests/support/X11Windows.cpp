@@ -1,5 +1,7 @@
 #include "X11Windows.h"
 
+#include <QRect>
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -126,36 +128,59 @@ bool windowManagerRunning()
     return x.ok() && !x.property(x.root(), x.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).isEmpty();
 }
 
-ReservedStrip::ReservedStrip(int height)
+namespace {
+
+// A dock window over the rectangle that reserves strut (left, right, top, bottom, then the start and
+// end of each edge's strip) for itself.
+xcb_window_t reserve(const Connection &x, const xcb_screen_t *screen, QRect rect, const uint32_t (&strut)[12])
+{
+    const xcb_window_t window = xcb_generate_id(x.c);
+    xcb_create_window(x.c, XCB_COPY_FROM_PARENT, window, screen->root, int16_t(rect.x()), int16_t(rect.y()),
+                      uint16_t(rect.width()), uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    const xcb_atom_t dock = x.atom("_NET_WM_WINDOW_TYPE_DOCK");
+    xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, window, x.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock);
+    xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, window, x.atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32,
+                        12, strut);
+    xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, window, x.atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4,
+                        strut);
+    // Placed where asked (user-given position and size), not where the window manager would put a
+    // new window: a strip placed elsewhere would cover other windows.
+    const uint32_t hints[18] = {1 | 2, uint32_t(rect.x()), uint32_t(rect.y()), uint32_t(rect.width()),
+                                uint32_t(rect.height())};
+    xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                        18, hints);
+    xcb_map_window(x.c, window);
+    return window;
+}
+
+} // namespace
+
+ReservedStrip::ReservedStrip(int height, int rightWidth)
 {
     auto *x = new Connection;
     m_connection = x;
     if (!x->ok())
         return;
-    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(x->c)).data;
-    const int top = screen->height_in_pixels - height;
-    m_window = xcb_generate_id(x->c);
-    xcb_create_window(x->c, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, int16_t(top),
-                      screen->width_in_pixels, uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen->root_visual, 0, nullptr);
-    const xcb_atom_t dock = x->atom("_NET_WM_WINDOW_TYPE_DOCK");
-    xcb_change_property(x->c, XCB_PROP_MODE_REPLACE, m_window, x->atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
-                        &dock);
-    // left, right, top, bottom, then the start and end of each edge's strip
-    const uint32_t strut[12] = {0, 0, 0, uint32_t(height), 0, 0, 0, 0, 0, 0, 0, uint32_t(screen->width_in_pixels - 1)};
-    xcb_change_property(x->c, XCB_PROP_MODE_REPLACE, m_window, x->atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL,
-                        32, 12, strut);
-    xcb_change_property(x->c, XCB_PROP_MODE_REPLACE, m_window, x->atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4,
-                        strut);
-    xcb_map_window(x->c, m_window);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(x->c)).data;
+    const int width = screen->width_in_pixels, screenHeight = screen->height_in_pixels;
+    if (height > 0) {
+        const uint32_t strut[12] = {0, 0, 0, uint32_t(height), 0, 0, 0, 0, 0, 0, 0, uint32_t(width - 1)};
+        m_windows << reserve(*x, screen, QRect(0, screenHeight - height, width, height), strut);
+    }
+    if (rightWidth > 0) {
+        const uint32_t strut[12] = {0, uint32_t(rightWidth), 0, 0, 0, 0, 0, uint32_t(screenHeight - 1), 0, 0, 0, 0};
+        m_windows << reserve(*x, screen, QRect(width - rightWidth, 0, rightWidth, screenHeight), strut);
+    }
     xcb_flush(x->c);
 }
 
 ReservedStrip::~ReservedStrip()
 {
     auto *x = static_cast<Connection *>(m_connection);
-    if (x->ok() && m_window) {
-        xcb_destroy_window(x->c, m_window);
+    if (x->ok() && !m_windows.isEmpty()) {
+        for (const quint32 window : std::as_const(m_windows))
+            xcb_destroy_window(x->c, window);
         xcb_flush(x->c);
     }
     delete x;

@@ -25,18 +25,19 @@ QImage grab(quint32 window);
 bool windowManagerRunning();
 
 // A panel of the given height along the bottom of the screen that the window manager keeps free
-// of windows (a task bar), for as long as the object lives.
+// of windows (a task bar), and one of rightWidth down the right edge when given (what is left is
+// the work area of a smaller screen), for as long as the object lives.
 class ReservedStrip
 {
 public:
-    explicit ReservedStrip(int height);
+    explicit ReservedStrip(int height, int rightWidth = 0);
     ~ReservedStrip();
     ReservedStrip(const ReservedStrip &) = delete;
     ReservedStrip &operator=(const ReservedStrip &) = delete;
 
 private:
     void *m_connection = nullptr;
-    quint32 m_window = 0;
+    QList<quint32> m_windows;
 };
 
 } // namespace X11Windows

@@ -17,13 +17,34 @@ void TMainWindowFrm::paintEvent(QPaintEvent *event)
     FormPaint(painter);
 }
 
+bool TMainWindowFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The status bar takes its room from the main panel, so its showing, hiding or resizing moves
+    // the panel's bottom although the window keeps its size.
+    if (watched == StatusBar1) {
+        switch (event->type()) {
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::Resize:
+            FormResize();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TMainWindowFrm::FormResize()
 {
-    // By the outer size (frame included), as the window was designed; C++ division truncates
-    // towards zero like the design's div, so narrow windows give -1 for both 990 and 989.
+    // Centred by the outer width, as the window was designed; C++ division truncates towards zero
+    // like the design's div, so narrow windows give -1 for both 990 and 989. The height is the
+    // client area's, less the status bar when it shows: the outer height would put the page's
+    // bottom under the frame (or off the screen when maximized) and under the status bar.
     const QRect outer = frameGeometry();
+    const int bottom = StatusBar1->isHidden() ? height() : height() - StatusBar1->height();
     pnlmain->setGeometry((outer.width() - pnlmain->width()) / 2, pnlmain->y(), pnlmain->width(),
-                         outer.height());
+                         bottom - pnlmain->y());
 }
 
 void TMainWindowFrm::FormPaint(QPainter &painter)

@@ -27,8 +27,8 @@ TMainWindowFrm::TMainWindowFrm(TChromium *browser, QWidget *parent)
     setupUi(this);
     TStyleManager::FitStandInFonts(this);
     TAlignLayout::install(this);
-    // The status bar lies under the centred main panel; it must stay readable when shown.
-    StatusBar1->raise();
+    // The main panel ends above the status bar whenever it shows (Layout.cpp).
+    StatusBar1->installEventFilter(this);
 
     // Decoded off the UI thread: the picture arrives after the paint that asked for it. The
     // decoding for the size the window has when maximized starts now, so the first paint usually

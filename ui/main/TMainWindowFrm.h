@@ -4,7 +4,8 @@
 // handlers. The handlers are grouped by source file:
 //   TMainWindowFrm.cpp   construction, the key router and the page's keys into it, command-message
 //                        dispatch, ShowStatusText
-//   Layout.cpp           FormResize, FormPaint, ResizeBitmap (centring and wallpaper)
+//   Layout.cpp           FormResize, FormPaint, ResizeBitmap (centring and wallpaper), and the
+//                        status bar's room
 //   BrowserCreation.cpp  FormShow, Timer1Timer, browser created, window move notices
 //   Shortcuts.cpp        the page shortcuts, navigation controls, loading state and status texts
 //   Downloads.cpp        downloads into the Documents folder (DownloadTarget decides the path)
@@ -80,6 +81,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void customEvent(QEvent *event) override;
 
