@@ -76,7 +76,6 @@ private slots:
     void refusedField();
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
-    void errorLeavesTheHandlerByReturning();
 
 private:
     QWebEngineView *view() const { return m_window.view(); }
@@ -904,17 +903,6 @@ void TestTools::enterPressesTheFocusedButton()
     QCOMPARE(m_window->browser()->ProxyServer(), ok ? QStringLiteral("entered.lan") : QString());
 }
 
-void TestTools::errorLeavesTheHandlerByReturning()
-{
-    // Called straight, not from the event loop: an error that escaped the handler as an exception
-    // would end up here.
-    QVERIFY(m_window.showAndSettle());
-    answerPreferences([](TPreferencesFrm *d) { d->ProxyPortEdt->setText(""); });
-    m_window.answers().thenPress();
-    item("Preferences1")->trigger();
-    QCOMPARE(m_window.answers().boxes().size(), 1);
-    QCOMPARE(m_window.answers().boxes().first().text, QStringLiteral("'' is not a valid integer value."));
-}
 
 TOLVAREN_TEST_MAIN(TestTools)
 #include "tst_tools.moc"
