@@ -903,6 +903,5 @@ void TestTools::enterPressesTheFocusedButton()
     QCOMPARE(m_window->browser()->ProxyServer(), ok ? QStringLiteral("entered.lan") : QString());
 }
 
-
 TOLVAREN_TEST_MAIN(TestTools)
 #include "tst_tools.moc"
