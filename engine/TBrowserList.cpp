@@ -10,8 +10,9 @@
 #include <QWebEnginePage>
 
 TBrowserList::TBrowserList(TChromium *chromium, const TChromium::ContextMenuHandler &contextMenu,
-                           const TChromium::KeyEventHandler &keyEvent, const TWebRtcPreferences &webrtc)
-    : QObject(chromium), m_chromium(chromium), m_contextMenu(contextMenu), m_keyEvent(keyEvent), m_webrtc(webrtc)
+                           const TChromium::KeyEventHandler &keyEvent, const bool &webRtcRestricted)
+    : QObject(chromium), m_chromium(chromium), m_contextMenu(contextMenu), m_keyEvent(keyEvent),
+      m_webRtcRestricted(webRtcRestricted)
 {
 }
 
@@ -76,7 +77,7 @@ TBrowser *TBrowserList::add(bool popup)
 {
     auto *browser = new TBrowser(m_nextId++, popup, m_contextMenu, m_keyEvent, [this] { return createPopup(); }, this);
     const int id = browser->id();
-    browser->applyPreferences(m_webrtc.publicInterfacesOnly());
+    browser->applyPreferences(m_webRtcRestricted);
     browser->load()->setStallTimeout(m_stallTimeoutMs);
     emit pageAdded(browser->page());
     if (TBrowser *main = mainBrowser())
@@ -151,7 +152,7 @@ TDevToolsHost *TBrowserList::mainDevTools() const
 void TBrowserList::applyPreferences()
 {
     for (TBrowser *browser : std::as_const(m_browsers))
-        browser->applyPreferences(m_webrtc.publicInterfacesOnly());
+        browser->applyPreferences(m_webRtcRestricted);
 }
 
 void TBrowserList::continuePermission(int requestId, bool allow)

@@ -19,10 +19,10 @@ class TBrowserList : public QObject
 {
     Q_OBJECT
 public:
-    // The browsers' events are raised as chromium's. The handlers and the WebRTC properties are
+    // The browsers' events are raised as chromium's. The handlers and the WebRTC setting are
     // chromium's too; each browser takes them as it is made.
     TBrowserList(TChromium *chromium, const TChromium::ContextMenuHandler &contextMenu,
-                 const TChromium::KeyEventHandler &keyEvent, const TWebRtcPreferences &webrtc);
+                 const TChromium::KeyEventHandler &keyEvent, const bool &webRtcRestricted);
     ~TBrowserList() override;
 
     // True while no main browser exists or is being made.
@@ -47,7 +47,7 @@ public:
     // The initialized main browser's developer tools, made if need be.
     TDevToolsHost *mainDevTools() const;
 
-    // The WebRTC properties as they are now, to every browser.
+    // The WebRTC setting as it is now, to every browser.
     void applyPreferences();
     // The answer to a browser's permission question; nothing for one that no longer waits.
     void continuePermission(int requestId, bool allow);
@@ -72,7 +72,7 @@ private:
     TChromium *m_chromium;
     const TChromium::ContextMenuHandler &m_contextMenu;
     const TChromium::KeyEventHandler &m_keyEvent;
-    const TWebRtcPreferences &m_webrtc;
+    const bool &m_webRtcRestricted;
     QList<TBrowser *> m_browsers;
     int m_mainId = 0;
     int m_nextId = 1;

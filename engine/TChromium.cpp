@@ -13,7 +13,7 @@
 #include <QWebEnginePage>
 
 TChromium::TChromium(QObject *parent)
-    : QObject(parent), m_browsers(new TBrowserList(this, m_contextMenuHandler, m_keyEventHandler, m_webrtc)),
+    : QObject(parent), m_browsers(new TBrowserList(this, m_contextMenuHandler, m_keyEventHandler, m_webRtcRestricted)),
       m_proxy(new TProxyHandler(this)), m_tools(new TPageTools(this)), m_downloads(new TDownloads(this)),
       m_preferences(new TPreferenceSaver(this))
 {
@@ -113,7 +113,7 @@ void TChromium::ResolveHost(const QString &url) { m_tools->resolveHost(url); }
 void TChromium::SavePreferences(const QString &fileName)
 {
     if (TBrowser *main = initializedMain(); main && !fileName.isEmpty())
-        m_preferences->save(fileName, main->page(), m_webrtc);
+        m_preferences->save(fileName, main->page(), m_webRtcRestricted);
 }
 
 void TChromium::setBeforeDownloadHandler(QObject *owner, BeforeDownloadHandler::Function handler)

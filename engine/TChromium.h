@@ -45,29 +45,6 @@ class TPageTools;
 class TPreferenceSaver;
 class TProxyHandler;
 
-enum TCefWebRTCHandlingPolicy {
-    hpDefault,
-    hpDefaultPublicAndPrivateInterfaces,
-    hpDefaultPublicInterfaceOnly,
-    hpDisableNonProxiedUDP,
-};
-
-enum TCefState { STATE_DEFAULT, STATE_ENABLED, STATE_DISABLED };
-
-// The component's WebRTC properties; Qt WebEngine takes them as one page setting.
-struct TWebRtcPreferences {
-    TCefWebRTCHandlingPolicy policy = hpDefault;
-    TCefState multipleRoutes = STATE_DEFAULT;
-    TCefState nonproxiedUdp = STATE_DEFAULT;
-    // Qt WebEngine's one WebRTC knob: keep WebRTC off local interfaces whenever the policy asks
-    // for anything stricter than the default.
-    bool publicInterfacesOnly() const
-    {
-        return policy == hpDefaultPublicInterfaceOnly || policy == hpDisableNonProxiedUDP
-            || multipleRoutes == STATE_DISABLED || nonproxiedUdp == STATE_DISABLED;
-    }
-};
-
 // How a page's renderer ended.
 enum TCefTerminationStatus : int {
     TS_ABNORMAL_TERMINATION, // exited with a code other than 0
@@ -187,13 +164,10 @@ signals:
     void OnProxyCredentialsRefused(const QString &proxyHost);
 public:
 
-    // Recorded now, applied to every browser when it is created.
-    void setWebRTCIPHandlingPolicy(TCefWebRTCHandlingPolicy policy) { m_webrtc.policy = policy; }
-    void setWebRTCMultipleRoutes(TCefState state) { m_webrtc.multipleRoutes = state; }
-    void setWebRTCNonproxiedUDP(TCefState state) { m_webrtc.nonproxiedUdp = state; }
-    TCefWebRTCHandlingPolicy WebRTCIPHandlingPolicy() const { return m_webrtc.policy; }
-    TCefState WebRTCMultipleRoutes() const { return m_webrtc.multipleRoutes; }
-    TCefState WebRTCNonproxiedUDP() const { return m_webrtc.nonproxiedUdp; }
+    // WebRTC kept to public interfaces (no local addresses, no UDP around the proxy): Qt WebEngine's
+    // one WebRTC setting. Recorded now, applied to every browser when it is created.
+    void setWebRtcRestricted(bool restricted) { m_webRtcRestricted = restricted; }
+    bool webRtcRestricted() const { return m_webRtcRestricted; }
 
     // Preferences: writes every preference of the main browser's profile to fileName as text, one
     // "path : value" line each. Nothing for an empty name or without a browser; otherwise
@@ -309,7 +283,7 @@ private:
     // Answered through a reference; every browser asks them.
     ContextMenuHandler m_contextMenuHandler;
     KeyEventHandler m_keyEventHandler;
-    TWebRtcPreferences m_webrtc;
+    bool m_webRtcRestricted = false;
 
     TBrowserList *m_browsers;
     TProxyHandler *m_proxy;

@@ -86,7 +86,7 @@ QString nameOf(Enum value, std::initializer_list<std::pair<Enum, const char *>> 
 
 TPreferenceSaver::TPreferenceSaver(QObject *parent) : QObject(parent) {}
 
-TPrefValue TPreferenceSaver::tree(const QWebEnginePage *page, const TWebRtcPreferences &webrtc)
+TPrefValue TPreferenceSaver::tree(const QWebEnginePage *page, bool webRtcRestricted)
 {
     TPrefValue tree = TPrefValue::dictionary();
     const QWebEngineSettings *settings = page->settings();
@@ -121,25 +121,23 @@ TPrefValue TPreferenceSaver::tree(const QWebEnginePage *page, const TWebRtcPrefe
                 ProxyPreference::fromEngine(EngineSwitches::inForce(), QNetworkProxy::applicationProxy(),
                                             QNetworkProxyFactory::usesSystemConfiguration()));
 
-    // The component's values; Chromium's defaults allow multiple routes and non-proxied UDP.
+    // Chromium's own names for what the restriction means; its defaults allow multiple routes and
+    // non-proxied UDP.
     tree.setPath(QStringLiteral("webrtc.ip_handling_policy"),
-                 nameOf(webrtc.policy, {{hpDefault, "default"},
-                                         {hpDefaultPublicAndPrivateInterfaces, "default_public_and_private_interfaces"},
-                                         {hpDefaultPublicInterfaceOnly, "default_public_interface_only"},
-                                         {hpDisableNonProxiedUDP, "disable_non_proxied_udp"}}));
-    tree.setPath(QStringLiteral("webrtc.multiple_routes_enabled"), webrtc.multipleRoutes != STATE_DISABLED);
-    tree.setPath(QStringLiteral("webrtc.nonproxied_udp_enabled"), webrtc.nonproxiedUdp != STATE_DISABLED);
+                 webRtcRestricted ? QStringLiteral("disable_non_proxied_udp") : QStringLiteral("default"));
+    tree.setPath(QStringLiteral("webrtc.multiple_routes_enabled"), !webRtcRestricted);
+    tree.setPath(QStringLiteral("webrtc.nonproxied_udp_enabled"), !webRtcRestricted);
 
     // The engine lists a dictionary's keys sorted.
     return tree.sortedKeys();
 }
 
-void TPreferenceSaver::save(const QString &fileName, const QWebEnginePage *page, const TWebRtcPreferences &webrtc)
+void TPreferenceSaver::save(const QString &fileName, const QWebEnginePage *page, bool webRtcRestricted)
 {
     if (!m_file) {
         m_file = new TPreferencesFile(this);
         connect(m_file, &TPreferencesFile::written, this, &TPreferenceSaver::saved);
     }
-    const QString text = PreferencesText::format(tree(page, webrtc), QLocale::system());
+    const QString text = PreferencesText::format(tree(page, webRtcRestricted), QLocale::system());
     m_file->write(fileName, PreferencesText::encode(text, QStringConverter::System));
 }

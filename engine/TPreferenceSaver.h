@@ -1,6 +1,6 @@
 #pragma once
 // SavePreferences: the preferences the program and the engine use, each read from where it lives
-// (the main page's settings, the profile, the proxy, the component's WebRTC properties) at the
+// (the main page's settings, the profile, the proxy, the WebRTC restriction) at the
 // moment of the call, written as text off the UI thread by TPreferencesFile. UI thread.
 
 #include "engine/TChromium.h"
@@ -18,8 +18,8 @@ public:
     explicit TPreferenceSaver(QObject *parent = nullptr);
 
     // saved follows, queued, in the order of the calls.
-    void save(const QString &fileName, const QWebEnginePage *page, const TWebRtcPreferences &webrtc);
-    static TPrefValue tree(const QWebEnginePage *page, const TWebRtcPreferences &webrtc);
+    void save(const QString &fileName, const QWebEnginePage *page, bool webRtcRestricted);
+    static TPrefValue tree(const QWebEnginePage *page, bool webRtcRestricted);
 
 signals:
     // false when nothing could be written.

@@ -16,9 +16,7 @@ namespace {
 // What every main browser is made with.
 void setUp(TChromium *browser)
 {
-    browser->setWebRTCIPHandlingPolicy(hpDisableNonProxiedUDP);
-    browser->setWebRTCMultipleRoutes(STATE_DISABLED);
-    browser->setWebRTCNonproxiedUDP(STATE_DISABLED);
+    browser->setWebRtcRestricted(true);
 }
 
 } // namespace
