@@ -79,8 +79,7 @@ int run(int argc, char **argv)
         QGuiApplication::setQuitOnLastWindowClosed(false);
         applyLook();
 
-        // The home page is asked for first: it comes while the windows are built.
-        MainWindowFrm = new TMainWindowFrm(TMainWindowFrm::StartBrowser());
+        MainWindowFrm = new TMainWindowFrm;
         PreferencesFrm = new TPreferencesFrm;
         QObject::connect(MainWindowFrm, &TMainWindowFrm::closed, qApp, &QCoreApplication::quit,
                          Qt::QueuedConnection);

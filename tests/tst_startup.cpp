@@ -34,6 +34,7 @@ private slots:
     void errorText();
     void missingEngineFilesShowOneMessage();
     void browsesAndClosesCleanly();
+    void closedAsSoonAsItShows();
     void engineSwitchesOnTheCommandLine_data();
     void engineSwitchesOnTheCommandLine();
     void quietUnlessAsked_data();
@@ -315,6 +316,21 @@ void TestStartup::browsesAndClosesCleanly()
     for (QDirIterator it(app.home(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
         written << it.next();
     QVERIFY2(written.isEmpty(), qPrintable(written.join('\n')));
+}
+
+// Closed from the moment its window appears, while the program is still starting (asked again
+// while the window shows, as a user would click again): it ends, not lives on without a window.
+void TestStartup::closedAsSoonAsItShows()
+{
+    AppProcess app;
+    QVERIFY(app.start());
+    QVERIFY(Wait::until([&] {
+        for (const X11Windows::Window &window : app.windows())
+            X11Windows::requestClose(window.id);
+        return app.process().state() == QProcess::NotRunning;
+    }, 60000));
+    QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.process().exitCode(), 0);
 }
 
 void TestStartup::engineSwitchesOnTheCommandLine_data()
