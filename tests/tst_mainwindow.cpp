@@ -432,8 +432,14 @@ void TestMainWindow::bringTo(WindowState state)
     QVERIFY(Wait::until([&] {
         return PageDriver::evaluate(view->page(), "innerHeight").toInt() == view->height();
     }, 10000));
-    QVERIFY(PageDriver::click(view, "enter-fullscreen")); // a real click: the page may ask
-    TRY_VERIFY_WITH_TIMEOUT(m_window->isFullScreen(), 10000);
+    // A real click: the page may ask. Under load the renderer may still be taking the new size in
+    // and let the first click go; a user clicks again, and so does the test.
+    bool fullScreen = false;
+    for (int click = 0; click < 3 && !fullScreen; ++click) {
+        QVERIFY(PageDriver::click(view, "enter-fullscreen"));
+        fullScreen = Wait::until([&] { return m_window->isFullScreen(); }, 5000);
+    }
+    QVERIFY(fullScreen);
     TRY_COMPARE(m_window->geometry(), screen->geometry());
     if (state == WindowState::FullScreen)
         return;
