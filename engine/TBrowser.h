@@ -47,7 +47,7 @@ public:
     QWebEngineView *view() const { return m_view; }
     QWidget *window() const { return m_window; }
     TBrowserLoad *load() const { return m_load; }
-    // Puts the main browser's view in host, once; its page may have been loading before.
+    // Puts the main browser's view in host, once.
     void setHost(TCEFWindowParent *host);
 
     // The settings TChromium applies to every browser.

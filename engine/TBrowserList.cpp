@@ -21,13 +21,13 @@ TBrowserList::~TBrowserList()
     closeAll();
 }
 
-TBrowser *TBrowserList::createMain(TCEFWindowParent *host)
+void TBrowserList::createMain(TCEFWindowParent *host)
 {
     m_creating = true;
     TBrowser *browser = add(false);
     m_mainId = browser->id();
-    m_mainHosted = false;
     emit mainChanged(m_mainId);
+    browser->setHost(host);
     // The page shows the engine's initial empty document (about:blank) without navigating there:
     // a navigation costs a renderer round trip that the home page's navigation then cancels or
     // follows (leaving a blank page behind the home page in the history). Asking for the history
@@ -35,18 +35,6 @@ TBrowser *TBrowserList::createMain(TCEFWindowParent *host)
     // its first show: Qt fits the window's surface to the view before it appears rather than
     // re-creating the window on screen, and the renderer starts while the window is shown.
     browser->page()->history()->count();
-    if (host)
-        hostMain(host);
-    return browser;
-}
-
-bool TBrowserList::hostMain(TCEFWindowParent *host)
-{
-    TBrowser *browser = mainBrowser();
-    if (!browser || m_mainHosted || !host)
-        return false;
-    m_mainHosted = true;
-    browser->setHost(host);
     // The engine reports creation after the call returns, as it does for every browser.
     QMetaObject::invokeMethod(this, [this, id = browser->id()] {
         m_creating = false;
@@ -55,7 +43,6 @@ bool TBrowserList::hostMain(TCEFWindowParent *host)
         m_mainCreated = true;
         emit m_chromium->OnAfterCreated(id);
     }, Qt::QueuedConnection);
-    return true;
 }
 
 void TBrowserList::closeAll()
@@ -125,9 +112,6 @@ void TBrowserList::release(TBrowser *browser)
     if (browser->id() == m_mainId) {
         m_mainId = 0;
         m_mainCreated = false;
-        // A browser never hosted has no report of its creation on the way.
-        if (!std::exchange(m_mainHosted, false))
-            m_creating = false;
         emit mainChanged(0);
     }
     browser->release();

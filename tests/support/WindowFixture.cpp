@@ -55,10 +55,10 @@ void WindowFixture::tearDown()
         EngineApp->setGlobalContextInitialized(true);
 }
 
-void WindowFixture::makeWindow(TChromium *startedBrowser)
+void WindowFixture::makeWindow()
 {
     deleteWindow();
-    m_window = new TMainWindowFrm(startedBrowser);
+    m_window = new TMainWindowFrm;
 }
 
 void WindowFixture::deleteWindow()

@@ -8,26 +8,6 @@
 #include <QMoveEvent>
 #include <QTimer>
 
-#include <utility>
-
-
-namespace {
-
-// What every main browser is made with.
-void setUp(TChromium *browser)
-{
-    browser->setWebRtcRestricted(true);
-}
-
-} // namespace
-
-TChromium *TMainWindowFrm::StartBrowser()
-{
-    auto *browser = new TChromium;
-    setUp(browser);
-    browser->StartBrowser(QString::fromLatin1(HomeSiteUrl));
-    return browser;
-}
 
 void TMainWindowFrm::showEvent(QShowEvent *event)
 {
@@ -42,7 +22,7 @@ void TMainWindowFrm::showEvent(QShowEvent *event)
 void TMainWindowFrm::FormShow()
 {
     ShowStatusText(tr("Initializing browser. Please wait..."));
-    setUp(Chromium1);
+    Chromium1->setWebRtcRestricted(true);
     if (!Chromium1->CreateBrowser(CEFWindowParent1))
         Timer1->start();
 }
@@ -65,8 +45,7 @@ void TMainWindowFrm::BrowserCreatedMsg()
 {
     CEFWindowParent1->UpdateSize();
     NavControlPnl->setEnabled(true);
-    if (!std::exchange(m_homeAsked, false))
-        Chromium1->LoadURL(QString::fromLatin1(HomeSiteUrl));
+    Chromium1->LoadURL(QString::fromLatin1(HomeSiteUrl));
 }
 
 void TMainWindowFrm::moveEvent(QMoveEvent *event)

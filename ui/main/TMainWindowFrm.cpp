@@ -16,12 +16,10 @@
 
 TMainWindowFrm *MainWindowFrm = nullptr;
 
-TMainWindowFrm::TMainWindowFrm(TChromium *browser, QWidget *parent)
-    : QWidget(parent), Chromium1(browser ? browser : new TChromium), Timer1(new QTimer(this)),
-      m_wallpaper(new TWallpaper(QStringLiteral("wallpaper.bmp"), {TWallpaper::installedFolder()}, this)),
-      m_homeAsked(Chromium1->BrowserCount() > 0)
+TMainWindowFrm::TMainWindowFrm(QWidget *parent)
+    : QWidget(parent), Chromium1(new TChromium(this)), Timer1(new QTimer(this)),
+      m_wallpaper(new TWallpaper(QStringLiteral("wallpaper.bmp"), {TWallpaper::installedFolder()}, this))
 {
-    Chromium1->setParent(this);
     Chromium1->setObjectName(QStringLiteral("Chromium1"));
     TAccessibility::install(); // before anything asks for the window's interface
     setupUi(this);
