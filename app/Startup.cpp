@@ -81,8 +81,13 @@ int run(int argc, char **argv)
 
         MainWindowFrm = new TMainWindowFrm;
         PreferencesFrm = new TPreferencesFrm;
-        QObject::connect(MainWindowFrm, &TMainWindowFrm::closed, qApp, &QCoreApplication::quit,
-                         Qt::QueuedConnection);
+        // A quit before the event loop runs is forgotten (exec starts afresh): a window closed as it
+        // is first shown, its quit delivered with the posted events below, ends the program all the same.
+        bool closed = false;
+        QObject::connect(MainWindowFrm, &TMainWindowFrm::closed, qApp, [&closed] {
+            closed = true;
+            QCoreApplication::quit();
+        }, Qt::QueuedConnection);
         // Centred for its normal state, shown maximized.
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
             QRect normal(QPoint(), MainWindowFrm->size());
@@ -94,7 +99,8 @@ int run(int argc, char **argv)
         // before the window's first paints, which with a web view on a software-composited
         // display take 50-100 ms each and would hold the navigation back.
         QCoreApplication::sendPostedEvents();
-        QCoreApplication::exec();
+        if (!closed)
+            QCoreApplication::exec();
 
         delete PreferencesFrm;
         PreferencesFrm = nullptr;
