@@ -24,10 +24,9 @@ TBrowserList::~TBrowserList()
 void TBrowserList::createMain(TCEFWindowParent *host)
 {
     m_creating = true;
-    TBrowser *browser = add(false);
+    TBrowser *browser = add(host);
     m_mainId = browser->id();
     emit mainChanged(m_mainId);
-    browser->setHost(host);
     // The page shows the engine's initial empty document (about:blank) without navigating there:
     // a navigation costs a renderer round trip that the home page's navigation then cancels or
     // follows (leaving a blank page behind the home page in the history). Asking for the history
@@ -60,9 +59,9 @@ void TBrowserList::forward(TBrowser *browser, void (TBrowser::*event)(Args...),
             [chromium = m_chromium, signal, id = browser->id()](Args... args) { emit(chromium->*signal)(id, args...); });
 }
 
-TBrowser *TBrowserList::add(bool popup)
+TBrowser *TBrowserList::add(TCEFWindowParent *host)
 {
-    auto *browser = new TBrowser(m_nextId++, popup, m_contextMenu, m_keyEvent, [this] { return createPopup(); }, this);
+    auto *browser = new TBrowser(m_nextId++, host, m_contextMenu, m_keyEvent, [this] { return createPopup(); }, this);
     const int id = browser->id();
     browser->applyPreferences(m_webRtcRestricted);
     browser->load()->setStallTimeout(m_stallTimeoutMs);
@@ -99,7 +98,7 @@ QWebEnginePage *TBrowserList::createPopup()
 {
     if (!EngineApp || !EngineApp->Profile())
         return nullptr;
-    TBrowser *browser = add(true);
+    TBrowser *browser = add(nullptr);
     browser->window()->show();
     QMetaObject::invokeMethod(browser, [this, id = browser->id()] { emit m_chromium->OnAfterCreated(id); }, Qt::QueuedConnection);
     return browser->page();

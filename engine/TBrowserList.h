@@ -59,7 +59,7 @@ signals:
     void mainChanged(int browserId);
 
 private:
-    TBrowser *add(bool popup);
+    TBrowser *add(TCEFWindowParent *hostOrNull);
     QWebEnginePage *createPopup();
     void release(TBrowser *browser);
     // Raises a browser's event as the component's, with the browser's id. Each ends with the browser.
