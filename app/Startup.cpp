@@ -79,7 +79,8 @@ int run(int argc, char **argv)
         QGuiApplication::setQuitOnLastWindowClosed(false);
         applyLook();
 
-        MainWindowFrm = new TMainWindowFrm;
+        // The home page is asked for first: it comes while the windows are built.
+        MainWindowFrm = new TMainWindowFrm(TMainWindowFrm::StartBrowser());
         PreferencesFrm = new TPreferencesFrm;
         // A quit before the event loop runs is forgotten (exec starts afresh): a window closed as it
         // is first shown, its quit delivered with the posted events below, ends the program all the same.

@@ -157,22 +157,21 @@ int nextPermissionRequestId()
 
 } // namespace
 
-TBrowser::TBrowser(int id, TCEFWindowParent *host, const TChromium::ContextMenuHandler &contextMenu,
+TBrowser::TBrowser(int id, bool popup, const TChromium::ContextMenuHandler &contextMenu,
                    const TChromium::KeyEventHandler &keyEvent, PopupFactory popups, QObject *parent)
-    : QObject(parent), m_id(id), m_popup(!host), m_contextMenu(contextMenu), m_keyEvent(keyEvent)
+    : QObject(parent), m_id(id), m_popup(popup), m_contextMenu(contextMenu), m_keyEvent(keyEvent)
 {
     m_page = new TBrowserPage(EngineApp->Profile(), std::move(popups), this);
     m_view = new TBrowserView([this](QContextMenuEvent *event) { showContextMenu(event); });
     m_view->setPage(m_page);
-    if (host) {
-        host->setHostedWindow(m_view);
-    } else {
+    if (m_popup) {
         auto *window = new TPopupWindow;
         window->resize(800, 600);
         window->setHostedWindow(m_view);
         window->installEventFilter(this);
         m_window = window;
         setUpPopupWindow();
+        listenForKeys();
     }
     m_load = new TBrowserLoad(m_page, m_popup ? id : 0, this);
     connect(m_load, &TBrowserLoad::loadingStateChanged, this, &TBrowser::loadingStateChanged);
@@ -180,6 +179,18 @@ TBrowser::TBrowser(int id, TCEFWindowParent *host, const TChromium::ContextMenuH
     connect(m_load, &TBrowserLoad::loadError, this, &TBrowser::loadError);
     connect(m_load, &TBrowserLoad::firstPageLoaded, this, &TBrowser::ensureDevTools, Qt::QueuedConnection);
     connectPage();
+}
+
+void TBrowser::setHost(TCEFWindowParent *host)
+{
+    if (m_popup || m_keyReceiver || !m_view || !host)
+        return;
+    host->setHostedWindow(m_view);
+    listenForKeys();
+}
+
+void TBrowser::listenForKeys()
+{
     // Qt WebEngine sends the keys the page did not consume to the view's parent widget: the main
     // browser's host, a pop-up's window.
     m_keyReceiver = m_view->parentWidget();

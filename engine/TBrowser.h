@@ -35,9 +35,9 @@ class TBrowser : public QObject
     Q_OBJECT
 public:
     using PopupFactory = std::function<QWebEnginePage *()>;
-    // host: where the main browser's view goes; null for a pop-up, which gets a window of its own
-    // (shown once the caller has set it up). The handlers belong to the caller and outlive the browser.
-    TBrowser(int id, TCEFWindowParent *host, const TChromium::ContextMenuHandler &contextMenu,
+    // A pop-up gets a window of its own (shown once the caller has set it up); the main browser's
+    // view goes where setHost puts it. The handlers belong to the caller and outlive the browser.
+    TBrowser(int id, bool popup, const TChromium::ContextMenuHandler &contextMenu,
              const TChromium::KeyEventHandler &keyEvent, PopupFactory popups, QObject *parent);
     ~TBrowser() override;
 
@@ -47,6 +47,8 @@ public:
     QWebEngineView *view() const { return m_view; }
     QWidget *window() const { return m_window; }
     TBrowserLoad *load() const { return m_load; }
+    // Puts the main browser's view in host, once; its page may have been loading before.
+    void setHost(TCEFWindowParent *host);
 
     // The settings TChromium applies to every browser.
     void applyPreferences(bool restrictWebRtc);
@@ -106,6 +108,7 @@ private:
     };
     void connectPage();
     void setUpPopupWindow();
+    void listenForKeys();
     void showContextMenu(QContextMenuEvent *event);
     void print();
     void askPermission(PermissionRequest request, TPermission permission, const QUrl &origin);

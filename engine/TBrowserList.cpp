@@ -21,11 +21,12 @@ TBrowserList::~TBrowserList()
     closeAll();
 }
 
-void TBrowserList::createMain(TCEFWindowParent *host)
+TBrowser *TBrowserList::createMain(TCEFWindowParent *host)
 {
     m_creating = true;
-    TBrowser *browser = add(host);
+    TBrowser *browser = add(false);
     m_mainId = browser->id();
+    m_mainHosted = false;
     emit mainChanged(m_mainId);
     // The page shows the engine's initial empty document (about:blank) without navigating there:
     // a navigation costs a renderer round trip that the home page's navigation then cancels or
@@ -34,6 +35,18 @@ void TBrowserList::createMain(TCEFWindowParent *host)
     // its first show: Qt fits the window's surface to the view before it appears rather than
     // re-creating the window on screen, and the renderer starts while the window is shown.
     browser->page()->history()->count();
+    if (host)
+        hostMain(host);
+    return browser;
+}
+
+bool TBrowserList::hostMain(TCEFWindowParent *host)
+{
+    TBrowser *browser = mainBrowser();
+    if (!browser || m_mainHosted || !host)
+        return false;
+    m_mainHosted = true;
+    browser->setHost(host);
     // The engine reports creation after the call returns, as it does for every browser.
     QMetaObject::invokeMethod(this, [this, id = browser->id()] {
         m_creating = false;
@@ -42,6 +55,7 @@ void TBrowserList::createMain(TCEFWindowParent *host)
         m_mainCreated = true;
         emit m_chromium->OnAfterCreated(id);
     }, Qt::QueuedConnection);
+    return true;
 }
 
 void TBrowserList::closeAll()
@@ -59,9 +73,9 @@ void TBrowserList::forward(TBrowser *browser, void (TBrowser::*event)(Args...),
             [chromium = m_chromium, signal, id = browser->id()](Args... args) { emit(chromium->*signal)(id, args...); });
 }
 
-TBrowser *TBrowserList::add(TCEFWindowParent *host)
+TBrowser *TBrowserList::add(bool popup)
 {
-    auto *browser = new TBrowser(m_nextId++, host, m_contextMenu, m_keyEvent, [this] { return createPopup(); }, this);
+    auto *browser = new TBrowser(m_nextId++, popup, m_contextMenu, m_keyEvent, [this] { return createPopup(); }, this);
     const int id = browser->id();
     browser->applyPreferences(m_webRtcRestricted);
     browser->load()->setStallTimeout(m_stallTimeoutMs);
@@ -98,7 +112,7 @@ QWebEnginePage *TBrowserList::createPopup()
 {
     if (!EngineApp || !EngineApp->Profile())
         return nullptr;
-    TBrowser *browser = add(nullptr);
+    TBrowser *browser = add(true);
     browser->window()->show();
     QMetaObject::invokeMethod(browser, [this, id = browser->id()] { emit m_chromium->OnAfterCreated(id); }, Qt::QueuedConnection);
     return browser->page();
@@ -111,6 +125,9 @@ void TBrowserList::release(TBrowser *browser)
     if (browser->id() == m_mainId) {
         m_mainId = 0;
         m_mainCreated = false;
+        // A browser never hosted has no report of its creation on the way.
+        if (!std::exchange(m_mainHosted, false))
+            m_creating = false;
         emit mainChanged(0);
     }
     browser->release();

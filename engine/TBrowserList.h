@@ -27,8 +27,11 @@ public:
 
     // True while no main browser exists or is being made.
     bool canCreateMain() const { return !m_creating && m_mainId == 0; }
-    // Starts making the main browser in host; afterCreated follows, later.
-    void createMain(TCEFWindowParent *host);
+    // Starts making the main browser in host; afterCreated follows, later. Without a host the
+    // browser is made and its page can load, and afterCreated waits for hostMain.
+    TBrowser *createMain(TCEFWindowParent *host);
+    // Puts a main browser made without a host in host; false when there is none such.
+    bool hostMain(TCEFWindowParent *host);
     // Releases every browser, main and pop-ups.
     void closeAll();
 
@@ -59,7 +62,7 @@ signals:
     void mainChanged(int browserId);
 
 private:
-    TBrowser *add(TCEFWindowParent *hostOrNull);
+    TBrowser *add(bool popup);
     QWebEnginePage *createPopup();
     void release(TBrowser *browser);
     // Raises a browser's event as the component's, with the browser's id. Each ends with the browser.
@@ -75,6 +78,7 @@ private:
     int m_nextId = 1;
     bool m_mainCreated = false;
     bool m_creating = false;
+    bool m_mainHosted = false;
     int m_fullScreenId = 0;       // the browser whose page is in full screen
     int m_stallTimeoutMs = 30000; // for browsers made from now on (TChromiumProbe sets it)
 };

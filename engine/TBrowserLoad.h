@@ -30,6 +30,8 @@ public:
     // id for a pop-up's.
     TBrowserLoad(QWebEnginePage *page, int channelKey, QObject *parent);
 
+    // Says again where loading stands, for a listener that came late.
+    void emitLoadingState();
     // How long a main-frame load may go without progress (30 s unless set); from the next progress on.
     void setStallTimeout(int ms) { m_stallTimeoutMs = ms; }
     // The DevTools that report this page's responses once their channel watches it.
@@ -45,7 +47,6 @@ signals:
 
 private:
     void loadingChanged(const QWebEngineLoadingInfo &info);
-    void emitLoadingState();
     void loadStarted();
     // The responses' part of a load's end.
     void responsesAtEnd(const QWebEngineLoadingInfo &info);

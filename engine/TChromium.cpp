@@ -2,6 +2,7 @@
 
 #include "engine/TBrowser.h"
 #include "engine/TBrowserList.h"
+#include "engine/TBrowserLoad.h"
 #include "engine/TCefApplication.h"
 #include "engine/TDevToolsHost.h"
 #include "engine/TDownloads.h"
@@ -33,8 +34,28 @@ TChromium::~TChromium()
 
 bool TChromium::CreateBrowser(TCEFWindowParent *parent)
 {
-    if (!EngineApp || !EngineApp->GlobalContextInitialized() || !EngineApp->Profile() || !parent
-        || !m_browsers->canCreateMain())
+    if (!parent)
+        return false;
+    if (m_browsers->hostMain(parent)) {
+        // What the page said of its loading before the window listened.
+        m_browsers->mainBrowser()->load()->emitLoadingState();
+        return true;
+    }
+    return createMain(parent);
+}
+
+bool TChromium::StartBrowser(const QString &url)
+{
+    if (!createMain(nullptr))
+        return false;
+    if (!m_proxy->holdLoad(url))
+        m_browsers->mainBrowser()->page()->load(QUrl(url));
+    return true;
+}
+
+bool TChromium::createMain(TCEFWindowParent *parent)
+{
+    if (!EngineApp || !EngineApp->GlobalContextInitialized() || !EngineApp->Profile() || !m_browsers->canCreateMain())
         return false;
     m_downloads->watch(EngineApp->Profile());
     m_proxy->setUp();

@@ -83,6 +83,10 @@ public:
     // Starts creating the main browser inside parent; false (and nothing done) while the engine is
     // not ready, or when a browser exists or is being created. OnAfterCreated follows.
     bool CreateBrowser(TCEFWindowParent *parent);
+    // Makes the main browser before its window exists and asks it for url at once, so the page
+    // comes while the window is built; CreateBrowser then puts it in its place, and OnAfterCreated
+    // follows that. False (and nothing done) where CreateBrowser would do nothing.
+    bool StartBrowser(const QString &url);
     // True once the main browser exists and is not closing.
     bool Initialized() const;
     // Closes every browser (main and pop-ups) and releases them; the engine may shut down after.
@@ -272,6 +276,7 @@ private:
     friend class TChromiumProbe;
 
     TBrowser *initializedMain() const;
+    bool createMain(TCEFWindowParent *parent);
     TProxySettings &proxy();
     const TProxySettings &proxy() const;
 

@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -150,6 +151,7 @@ private slots:
     void styleColours();
     void unknownStyleIsReportedOnce();
     void createsBrowserAndLoadsHome();
+    void homeAskedBeforeTheWindowIsBuilt();
     void pageIsShownByTheSoftwareRenderer();
     void windowIsNotRecreatedOnceShown();
     void slowEngineIsRetried();
@@ -765,6 +767,47 @@ void TestMainWindow::createsBrowserAndLoadsHome()
     TRY_COMPARE(status->panelText(0), QStringLiteral("Finished"));
     QCOMPARE(view->history()->count(), 1);
     QVERIFY(!m_window->findChild<QPushButton *>("BackBtn")->isEnabled());
+}
+
+// The program's own start: the page comes while the window is built, and the window takes the
+// browser over as if it had made it.
+void TestMainWindow::homeAskedBeforeTheWindowIsBuilt()
+{
+    m_window.deleteWindow();
+    TChromium *browser = TMainWindowFrm::StartBrowser();
+    QWebEnginePage *page = TChromiumProbe::mainView(*browser)->page();
+    // Loaded before the window exists (a window slow to build): nothing of the window needed.
+    QVERIFY(Wait::until([&] { return page->title() == HomeTitle && !page->isLoading(); }, 20000));
+    int loadsStarted = 0; // from here on
+    QObject scope;
+    QObject::connect(page, &QWebEnginePage::loadingChanged, &scope, [&](const QWebEngineLoadingInfo &info) {
+        loadsStarted += info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+    });
+    m_window.makeWindow(browser);
+    QCOMPARE(m_window->browser(), browser);
+    EventCounter nativeWindows(m_window, QEvent::WinIdChange);
+    QVERIFY(m_window.showAndSettle());
+    // The view was in the window before its native window was made: made once, never again.
+    QCOMPARE(nativeWindows.count, 1);
+    // The window did not send the browser home again: a script's answer comes after any start.
+    QCOMPARE(PageDriver::evaluate(page, QStringLiteral("1")), QVariant(1));
+    QCOMPARE(loadsStarted, 0);
+    auto *status = m_window->findChild<TStatusBar *>("StatusBar1");
+    QCOMPARE(status->panelText(0), QStringLiteral("Finished"));
+    QVERIFY(m_window->findChild<QWidget *>("NavControlPnl")->isEnabled());
+    QCOMPARE(browser->BrowserCount(), 1);
+    QWebEngineView *view = TChromiumProbe::mainView(*browser);
+    QCOMPARE(view->parentWidget(), m_window->findChild<QWidget *>("CEFWindowParent1"));
+    QCOMPARE(view->geometry(), view->parentWidget()->rect());
+    QCOMPARE(view->page()->title(), HomeTitle);
+    QCOMPARE(view->history()->count(), 1);
+    QVERIFY(!m_window->findChild<QPushButton *>("BackBtn")->isEnabled());
+    // Keys the page leaves come to the window: F12 opens the developer tools.
+    auto *tools = m_window->findChild<QWidget *>("DevTools");
+    QVERIFY(tools && !tools->isVisible());
+    view->setFocus();
+    QTest::keyClick(view->focusProxy(), Qt::Key_F12);
+    QVERIFY(Wait::until([&] { return tools->isVisible(); }, 10000));
 }
 
 void TestMainWindow::windowIsNotRecreatedOnceShown()

@@ -55,10 +55,10 @@ void WindowFixture::tearDown()
         EngineApp->setGlobalContextInitialized(true);
 }
 
-void WindowFixture::makeWindow()
+void WindowFixture::makeWindow(TChromium *startedBrowser)
 {
     deleteWindow();
-    m_window = new TMainWindowFrm;
+    m_window = new TMainWindowFrm(startedBrowser);
 }
 
 void WindowFixture::deleteWindow()

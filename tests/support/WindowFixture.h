@@ -33,8 +33,9 @@ public:
     // state (a test may have said it is still starting). The answers stay until the next setUp(),
     // for the suite to check.
     void tearDown();
-    // The window alone, for a test that makes it anew.
-    void makeWindow();
+    // The window alone, for a test that makes it anew; around startedBrowser (from
+    // TMainWindowFrm::StartBrowser) when given.
+    void makeWindow(TChromium *startedBrowser = nullptr);
     void deleteWindow();
 
     TMainWindowFrm *window() const { return m_window; }

@@ -8,6 +8,26 @@
 #include <QMoveEvent>
 #include <QTimer>
 
+#include <utility>
+
+
+namespace {
+
+// What every main browser is made with.
+void setUp(TChromium *browser)
+{
+    browser->setWebRtcRestricted(true);
+}
+
+} // namespace
+
+TChromium *TMainWindowFrm::StartBrowser()
+{
+    auto *browser = new TChromium;
+    setUp(browser);
+    browser->StartBrowser(QString::fromLatin1(HomeSiteUrl));
+    return browser;
+}
 
 void TMainWindowFrm::showEvent(QShowEvent *event)
 {
@@ -21,8 +41,10 @@ void TMainWindowFrm::showEvent(QShowEvent *event)
 
 void TMainWindowFrm::FormShow()
 {
+    if (m_homeAsked)
+        return; // hosted as the window was built
     ShowStatusText(tr("Initializing browser. Please wait..."));
-    Chromium1->setWebRtcRestricted(true);
+    setUp(Chromium1);
     if (!Chromium1->CreateBrowser(CEFWindowParent1))
         Timer1->start();
 }
@@ -45,7 +67,8 @@ void TMainWindowFrm::BrowserCreatedMsg()
 {
     CEFWindowParent1->UpdateSize();
     NavControlPnl->setEnabled(true);
-    Chromium1->LoadURL(QString::fromLatin1(HomeSiteUrl));
+    if (!std::exchange(m_homeAsked, false))
+        Chromium1->LoadURL(QString::fromLatin1(HomeSiteUrl));
 }
 
 void TMainWindowFrm::moveEvent(QMoveEvent *event)

@@ -16,10 +16,12 @@
 
 TMainWindowFrm *MainWindowFrm = nullptr;
 
-TMainWindowFrm::TMainWindowFrm(QWidget *parent)
-    : QWidget(parent), Chromium1(new TChromium(this)), Timer1(new QTimer(this)),
-      m_wallpaper(new TWallpaper(QStringLiteral("wallpaper.bmp"), {TWallpaper::installedFolder()}, this))
+TMainWindowFrm::TMainWindowFrm(TChromium *browser, QWidget *parent)
+    : QWidget(parent), Chromium1(browser ? browser : new TChromium), Timer1(new QTimer(this)),
+      m_wallpaper(new TWallpaper(QStringLiteral("wallpaper.bmp"), {TWallpaper::installedFolder()}, this)),
+      m_homeAsked(Chromium1->BrowserCount() > 0)
 {
+    Chromium1->setParent(this);
     Chromium1->setObjectName(QStringLiteral("Chromium1"));
     TAccessibility::install(); // before anything asks for the window's interface
     setupUi(this);
@@ -53,6 +55,10 @@ TMainWindowFrm::TMainWindowFrm(QWidget *parent)
     connectToolsMenu();
     connectFaults();
     connectLoadErrors();
+    // A browser made before the window goes in as it is built: the window's native surface is then
+    // made for the view from the start, as the window shows.
+    if (m_homeAsked)
+        Chromium1->CreateBrowser(CEFWindowParent1);
 }
 
 TMainWindowFrm::~TMainWindowFrm()

@@ -55,7 +55,11 @@ class TMainWindowFrm : public QWidget, private Ui::TMainWindowFrm
 {
     Q_OBJECT
 public:
-    explicit TMainWindowFrm(QWidget *parent = nullptr);
+    // browser: one from StartBrowser, whose page has been loading while the window was built; the
+    // window takes it over. Without it the window makes its own once shown.
+    explicit TMainWindowFrm(TChromium *browser = nullptr, QWidget *parent = nullptr);
+    // The main browser made and asked for the home page before any window exists.
+    static TChromium *StartBrowser();
     ~TMainWindowFrm() override;
 
     // Sets the status bar's second panel. Where the text is too wide for it, its part aElidable
@@ -191,6 +195,7 @@ private:
     TWallpaper *m_wallpaper;
     QSet<QString> m_downloadTargets; // paths of downloads not yet ended
     bool m_shown = false;
+    bool m_homeAsked; // the main browser was started with the home page
 };
 
 extern TMainWindowFrm *MainWindowFrm;
