@@ -129,22 +129,23 @@ TCefTerminationStatus statusOf(QWebEnginePage::RenderProcessTerminationStatus st
     }
 }
 
-TCefContextMenuMediaType mediaTypeOf(QWebEngineContextMenuRequest::MediaType type)
+TContextMenuParams::MediaType mediaTypeOf(QWebEngineContextMenuRequest::MediaType type)
 {
+    using Type = TContextMenuParams::MediaType;
     switch (type) {
     case QWebEngineContextMenuRequest::MediaTypeImage:
     case QWebEngineContextMenuRequest::MediaTypeCanvas:
-        return CM_MEDIATYPE_IMAGE;
+        return Type::Image;
     case QWebEngineContextMenuRequest::MediaTypeVideo:
-        return CM_MEDIATYPE_VIDEO;
+        return Type::Video;
     case QWebEngineContextMenuRequest::MediaTypeAudio:
-        return CM_MEDIATYPE_AUDIO;
+        return Type::Audio;
     case QWebEngineContextMenuRequest::MediaTypeFile:
-        return CM_MEDIATYPE_FILE;
+        return Type::File;
     case QWebEngineContextMenuRequest::MediaTypePlugin:
-        return CM_MEDIATYPE_PLUGIN;
+        return Type::Plugin;
     default:
-        return CM_MEDIATYPE_NONE;
+        return Type::None;
     }
 }
 
@@ -329,10 +330,7 @@ void TBrowser::showContextMenu(QContextMenuEvent *event)
     // always gives it; "Show DevTools" opens them at the clicked element already.
     menu->removeAction(view->pageAction(QWebEnginePage::InspectElement));
     // The menu may outlive its browser (a pop-up closed by its page while the menu is open).
-    TMenuModel model(menu, [self = QPointer<TBrowser>(this), params](int commandId) {
-        if (self && !self->m_released)
-            emit self->contextMenuCommand(params, commandId);
-    });
+    TMenuModel model(menu, [self = QPointer<TBrowser>(this)] { return self && !self->m_released; });
     m_contextMenu(m_id, params, model);
     menu->popup(event->globalPos());
 }

@@ -82,7 +82,6 @@ signals:
     void fullScreenModeChanged(bool fullscreen);
     void resourceResponse(const TResourceResponse &response);
     void loadError(int errorCode, const QString &errorText, const QString &failedUrl);
-    void contextMenuCommand(const TContextMenuParams &params, int commandId);
     void renderProcessTerminated(TCefTerminationStatus status, int exitCode);
     void permissionRequest(int requestId, const QUrl &origin, TPermission permission);
     void permissionRequestCanceled(int requestId);

@@ -90,7 +90,6 @@ TBrowser *TBrowserList::add(bool popup)
     forward(browser, &TBrowser::fullScreenModeChanged, &TChromium::OnFullScreenModeChange);
     forward(browser, &TBrowser::resourceResponse, &TChromium::OnResourceResponse);
     forward(browser, &TBrowser::loadError, &TChromium::OnLoadError);
-    forward(browser, &TBrowser::contextMenuCommand, &TChromium::OnContextMenuCommand);
     forward(browser, &TBrowser::renderProcessTerminated, &TChromium::OnRenderProcessTerminated);
     forward(browser, &TBrowser::permissionRequest, &TChromium::OnPermissionRequest);
     connect(browser, &TBrowser::permissionRequestCanceled, m_chromium, &TChromium::OnPermissionRequestCanceled);

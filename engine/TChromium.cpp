@@ -152,7 +152,7 @@ void TChromium::GetFrameNames(std::function<void(bool ok, const QStringList &nam
     TDevToolsHost::frameNames(m_browsers->mainDevTools(), this, std::move(done));
 }
 
-void TChromium::ShowDevTools(const QPoint &inspectAt, TCEFWindowParent *host)
+void TChromium::ShowDevTools(std::optional<QPoint> inspectAt, TCEFWindowParent *host)
 {
     if (TDevToolsHost *devTools = host ? m_browsers->mainDevTools() : nullptr)
         devTools->open(host, inspectAt);

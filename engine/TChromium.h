@@ -32,6 +32,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QImage;
 class QKeyEvent;
@@ -182,8 +183,8 @@ public:
     void GetFrameIdentifiers(std::function<void(bool ok, const QList<qint64> &ids)> done);
     void GetFrameNames(std::function<void(bool ok, const QStringList &names)> done);
     // Opens the developer tools docked in host, inspecting the element at inspectAt (main view
-    // coordinates) unless a coordinate is INT_MIN; nothing if already open or no browser.
-    void ShowDevTools(const QPoint &inspectAt, TCEFWindowParent *host);
+    // coordinates) when given; nothing if already open or no browser.
+    void ShowDevTools(std::optional<QPoint> inspectAt, TCEFWindowParent *host);
     // Detaches the developer tools from host and closes them.
     void CloseDevTools(TCEFWindowParent *host);
 
@@ -218,8 +219,6 @@ public:
         m_contextMenuHandler.set(owner, handler);
     }
 signals:
-    // An item the handler appended was chosen; the engine's own items never come here.
-    void OnContextMenuCommand(int browserId, const TContextMenuParams &params, int commandId);
     void OnTextResultAvailable(const QString &aText);
 
 public:

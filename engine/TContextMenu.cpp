@@ -3,14 +3,19 @@
 #include <QAction>
 #include <QMenu>
 
-void TMenuModel::AddSeparator()
+void TMenuModel::addSeparator()
 {
     m_menu->addSeparator();
 }
 
-void TMenuModel::AddItem(int commandId, const QString &caption)
+void TMenuModel::addItem(const QString &caption, QObject *receiver, std::function<void()> action)
 {
-    QAction *action = m_menu->addAction(caption);
-    action->setData(commandId);
-    QObject::connect(action, &QAction::triggered, m_menu, [chosen = m_chosen, commandId] { chosen(commandId); });
+    QAction *item = m_menu->addAction(caption);
+    QObject::connect(item, &QAction::triggered, receiver,
+                     [receiver, alive = m_browserAlive, action = std::move(action)] {
+                         QMetaObject::invokeMethod(receiver, [alive, action] {
+                             if (alive())
+                                 action();
+                         }, Qt::QueuedConnection);
+                     });
 }

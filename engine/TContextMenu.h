@@ -8,32 +8,25 @@
 #include <functional>
 
 class QMenu;
-
-enum TCefContextMenuMediaType {
-    CM_MEDIATYPE_NONE,
-    CM_MEDIATYPE_IMAGE,
-    CM_MEDIATYPE_VIDEO,
-    CM_MEDIATYPE_AUDIO,
-    CM_MEDIATYPE_FILE,
-    CM_MEDIATYPE_PLUGIN,
-};
+class QObject;
 
 class TContextMenuParams
 {
 public:
+    enum class MediaType { None, Image, Video, Audio, File, Plugin };
+
     // The click point in the browser view's coordinates.
-    int GetXCoord() const { return m_point.x(); }
-    int GetYCoord() const { return m_point.y(); }
-    QString GetLinkUrl() const { return m_linkUrl; }
-    TCefContextMenuMediaType GetMediaType() const { return m_mediaType; }
-    QString GetSelectionText() const { return m_selectionText; }
-    bool IsEditable() const { return m_editable; }
+    QPoint point() const { return m_point; }
+    QString linkUrl() const { return m_linkUrl; }
+    MediaType mediaType() const { return m_mediaType; }
+    QString selectionText() const { return m_selectionText; }
+    bool isEditable() const { return m_editable; }
 
 private:
     friend class TBrowser;
     QPoint m_point;
     QString m_linkUrl;
-    TCefContextMenuMediaType m_mediaType = CM_MEDIATYPE_NONE;
+    MediaType m_mediaType = MediaType::None;
     QString m_selectionText;
     bool m_editable = false;
 };
@@ -42,16 +35,18 @@ private:
 class TMenuModel
 {
 public:
-    // Both append to the end of the menu.
-    void AddSeparator();
-    void AddItem(int commandId, const QString &caption);
+    // Both append to the end of the menu. A chosen item's action runs on receiver once the menu
+    // has closed and the engine's menu event has returned, so it may open a dialog; not at all
+    // when receiver or the menu's browser is gone by then.
+    void addSeparator();
+    void addItem(const QString &caption, QObject *receiver, std::function<void()> action);
 
 private:
     friend class TBrowser;
-    TMenuModel(QMenu *menu, std::function<void(int commandId)> chosen)
-        : m_menu(menu), m_chosen(std::move(chosen))
+    TMenuModel(QMenu *menu, std::function<bool()> browserAlive)
+        : m_menu(menu), m_browserAlive(std::move(browserAlive))
     {
     }
     QMenu *m_menu;
-    std::function<void(int commandId)> m_chosen;
+    std::function<bool()> m_browserAlive;
 };

@@ -8,7 +8,6 @@
 #include <QMetaObject>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-#include <climits>
 #include <utility>
 
 namespace {
@@ -75,7 +74,7 @@ void TDevToolsHost::replacePage(QWebEngineView *view)
     delete page;
 }
 
-void TDevToolsHost::open(TCEFWindowParent *host, const QPoint &inspectAt)
+void TDevToolsHost::open(TCEFWindowParent *host, std::optional<QPoint> inspectAt)
 {
     if (m_view || !host || !m_inspected)
         return;
@@ -83,8 +82,8 @@ void TDevToolsHost::open(TCEFWindowParent *host, const QPoint &inspectAt)
     view->setObjectName(QStringLiteral("DevTools"));
     replacePage(view);
     host->setHostedWindow(view);
-    if (inspectAt.x() != INT_MIN && inspectAt.y() != INT_MIN)
-        m_channel->inspectAt(inspectAt, m_inspected->zoomFactor());
+    if (inspectAt)
+        m_channel->inspectAt(*inspectAt, m_inspected->zoomFactor());
 }
 
 void TDevToolsHost::close(TCEFWindowParent *host)

@@ -13,6 +13,8 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <optional>
+
 class QWebEnginePage;
 class QWebEngineView;
 class TCEFWindowParent;
@@ -33,8 +35,8 @@ public:
     bool isOpen() const { return !m_view.isNull(); }
 
     // Docks the developer tools in host, inspecting the element at inspectAt (the inspected view's
-    // coordinates) unless a coordinate is INT_MIN. Nothing if they are open.
-    void open(TCEFWindowParent *host, const QPoint &inspectAt);
+    // coordinates) when given. Nothing if they are open.
+    void open(TCEFWindowParent *host, std::optional<QPoint> inspectAt);
     // Takes them out of host and closes them. Nothing if they are closed.
     void close(TCEFWindowParent *host);
     // How long a command of the channel may take, for this channel and the next.

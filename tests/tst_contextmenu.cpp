@@ -9,12 +9,12 @@
 #include "engine/TChromium.h"
 #include "engine/testing/TChromiumProbe.h"
 #include "ui/ErrorDisplay.h"
-#include "ui/main/Messages.h"
 #include "ui/main/SiteUrls.h"
 #include "ui/main/TMainWindowFrm.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -29,31 +29,24 @@ namespace {
 
 const QByteArray kPageColour = "#2080c0";
 
-// The window's items as the menu must end: {id, caption}; id 0 is a separator.
-using MenuItems = QList<QPair<int, QString>>;
-MenuItems windowItems(bool devToolsShown)
+// The window's items as the menu must end; an empty caption is a separator.
+QStringList windowItems(bool devToolsShown)
 {
-    return {{0, {}},
-            {26511, "Take snapshot..."},
-            {0, {}},
-            {26510, "Copy displayed text to clipboard"},
-            {26503, "Copy HTML to clipboard"},
-            {26507, "Copy HTML frame identifiers to clipboard"},
-            {26508, "Copy HTML frame names to clipboard"},
-            {0, {}},
-            {26509, "Save preferences as..."},
-            {0, {}},
-            {26504, "Modify HTML document"},
-            {26505, "Print using Javascript"},
-            {26506, "Show last server response"},
-            devToolsShown ? QPair<int, QString>{26502, "Hide DevTools"} : QPair<int, QString>{26501, "Show DevTools"}};
+    return {{},
+            "Take snapshot...",
+            {},
+            "Copy displayed text to clipboard",
+            "Copy HTML to clipboard",
+            "Copy HTML frame identifiers to clipboard",
+            "Copy HTML frame names to clipboard",
+            {},
+            "Save preferences as...",
+            {},
+            "Modify HTML document",
+            "Print using Javascript",
+            "Show last server response",
+            devToolsShown ? "Hide DevTools" : "Show DevTools"};
 }
-
-struct Posted {
-    int type;
-    quint32 wParam;
-    bool commandMessage; // a TCommandMessage: the message id and its wParam, nothing more
-};
 
 } // namespace
 
@@ -67,9 +60,8 @@ private slots:
 
     void windowItemsAfterTheEnginesOwn_data();
     void windowItemsAfterTheEnginesOwn();
-    void commandsPostTheirMessages_data();
-    void commandsPostTheirMessages();
-    void otherIdsDoNothing();
+    void dialogsOpenOnceTheMenuHasClosed_data();
+    void dialogsOpenOnceTheMenuHasClosed();
     void modifyDocumentInTheMenusBrowser_data();
     void modifyDocumentInTheMenusBrowser();
     void printUsingJavascript();
@@ -79,10 +71,8 @@ private slots:
     void frameDataToClipboard_data();
     void frameDataToClipboard();
     void frameDataAfterTheUsersCopyIsDropped();
-    void frameDataWithoutBrowserLeavesClipboard();
     void lastServerResponse_data();
     void lastServerResponse();
-    void noResponseShowsNothing();
     void snapshot_data();
     void snapshot();
     void savePreferences_data();
@@ -90,16 +80,14 @@ private slots:
     void cancelledPreferencesDialogDoesNothing();
 
 private:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void loadPage(const QByteArray &path);
     QWebEngineView *view() const { return m_window.view(); }
     QWebEngineView *openPopup(const QByteArray &path);
-    QMenu *rightClick(QWebEngineView *target, const QPoint &at);
-    // Right-clicks and clicks the command's item; false (and a warning saying which step failed)
-    // when no menu came, the item was not in it, or the menu stayed open.
-    bool choose(QWebEngineView *target, const QPoint &at, int commandId);
+    bool choose(QWebEngineView *target, const QPoint &at, const QString &caption)
+    {
+        return PageDriver::chooseFromMenu(target, at, caption);
+    }
     QPoint centreOf(QWebEngineView *target, const QString &id) { return PageDriver::centreOf(target, id); }
-    bool roundTrip();
     // The next save dialog: name typed in the test's folder, or cancelled when empty.
     void answerSave(const QString &name);
     // Every SaveDialog1 shown: default suffix, filter.
@@ -112,8 +100,6 @@ private:
     QString url(const QByteArray &path) const { return QString::fromLatin1(HomeSiteUrl) + path; }
 
     WindowFixture m_window;
-    QList<Posted> m_posted;
-    bool m_swallow = false;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -154,26 +140,12 @@ void TestContextMenu::initTestCase()
 void TestContextMenu::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_posted.clear();
-    m_swallow = false;
     m_window.setUp();
-    m_window->installEventFilter(this);
 }
 
 void TestContextMenu::cleanup()
 {
     m_window.tearDown();
-}
-
-bool TestContextMenu::eventFilter(QObject *watched, QEvent *event)
-{
-    const int type = int(event->type());
-    if (watched == m_window && type >= MSG_SHOW_DEVTOOLS && type <= MSG_TAKE_SNAPSHOT) {
-        auto *message = dynamic_cast<TCommandMessage *>(event);
-        m_posted.append({type, message ? message->wParam() : 0u, message != nullptr});
-        return m_swallow;
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void TestContextMenu::loadPage(const QByteArray &path)
@@ -190,16 +162,8 @@ void TestContextMenu::loadPage(const QByteArray &path)
 
 QWebEngineView *TestContextMenu::openPopup(const QByteArray &path)
 {
-    view()->page()->runJavaScript(QStringLiteral("window.open('%1', 'popup', 'width=600,height=500');")
-                                      .arg(QString::fromLatin1(path)));
-    if (!Wait::until([&] { return TChromiumProbe::popupViews(*m_window->browser()).size() == 1; }, 20000))
-        return nullptr;
-    QWebEngineView *popup = TChromiumProbe::popupViews(*m_window->browser()).first();
-    // The pop-up starts with an empty document of its own; wait for the page's.
-    const QString loaded = QStringLiteral("location.pathname + ' ' + document.readyState");
-    if (!Wait::until([&] { return PageDriver::evaluate(popup->page(), loaded).toString() == path + " complete"; },
-                         20000)
-        || !Wait::windowExposed(popup))
+    QWebEngineView *popup = m_window.openPopup(QString::fromLatin1(path));
+    if (!popup || !Wait::windowExposed(popup))
         return nullptr;
     // Shown, as in loadPage(): the engine drops input for a page it has not drawn yet.
     if (!Wait::until([&] { return popup->grab().toImage().pixelColor(400, 300) == QColor(QString::fromLatin1(kPageColour)); },
@@ -207,51 +171,6 @@ QWebEngineView *TestContextMenu::openPopup(const QByteArray &path)
         return nullptr;
     popup->activateWindow();
     return popup;
-}
-
-QMenu *TestContextMenu::rightClick(QWebEngineView *target, const QPoint &at)
-{
-    QWidget *input = target->focusProxy();
-    if (!input)
-        return nullptr;
-    QTest::mouseMove(input, at);
-    QTest::mousePress(input, Qt::RightButton, {}, at);
-    QTest::mouseRelease(input, Qt::RightButton, {}, at);
-    QMenu *menu = nullptr;
-    if (!Wait::until([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 10000))
-        return nullptr;
-    return menu;
-}
-
-bool TestContextMenu::choose(QWebEngineView *target, const QPoint &at, int commandId)
-{
-    QMenu *menu = rightClick(target, at);
-    if (!menu) {
-        qWarning("choose: no menu came for the right-click");
-        return false;
-    }
-    QStringList items;
-    for (QAction *action : menu->actions()) {
-        if (action->data().toInt() == commandId) {
-            // Clicked as a user does: the menu closes, then the command runs.
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-            if (Wait::until([] { return QApplication::activePopupWidget() == nullptr; }))
-                return true;
-            qWarning("choose: the menu stayed open after the click on %d", commandId);
-            return false;
-        }
-        items << QStringLiteral("%1 %2").arg(action->data().toInt()).arg(action->text());
-    }
-    qWarning("choose: no item %d in the menu: %s", commandId, qPrintable(items.join(QStringLiteral(", "))));
-    menu->close();
-    return false;
-}
-
-bool TestContextMenu::roundTrip()
-{
-    bool back = false;
-    QMetaObject::invokeMethod(this, [&back] { back = true; }, Qt::QueuedConnection);
-    return Wait::until([&] { return back; });
 }
 
 bool TestContextMenu::makeBlocker()
@@ -311,92 +230,69 @@ void TestContextMenu::windowItemsAfterTheEnginesOwn()
     QList<TContextMenuParams> raised;
     TChromiumProbe::watchContextMenus(*m_window->browser(), this,
                                       [&](int, const TContextMenuParams &params) { raised << params; });
-    QMenu *menu = rightClick(target, at);
+    QMenu *menu = PageDriver::rightClick(target, at);
     QVERIFY(menu);
     QCOMPARE(raised.size(), 1);
     const TContextMenuParams params = raised.first();
-    QCOMPARE(QPoint(params.GetXCoord(), params.GetYCoord()), at);
-    QCOMPARE(params.GetLinkUrl(), element == "link" ? url("/cm/target") : QString());
-    QCOMPARE(params.GetMediaType(), element == "image" ? CM_MEDIATYPE_IMAGE : CM_MEDIATYPE_NONE);
-    QCOMPARE(params.GetSelectionText(), element == "words" ? QStringLiteral("some words to select") : QString());
-    QCOMPARE(params.IsEditable(), element == "field");
+    QCOMPARE(params.point(), at);
+    QCOMPARE(params.linkUrl(), element == "link" ? url("/cm/target") : QString());
+    QCOMPARE(params.mediaType(),
+             element == "image" ? TContextMenuParams::MediaType::Image : TContextMenuParams::MediaType::None);
+    QCOMPARE(params.selectionText(), element == "words" ? QStringLiteral("some words to select") : QString());
+    QCOMPARE(params.isEditable(), element == "field");
 
     const QList<QAction *> actions = menu->actions();
     // "Show DevTools" opens them at the element: the engine's own "Inspect" is not offered beside it.
     QVERIFY(!actions.contains(target->pageAction(QWebEnginePage::InspectElement)));
     QVERIFY(std::none_of(actions.begin(), actions.end(), [](QAction *action) { return action->text() == "Inspect"; }));
-    const MenuItems expected = windowItems(devToolsShown);
+    const QStringList expected = windowItems(devToolsShown);
     QVERIFY(actions.size() > expected.size());
     const int engineItems = int(actions.size() - expected.size());
-    for (int i = 0; i < engineItems; ++i) {
-        const int data = actions[i]->data().toInt();
-        QVERIFY2(data < 26501 || data > 26511, qPrintable(actions[i]->text()));
-    }
+    const QStringList windowCaptions = windowItems(false) + windowItems(true);
+    for (int i = 0; i < engineItems; ++i)
+        QVERIFY2(actions[i]->isSeparator() || !windowCaptions.contains(actions[i]->text()),
+                 qPrintable(actions[i]->text()));
     QVERIFY(std::any_of(actions.begin(), actions.begin() + engineItems,
                         [](QAction *action) { return !action->isSeparator(); }));
     for (int i = 0; i < expected.size(); ++i) {
         QAction *action = actions[engineItems + i];
-        QCOMPARE(action->isSeparator(), expected[i].first == 0);
-        if (expected[i].first != 0) {
-            QCOMPARE(action->data().toInt(), expected[i].first);
-            QCOMPARE(action->text(), expected[i].second);
-        }
+        QCOMPARE(action->isSeparator(), expected[i].isEmpty());
+        if (!expected[i].isEmpty())
+            QCOMPARE(action->text(), expected[i]);
     }
     QTest::keyClick(menu, Qt::Key_Escape);
     TRY_VERIFY(!QApplication::activePopupWidget());
 }
 
-void TestContextMenu::commandsPostTheirMessages_data()
+void TestContextMenu::dialogsOpenOnceTheMenuHasClosed_data()
 {
-    QTest::addColumn<int>("commandId");
-    QTest::addColumn<bool>("devToolsShown");
-    QTest::addColumn<int>("message");
-    QTest::addColumn<quint32>("wParam");
-    // Clicked at (300, 200): the point travels as x in the high 16 bits, y in the low ones.
-    QTest::newRow("Show DevTools") << 26501 << false << int(MSG_SHOW_DEVTOOLS) << quint32(300 << 16 | 200);
-    QTest::newRow("Hide DevTools") << 26502 << true << int(MSG_HIDE_DEVTOOLS) << 0u;
-    QTest::newRow("Copy HTML") << 26503 << false << int(MSG_COPY_HTML) << 0u;
-    QTest::newRow("Show last server response") << 26506 << false << int(MSG_SHOW_RESPONSE) << 0u;
-    QTest::newRow("Copy frame identifiers") << 26507 << false << int(MSG_COPY_FRAME_IDS) << 0u;
-    QTest::newRow("Copy frame names") << 26508 << false << int(MSG_COPY_FRAME_NAMES) << 0u;
-    QTest::newRow("Save preferences") << 26509 << false << int(MSG_SAVE_PREFERENCES) << 0u;
-    QTest::newRow("Copy displayed text") << 26510 << false << int(MSG_COPY_ALL_TEXT) << 0u;
-    QTest::newRow("Take snapshot") << 26511 << false << int(MSG_TAKE_SNAPSHOT) << 0u;
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("dialog"); // the class of the one modal widget it opens
+    QTest::newRow("Take snapshot") << "Take snapshot..." << "QFileDialog";
+    QTest::newRow("Save preferences") << "Save preferences as..." << "QFileDialog";
+    QTest::newRow("Show last server response") << "Show last server response" << "QMessageBox";
 }
 
-void TestContextMenu::commandsPostTheirMessages()
+// A command opens its dialog after the menu has gone, once per choice.
+void TestContextMenu::dialogsOpenOnceTheMenuHasClosed()
 {
-    QFETCH(int, commandId);
-    QFETCH(bool, devToolsShown);
-    QFETCH(int, message);
-    QFETCH(quint32, wParam);
+    QFETCH(QString, caption);
+    QFETCH(QString, dialog);
     loadPage("/cm/menu");
-    if (devToolsShown)
-        m_window->findChild<QWidget *>("DevTools")->show();
-    m_swallow = true; // what the messages do is tested below
-    QVERIFY(choose(view(), QPoint(300, 200), commandId));
-    QVERIFY(roundTrip());
-    QCOMPARE(m_posted.size(), 1);
-    QCOMPARE(m_posted.first().type, message);
-    QCOMPARE(m_posted.first().wParam, wParam);
-    QVERIFY(m_posted.first().commandMessage);
-}
-
-void TestContextMenu::otherIdsDoNothing()
-{
-    loadPage("/cm/menu");
-    m_swallow = true;
-    TChromium *chromium = m_window->browser();
-    int mainId = 1;
-    while (!chromium->IsMainBrowser(mainId))
-        ++mainId;
-    for (int commandId : {0, -1, 26500, 26512, 26599, 220})
-        emit chromium->OnContextMenuCommand(mainId, TContextMenuParams(), commandId);
-    QVERIFY(roundTrip());
-    QVERIFY(m_posted.isEmpty());
-    // A script would have run before this one: the page takes them in order.
-    QCOMPARE(PageDriver::evaluate(view()->page(), "document.querySelectorAll('style').length").toInt(), 1);
-    QCOMPARE(printDialogs(), 0);
+    bool menuOpen = true;
+    m_window.answers().then([&](QWidget *widget) {
+        menuOpen = QApplication::activePopupWidget() != nullptr;
+        qobject_cast<QDialog *>(widget)->reject();
+    });
+    QVERIFY(choose(view(), QPoint(300, 200), caption));
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().seen().size(), 1, 10000);
+    QCOMPARE(m_window.answers().seen().first(), dialog);
+    QVERIFY(!menuOpen);
+    // A second dialog would have come before a script's answer, which comes after it.
+    QCOMPARE(PageDriver::evaluate(view()->page(), "1").toInt(), 1);
+    QVERIFY(Wait::throughQueue());
+    QCOMPARE(m_window.answers().seen().size(), 1);
+    QCOMPARE(m_window.answers().unexpected(), 0);
 }
 
 void TestContextMenu::modifyDocumentInTheMenusBrowser_data()
@@ -416,7 +312,7 @@ void TestContextMenu::modifyDocumentInTheMenusBrowser()
         "Array.from(document.head.querySelectorAll('style')).filter(function (s) { return s.type == 'text/css' && "
         "s.textContent == '@page {size: A4; margin: 0;} @media print {html, body {width: 210mm; height: 297mm;}}'; "
         "}).length");
-    QVERIFY(choose(target, QPoint(300, 200), 26504));
+    QVERIFY(choose(target, QPoint(300, 200), "Modify HTML document"));
     TRY_COMPARE(PageDriver::evaluate(target->page(), a4Styles).toInt(), 1);
     if (inPopup)
         QCOMPARE(PageDriver::evaluate(view()->page(), a4Styles).toInt(), 0);
@@ -438,10 +334,10 @@ void TestContextMenu::printUsingJavascript()
         });
     };
     printTo(refused);
-    QVERIFY(choose(view(), QPoint(300, 200), 26505));
+    QVERIFY(choose(view(), QPoint(300, 200), "Print using Javascript"));
     TRY_COMPARE_WITH_TIMEOUT(printDialogs(), 1, 20000);
     printTo(printed);
-    QVERIFY(choose(view(), QPoint(300, 200), 26505));
+    QVERIFY(choose(view(), QPoint(300, 200), "Print using Javascript"));
     TRY_COMPARE_WITH_TIMEOUT(printDialogs(), 2, 20000);
     // The view writes the file once it has rendered every page.
     QByteArray content;
@@ -458,24 +354,24 @@ void TestContextMenu::printUsingJavascript()
 
 void TestContextMenu::copyToClipboard_data()
 {
-    QTest::addColumn<int>("commandId");
+    QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("expected");
     const QString persian = QString::fromUtf8("\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85 \xd8\xaf\xd9\x86\xdb\x8c\xd8\xa7");
-    QTest::newRow("HTML") << 26503
+    QTest::newRow("HTML") << QStringLiteral("Copy HTML to clipboard")
                           << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><link rel=\"icon\" href=\"data:,\">"
                              "<title>fixture</title><style>body{margin:0;background:#2080c0}.at{position:absolute;"
                              "left:20px;margin:0}</style></head><body><h1>Tolvaren</h1><p>First line</p><p>"
             + persian + "</p></body></html>";
-    QTest::newRow("displayed text") << 26510 << "Tolvaren\n\nFirst line\n\n" + persian;
+    QTest::newRow("displayed text") << QStringLiteral("Copy displayed text to clipboard") << "Tolvaren\n\nFirst line\n\n" + persian;
 }
 
 void TestContextMenu::copyToClipboard()
 {
-    QFETCH(int, commandId);
+    QFETCH(QString, caption);
     QFETCH(QString, expected);
     loadPage("/cm/text");
     QGuiApplication::clipboard()->setText("before");
-    QVERIFY(choose(view(), QPoint(300, 200), commandId));
+    QVERIFY(choose(view(), QPoint(300, 200), caption));
     TRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text() != "before", 10000);
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 }
@@ -491,7 +387,7 @@ void TestContextMenu::closedBrowserLeavesClipboard()
     m_window->browser()->RetrieveText();
     m_window->browser()->RetrieveHTML();
     m_window->browser()->CloseBrowser();
-    QVERIFY(roundTrip());
+    QVERIFY(Wait::throughQueue());
     QCOMPARE(results, 0);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
 }
@@ -499,31 +395,31 @@ void TestContextMenu::closedBrowserLeavesClipboard()
 void TestContextMenu::frameDataToClipboard_data()
 {
     QTest::addColumn<QByteArray>("path");
-    QTest::addColumn<int>("commandId");
+    QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("pattern"); // the whole clipboard text
     const QString id = QStringLiteral("-?[0-9]+\\r\\n");
-    QTest::newRow("identifiers, one frame") << QByteArray("/cm/text") << 26507 << id;
-    QTest::newRow("identifiers, nested frames") << QByteArray("/cm/frames") << 26507 << id.repeated(5);
-    QTest::newRow("names, one frame") << QByteArray("/cm/text") << 26508 << QStringLiteral("\\r\\n");
+    QTest::newRow("identifiers, one frame") << QByteArray("/cm/text") << QStringLiteral("Copy HTML frame identifiers to clipboard") << id;
+    QTest::newRow("identifiers, nested frames") << QByteArray("/cm/frames") << QStringLiteral("Copy HTML frame identifiers to clipboard") << id.repeated(5);
+    QTest::newRow("names, one frame") << QByteArray("/cm/text") << QStringLiteral("Copy HTML frame names to clipboard") << QStringLiteral("\\r\\n");
     QTest::newRow("names, nested frames")
-        << QByteArray("/cm/frames") << 26508 << QStringLiteral("\\r\\nfirst\\r\\ninner\\r\\n\\r\\ninner\\r\\n");
+        << QByteArray("/cm/frames") << QStringLiteral("Copy HTML frame names to clipboard") << QStringLiteral("\\r\\nfirst\\r\\ninner\\r\\n\\r\\ninner\\r\\n");
 }
 
 void TestContextMenu::frameDataToClipboard()
 {
     QFETCH(QByteArray, path);
-    QFETCH(int, commandId);
+    QFETCH(QString, caption);
     QFETCH(QString, pattern);
     loadPage(path);
     if (path == "/cm/frames")
         QVERIFY(TestEnvironment::waitForRequest("/cm/leaf"));
     QGuiApplication::clipboard()->setText("before");
-    QVERIFY(choose(view(), QPoint(600, 400), commandId));
+    QVERIFY(choose(view(), QPoint(600, 400), caption));
     TRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text() != "before", 20000);
     const QString text = QGuiApplication::clipboard()->text();
     QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text).hasMatch(),
              qPrintable(text));
-    if (commandId == 26507) {
+    if (caption == "Copy HTML frame identifiers to clipboard") {
         QStringList ids = text.split("\r\n", Qt::SkipEmptyParts);
         ids.removeDuplicates();
         QCOMPARE(ids.size(), text.count("\r\n")); // one line per frame, each its own
@@ -536,28 +432,14 @@ void TestContextMenu::frameDataAfterTheUsersCopyIsDropped()
     loadPage("/cm/frames");
     QVERIFY(TestEnvironment::waitForRequest("/cm/leaf"));
     QVERIFY(Wait::until([&] { return TChromiumProbe::devToolsChannelUp(*m_window->browser()); }, 30000));
-    QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_COPY_FRAME_IDS));
-    QCoreApplication::sendPostedEvents(m_window); // asked: the answer comes through the channel, later
+    QVERIFY(choose(view(), QPoint(600, 400), "Copy HTML frame identifiers to clipboard"));
+    QVERIFY(Wait::throughQueue()); // asked: the answer comes through the channel, later
     QGuiApplication::clipboard()->setText("the user's own");
     // The answer to a later query comes after the window's.
     bool answered = false;
     m_window->browser()->GetFrameIdentifiers([&](bool ok, const QList<qint64> &ids) { answered = ok && ids.size() == 5; });
     QVERIFY(Wait::until([&] { return answered; }, 20000));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("the user's own"));
-}
-
-void TestContextMenu::frameDataWithoutBrowserLeavesClipboard()
-{
-    EngineApp->setGlobalContextInitialized(false); // no browser: the engine answers ok false
-    m_window->show();
-    QVERIFY(Wait::windowExposed(m_window));
-    QGuiApplication::clipboard()->setText("kept");
-    QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_COPY_FRAME_IDS));
-    QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_COPY_FRAME_NAMES));
-    // The answers come later than the messages, but before a second trip through the queue.
-    QVERIFY(roundTrip());
-    QVERIFY(roundTrip());
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
 }
 
 void TestContextMenu::lastServerResponse_data()
@@ -596,11 +478,11 @@ void TestContextMenu::lastServerResponse()
         QVERIFY(PageDriver::waitForLoaded(view()->page()));
     }
     TRY_VERIFY_WITH_TIMEOUT(responses.contains(last), 20000);
-    QVERIFY(roundTrip());
+    QVERIFY(Wait::throughQueue());
     QCOMPARE(responses.last(), last);
 
     m_window.answers().thenPress();
-    QVERIFY(choose(view(), QPoint(300, 200), 26506));
+    QVERIFY(choose(view(), QPoint(300, 200), "Show last server response"));
     TRY_COMPARE(boxes().size(), 1);
     const SeenBox box = boxes().first();
     QCOMPARE(box.title, QStringLiteral("Information"));
@@ -608,17 +490,6 @@ void TestContextMenu::lastServerResponse()
     QCOMPARE(box.buttons, QStringList{"OK"});
     QCOMPARE(box.text, expected);
     QCOMPARE(box.format, Qt::PlainText); // what sites send is never read as markup
-}
-
-void TestContextMenu::noResponseShowsNothing()
-{
-    EngineApp->setGlobalContextInitialized(false); // nothing loads, so nothing responds
-    m_window->show();
-    QVERIFY(Wait::windowExposed(m_window));
-    QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_SHOW_RESPONSE));
-    QVERIFY(roundTrip());
-    QCOMPARE(m_posted.size(), 1);
-    QVERIFY(boxes().isEmpty());
 }
 
 void TestContextMenu::snapshot_data()
@@ -643,7 +514,7 @@ void TestContextMenu::snapshot()
     answerSave(name);
     if (!error.isEmpty())
         m_window.answers().thenPress();
-    QVERIFY(choose(view(), QPoint(300, 200), 26511));
+    QVERIFY(choose(view(), QPoint(300, 200), "Take snapshot..."));
     // Seen inside the command's handler: once seen here, the handler is done.
     TRY_COMPARE(saveDialogs().size(), 1);
     QCOMPARE(saveDialogs().first(), qMakePair(QStringLiteral("bmp"), QStringLiteral("Bitmap files (*.bmp)")));
@@ -689,7 +560,7 @@ void TestContextMenu::savePreferences()
     QVERIFY(makeBlocker());
     answerSave(name);
     m_window.answers().thenPress();
-    QVERIFY(choose(view(), QPoint(300, 200), 26509));
+    QVERIFY(choose(view(), QPoint(300, 200), "Save preferences as..."));
     TRY_COMPARE_WITH_TIMEOUT(boxes().size(), 1, 20000);
     QCOMPARE(saveDialogs(), (QList<QPair<QString, QString>>{{"txt", "Text files (*.txt)"}}));
     const SeenBox box = boxes().first();
@@ -717,10 +588,10 @@ void TestContextMenu::cancelledPreferencesDialogDoesNothing()
     answerSave(QString());
     answerSave("after.txt");
     m_window.answers().thenPress();
-    QVERIFY(choose(view(), QPoint(300, 200), 26509));
+    QVERIFY(choose(view(), QPoint(300, 200), "Save preferences as..."));
     TRY_COMPARE(saveDialogs().size(), 1);
     // A save after it: its message comes first, as the engine reports saves in order.
-    QVERIFY(choose(view(), QPoint(300, 200), 26509));
+    QVERIFY(choose(view(), QPoint(300, 200), "Save preferences as..."));
     TRY_COMPARE_WITH_TIMEOUT(boxes().size(), 1, 20000);
     QCOMPARE(boxes().first().text, QStringLiteral("The preferences file was generated successfully"));
     QCOMPARE(saveDialogs().size(), 2);

@@ -11,10 +11,10 @@
 #include "engine/TDevToolsChannel.h"
 #include "engine/TDevToolsFrontEnd.h"
 #include "engine/testing/TChromiumProbe.h"
-#include "ui/main/Messages.h"
 #include "ui/main/SiteUrls.h"
 #include "ui/main/TMainWindowFrm.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QImage>
 #include <QKeyEvent>
@@ -47,17 +47,17 @@ protected:
     }
 };
 
-// The command messages the window receives, in order.
-class MessageLog : public QObject
+// The developer tools panel shown (true) and hidden (false), in order.
+class PanelLog : public QObject
 {
 public:
-    QList<QPair<int, quint32>> messages;
+    QList<bool> shown;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Type(MSG_SHOW_DEVTOOLS) || event->type() == QEvent::Type(MSG_HIDE_DEVTOOLS))
-            messages.append({int(event->type()), static_cast<TCommandMessage *>(event)->wParam()});
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            shown.append(event->type() == QEvent::Show);
         return false;
     }
 };
@@ -140,7 +140,9 @@ private:
     QWebEngineView *openPopup(const QString &path);
     // Waits for a response whose URL ends with path; its index in m_responses.
     int waitForResponse(const QString &path);
+    // Opened from the page's context menu, clicked at (x, y).
     void showDevToolsAt(int x, int y);
+    void hideDevTools();
     // Keys the page did not consume, as the engine handed them to the window.
     struct Key {
         QEvent::Type type;
@@ -159,7 +161,7 @@ private:
     QWidget *focusedPage();
 
     WindowFixture m_window;
-    MessageLog m_log;
+    PanelLog m_log;
     QList<Response> m_responses;
 };
 
@@ -203,9 +205,9 @@ void TestDevTools::init()
 {
     m_responses.clear();
     m_keys.clear();
-    m_log.messages.clear();
+    m_log.shown.clear();
     m_window.setUp();
-    m_window->installEventFilter(&m_log);
+    devToolsHost()->installEventFilter(&m_log);
     connect(chromium(), &TChromium::OnResourceResponse, this,
             [this](int id, const TResourceResponse &response) { m_responses.append({id, response}); });
     TChromiumProbe::watchKeyEvents(*chromium(), this,
@@ -233,11 +235,7 @@ void TestDevTools::load(const QString &url)
 
 QWebEngineView *TestDevTools::openPopup(const QString &path)
 {
-    view()->page()->runJavaScript(QStringLiteral("window.open('%1', 'popup', 'width=500,height=400');").arg(path));
-    if (!Wait::until([&] { return TChromiumProbe::popupViews(*chromium()).size() == 1; }, 20000))
-        return nullptr;
-    QWebEngineView *popup = TChromiumProbe::popupViews(*chromium()).first();
-    return PageDriver::waitForLoaded(popup->page()) ? popup : nullptr;
+    return m_window.openPopup(path, QSize(500, 400));
 }
 
 int TestDevTools::waitForResponse(const QString &path)
@@ -254,8 +252,14 @@ int TestDevTools::waitForResponse(const QString &path)
 
 void TestDevTools::showDevToolsAt(int x, int y)
 {
-    QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_SHOW_DEVTOOLS, quint32(x) << 16 | quint32(y)));
+    QVERIFY(PageDriver::chooseFromMenu(view(), QPoint(x, y), QStringLiteral("Show DevTools")));
     QVERIFY(Wait::until([&] { return devToolsHost()->isVisible() && devToolsHost()->hostedWindow(); }, 10000));
+}
+
+void TestDevTools::hideDevTools()
+{
+    QVERIFY(devToolsHost()->isVisible());
+    m_window->findChild<QAction *>("DevTools1")->trigger(); // the tools menu's item
 }
 
 void TestDevTools::frameIdentifierIsTheTokensFirstHalf_data()
@@ -571,15 +575,14 @@ void TestDevTools::f12TogglesOncePerRelease()
         send(QEvent::KeyRelease, Qt::Key_F12, true);
         send(QEvent::KeyPress, Qt::Key_F12, true);
         roundTrip();
-        QVERIFY(m_log.messages.size() == round);
+        QVERIFY(m_log.shown.size() == round);
         QCOMPARE(devToolsHost()->isVisible(), !opening);
         send(QEvent::KeyRelease, Qt::Key_F12, false);
-        QVERIFY(Wait::until([&] { return m_log.messages.size() == round + 1; }, 10000));
-        QCOMPARE(m_log.messages.last(),
-                 qMakePair(int(opening ? MSG_SHOW_DEVTOOLS : MSG_HIDE_DEVTOOLS), quint32(0)));
+        QVERIFY(Wait::until([&] { return m_log.shown.size() == round + 1; }, 10000));
+        QCOMPARE(m_log.shown.last(), opening);
         QVERIFY(Wait::until([&] { return devToolsHost()->isVisible() == opening; }, 10000));
         roundTrip();
-        QCOMPARE(m_log.messages.size(), round + 1);
+        QCOMPARE(m_log.shown.size(), round + 1);
     }
     if (throughEngine) {
         // The page's F12 as the window saw it: the presses, repeats included, and the one real release
@@ -599,7 +602,7 @@ void TestDevTools::f12InsideTheDevToolsIsTheirs()
 {
     QVERIFY(m_window.showAndWaitForHome());
     showDevToolsAt(0, 0);
-    m_log.messages.clear();
+    m_log.shown.clear();
     auto *tools = qobject_cast<QWebEngineView *>(devToolsHost()->hostedWindow());
     QVERIFY(tools);
     QVERIFY(PageDriver::waitForLoaded(tools->page()));
@@ -617,7 +620,7 @@ void TestDevTools::f12InsideTheDevToolsIsTheirs()
     QVERIFY(Wait::until([&] { return hostKeys.keys.contains(qMakePair(int(QEvent::KeyRelease), int(Qt::Key_A))); },
                             10000));
     QCoreApplication::sendPostedEvents(m_window);
-    QVERIFY(m_log.messages.isEmpty());
+    QVERIFY(m_log.shown.isEmpty());
     QVERIFY(m_keys.isEmpty());
     QVERIFY(devToolsHost()->isVisible());
 }
@@ -644,14 +647,14 @@ void TestDevTools::f12ReleaseWithoutPressDoesNothing()
     send(QEvent::KeyRelease);
     QVERIFY(keysBackFrom(page));
     QCoreApplication::sendPostedEvents(m_window);
-    QVERIFY(m_log.messages.isEmpty());
+    QVERIFY(m_log.shown.isEmpty());
     QVERIFY(!devToolsHost()->isVisible());
     // The next press and release act as usual.
     send(QEvent::KeyPress);
     send(QEvent::KeyRelease);
     QVERIFY(Wait::until([&] { return devToolsHost()->isVisible(); }, 10000));
-    QCOMPARE(m_log.messages.size(), 1);
-    QCOMPARE(m_log.messages.first().first, int(MSG_SHOW_DEVTOOLS));
+    QCOMPARE(m_log.shown.size(), 1);
+    QCOMPARE(m_log.shown.first(), true);
 }
 
 void TestDevTools::f12ReleaseActsOncePerPress_data()
@@ -684,18 +687,18 @@ void TestDevTools::f12ReleaseActsOncePerPress()
     send(second, QEvent::KeyRelease, Qt::Key_F12);
     QVERIFY(pageKeysBack());
     QCoreApplication::sendPostedEvents(m_window);
-    QCOMPARE(m_log.messages.size(), 1);
-    QCOMPARE(m_log.messages.first().first, int(MSG_SHOW_DEVTOOLS));
+    QCOMPARE(m_log.shown.size(), 1);
+    QCOMPARE(m_log.shown.first(), true);
     QVERIFY(Wait::until([&] { return devToolsHost()->isVisible(); }, 10000));
 
     page->setFocus();
     send(second, QEvent::KeyPress, Qt::Key_F12);
     send(second, QEvent::KeyRelease, Qt::Key_F12);
-    QVERIFY(Wait::until([&] { return m_log.messages.size() >= 2; }, 10000));
+    QVERIFY(Wait::until([&] { return m_log.shown.size() >= 2; }, 10000));
     QVERIFY(pageKeysBack());
     QCoreApplication::sendPostedEvents(m_window);
-    QCOMPARE(m_log.messages.size(), 2);
-    QCOMPARE(m_log.messages.last().first, int(MSG_HIDE_DEVTOOLS));
+    QCOMPARE(m_log.shown.size(), 2);
+    QCOMPARE(m_log.shown.last(), false);
     QVERIFY(Wait::until([&] { return !devToolsHost()->isVisible(); }, 10000));
 }
 
@@ -763,7 +766,7 @@ void TestDevTools::pausedPageRunsOnOnceClosed()
         return PageDriver::evaluate(frontEnd, "document.documentElement.outerHTML.length").toInt() > 10000;
     }, 30000));
     QVERIFY(PageDriver::click(view(), "go"));
-    QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_HIDE_DEVTOOLS));
+    hideDevTools();
     QVERIFY(Wait::until([&] { return !devToolsHost()->isVisible(); }, 10000));
     QVERIFY(TestEnvironment::waitForRequest("/devtools/after-debugger"));
     QCOMPARE(PageDriver::evaluate(view()->page(), "1 + 1").toInt(), 2);
@@ -812,15 +815,15 @@ void TestDevTools::openingTwiceMakesNoSecondInstance()
     QWidget *first = devToolsHost()->hostedWindow();
     QWebEnginePage *frontEnd = TChromiumProbe::devToolsPage(*chromium());
     QCOMPARE(static_cast<QWebEngineView *>(first)->page(), frontEnd);
-    showDevToolsAt(300, 200);
-    QCoreApplication::sendPostedEvents(m_window);
+    // Asked again while open (no menu offers it then): the same tools stay.
+    chromium()->ShowDevTools(QPoint(300, 200), devToolsHost());
     QCOMPARE(devToolsHost()->hostedWindow(), first);
     QCOMPARE(devToolsHost()->findChildren<QWebEngineView *>().size(), 1);
     QCOMPARE(TChromiumProbe::devToolsPage(*chromium()), frontEnd);
 
     // Closing detaches them and ends that front end; opening again shows a new one on the same page.
     const QPointer<QWebEnginePage> closed = frontEnd;
-    QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_HIDE_DEVTOOLS));
+    hideDevTools();
     QVERIFY(Wait::until([&] { return !devToolsHost()->isVisible(); }, 10000));
     QCOMPARE(devToolsHost()->width(), 0);
     QVERIFY(devToolsHost()->findChildren<QWebEngineView *>().isEmpty());
@@ -881,7 +884,7 @@ void TestDevTools::closedToolsLeaveTheLeanChannelPage()
     waitForChannel();
     QVERIFY(Wait::until([&] { return documentSize(frontEnd) > 10000; }, 20000));
 
-    QCoreApplication::postEvent(m_window, new TCommandMessage(MSG_HIDE_DEVTOOLS));
+    hideDevTools();
     QVERIFY(Wait::until([&] { return TChromiumProbe::devToolsPageIsLean(*chromium()); }, 10000));
     waitForChannel();
     QWebEnginePage *again = TChromiumProbe::devToolsPage(*chromium());

@@ -2,6 +2,9 @@
 
 #include "Wait.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QSharedPointer>
 #include <QTest>
 #include <QWebEnginePage>
@@ -71,6 +74,47 @@ bool hover(QWebEngineView *view, const QString &elementId)
     QTest::mouseMove(view->focusProxy(), at + QPoint(1, 0));
     QTest::mouseMove(view->focusProxy(), at);
     return true;
+}
+
+QMenu *rightClick(QWebEngineView *view, const QPoint &at)
+{
+    QWidget *input = view->focusProxy();
+    if (!input)
+        return nullptr;
+    // The engine drops input for a page it has not drawn yet: clicked again, as a user would.
+    QMenu *menu = nullptr;
+    for (int attempt = 0; attempt < 5 && !menu; ++attempt) {
+        QTest::mouseMove(input, at);
+        QTest::mousePress(input, Qt::RightButton, {}, at);
+        QTest::mouseRelease(input, Qt::RightButton, {}, at);
+        (void)Wait::until([&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }, 2000);
+    }
+    return menu;
+}
+
+bool chooseFromMenu(QWebEngineView *view, const QPoint &at, const QString &caption)
+{
+    QMenu *menu = rightClick(view, at);
+    if (!menu) {
+        qWarning("chooseFromMenu: no menu came for the right-click");
+        return false;
+    }
+    QStringList items;
+    for (QAction *action : menu->actions()) {
+        if (!action->isSeparator() && action->text() == caption) {
+            // Clicked as a user does: the menu closes, then the command runs.
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            if (Wait::until([] { return QApplication::activePopupWidget() == nullptr; }))
+                return true;
+            qWarning("chooseFromMenu: the menu stayed open after the click on \"%s\"", qPrintable(caption));
+            return false;
+        }
+        items << action->text();
+    }
+    qWarning("chooseFromMenu: no item \"%s\" in the menu: %s", qPrintable(caption),
+             qPrintable(items.join(QStringLiteral(", "))));
+    menu->close();
+    return false;
 }
 
 } // namespace PageDriver

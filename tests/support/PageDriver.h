@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+class QMenu;
 class QWebEngineView;
 class QWebEnginePage;
 
@@ -21,5 +22,10 @@ QPoint centreOf(QWebEngineView *view, const QString &elementId);
 bool click(QWebEngineView *view, const QString &elementId);
 // Moves the mouse over the element.
 bool hover(QWebEngineView *view, const QString &elementId);
+// A right-click at the point: the context menu that opened for it (null when none came).
+QMenu *rightClick(QWebEngineView *view, const QPoint &at);
+// Right-clicks and clicks the item with the caption; false (and a warning saying which step
+// failed) when no menu came, the item was not in it, or the menu stayed open.
+bool chooseFromMenu(QWebEngineView *view, const QPoint &at, const QString &caption);
 
 } // namespace PageDriver

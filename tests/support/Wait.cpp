@@ -12,6 +12,14 @@ void elapse(int ms)
     loop.exec();
 }
 
+bool throughQueue(int timeoutMs)
+{
+    QObject context;
+    bool back = false;
+    QMetaObject::invokeMethod(&context, [&back] { back = true; }, Qt::QueuedConnection);
+    return until([&] { return back; }, timeoutMs);
+}
+
 bool windowExposed(QWidget *widget, int timeoutMs)
 {
     return until(

@@ -48,6 +48,8 @@ template <typename Predicate>
 // time stamp to move on), never to let the engine "settle" or to prove that something did not happen.
 void elapse(int ms);
 
+// Until a call queued now has run: everything queued on this thread before it has been delivered.
+[[nodiscard]] bool throughQueue(int timeoutMs = 5000);
 // The widget's window mapped and exposed on the display.
 [[nodiscard]] bool windowExposed(QWidget *widget, int timeoutMs = 5000);
 

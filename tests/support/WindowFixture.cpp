@@ -76,6 +76,26 @@ QWebEngineView *WindowFixture::view() const
     return browser() ? TChromiumProbe::mainView(*browser()) : nullptr;
 }
 
+QWebEngineView *WindowFixture::openPopup(const QString &path, const QSize &size)
+{
+    QWebEngineView *opener = view();
+    if (!opener)
+        return nullptr;
+    opener->page()->runJavaScript(QStringLiteral("window.open('%1', 'popup', 'width=%2,height=%3');")
+                                      .arg(path)
+                                      .arg(size.width())
+                                      .arg(size.height()));
+    if (!Wait::until([&] { return TChromiumProbe::popupViews(*browser()).size() == 1; }, 20000))
+        return nullptr;
+    QWebEngineView *popup = TChromiumProbe::popupViews(*browser()).first();
+    // The pop-up starts with an empty document of its own; wait for the page's.
+    const QString loaded = QStringLiteral("location.pathname + location.search + ' ' + document.readyState");
+    if (!Wait::until([&] { return PageDriver::evaluate(popup->page(), loaded).toString() == path + " complete"; },
+                     20000))
+        return nullptr;
+    return popup;
+}
+
 TStatusBar *WindowFixture::statusBar() const
 {
     return m_window ? m_window->findChild<TStatusBar *>(QStringLiteral("StatusBar1")) : nullptr;

@@ -11,6 +11,7 @@
 #include "ModalAnswers.h"
 
 #include <QPointer>
+#include <QSize>
 #include <memory>
 
 class QWebEngineView;
@@ -61,6 +62,10 @@ public:
     // follows belongs to the test.
     [[nodiscard]] bool settle(int timeoutMs = 20000);
     [[nodiscard]] bool showAndSettle() { return showAndWaitForHome() && settle(); }
+
+    // The main page opens path in a pop-up window of the size: its view once the pop-up's page
+    // has loaded (null otherwise).
+    QWebEngineView *openPopup(const QString &path, const QSize &size = QSize(600, 500));
 
     // Any main window shown until its browser shows the loaded home site (a benchmark's own).
     [[nodiscard]] static bool showHome(TMainWindowFrm *window, int timeoutMs = 20000);

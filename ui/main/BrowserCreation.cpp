@@ -60,10 +60,10 @@ void TMainWindowFrm::Chromium1AfterCreated(int browserId)
 {
     // A pop-up's creation must not send the main browser home again.
     if (Chromium1->IsMainBrowser(browserId))
-        postMessage(MSG_BROWSER_CREATED);
+        QMetaObject::invokeMethod(this, &TMainWindowFrm::browserCreated, Qt::QueuedConnection);
 }
 
-void TMainWindowFrm::BrowserCreatedMsg()
+void TMainWindowFrm::browserCreated()
 {
     CEFWindowParent1->UpdateSize();
     NavControlPnl->setEnabled(true);

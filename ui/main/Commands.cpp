@@ -1,5 +1,5 @@
-// What the context menu's commands do once their messages are taken from the queue, on the UI
-// thread: the clipboard copies, the last server response, the preferences file and the snapshot.
+// What the context menu's commands do once the menu has closed: the clipboard copies, the last
+// server response, the preferences file and the snapshot.
 #include "ui/main/TMainWindowFrm.h"
 
 #include "engine/TChromium.h"
@@ -48,7 +48,7 @@ void TMainWindowFrm::Chromium1ResourceResponse(int, const TResourceResponse &res
         FResponse = tr("URL : %1\r\nStatus : %2\r\nMimeType : %3").arg(response.url, status, response.mimeType);
 }
 
-void TMainWindowFrm::ShowResponseMsg()
+void TMainWindowFrm::showLastResponse()
 {
     if (FResponse.isEmpty())
         return;
@@ -57,7 +57,7 @@ void TMainWindowFrm::ShowResponseMsg()
     box.exec();
 }
 
-void TMainWindowFrm::CopyFrameIdsMsg()
+void TMainWindowFrm::copyFrameIds()
 {
     Chromium1->GetFrameIdentifiers([wanted = copyStillWanted()](bool ok, const QList<qint64> &ids) {
         if (!wanted() || !ok || ids.isEmpty())
@@ -69,7 +69,7 @@ void TMainWindowFrm::CopyFrameIdsMsg()
     });
 }
 
-void TMainWindowFrm::CopyFrameNamesMsg()
+void TMainWindowFrm::copyFrameNames()
 {
     Chromium1->GetFrameNames([wanted = copyStillWanted()](bool ok, const QStringList &names) {
         if (!wanted() || !ok)
@@ -81,7 +81,7 @@ void TMainWindowFrm::CopyFrameNamesMsg()
     });
 }
 
-void TMainWindowFrm::SavePreferencesMsg()
+void TMainWindowFrm::savePreferences()
 {
     SaveDialog1->setDefaultExt(QStringLiteral("txt"));
     SaveDialog1->setFilter(tr("Text files (*.txt)|*.TXT"));
@@ -95,7 +95,7 @@ void TMainWindowFrm::Chromium1PrefsAvailable(bool aResultOK)
                                         : tr("There was a problem generating the preferences file."));
 }
 
-void TMainWindowFrm::TakeSnapshotMsg()
+void TMainWindowFrm::takeSnapshot()
 {
     SaveDialog1->setDefaultExt(QStringLiteral("bmp"));
     SaveDialog1->setFilter(tr("Bitmap files (*.bmp)|*.BMP"));

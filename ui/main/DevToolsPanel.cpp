@@ -6,52 +6,33 @@
 #include "engine/TChromium.h"
 #include "ui/TKeyRouter.h"
 
-#include <climits>
-
 void TMainWindowFrm::connectDevTools()
 {
     KeyRouter1->bind(Qt::Key_F12, TKeyRouter::Reach::ControlsAndPagesOnRelease, [this] {
-        F12Released();
+        // Once the key's own event is over: the page's key event may still be on the stack.
+        QMetaObject::invokeMethod(this, &TMainWindowFrm::toggleDevTools, Qt::QueuedConnection);
         return true;
     });
 }
 
-void TMainWindowFrm::ShowDevToolsAt(const QPoint &point)
+void TMainWindowFrm::showDevTools(std::optional<QPoint> inspectAt)
 {
     DevTools->setVisible(true);
     DevTools->resize(frameGeometry().width() / 4, DevTools->height());
-    Chromium1->ShowDevTools(point, DevTools);
+    Chromium1->ShowDevTools(inspectAt, DevTools);
 }
 
-void TMainWindowFrm::ShowDevToolsPanel()
-{
-    ShowDevToolsAt(QPoint(INT_MIN, INT_MIN));
-}
-
-void TMainWindowFrm::HideDevToolsPanel()
+void TMainWindowFrm::hideDevTools()
 {
     Chromium1->CloseDevTools(DevTools);
     DevTools->setVisible(false);
     DevTools->resize(0, DevTools->height());
 }
 
-void TMainWindowFrm::ShowDevToolsMsg(const TCommandMessage &msg)
-{
-    ShowDevToolsAt(QPoint(int(msg.wParam() >> 16), int(msg.wParam() & 0xFFFF)));
-}
-
-void TMainWindowFrm::DevTools1Click()
+void TMainWindowFrm::toggleDevTools()
 {
     if (DevTools->isVisible())
-        HideDevToolsPanel();
+        hideDevTools();
     else
-        ShowDevToolsPanel();
-}
-
-void TMainWindowFrm::F12Released()
-{
-    if (DevTools->isVisible())
-        postMessage(MSG_HIDE_DEVTOOLS);
-    else
-        postMessage(MSG_SHOW_DEVTOOLS, 0);
+        showDevTools();
 }

@@ -72,24 +72,6 @@ void TMainWindowFrm::ShowStatusText(const QString &aText, const QString &aElidab
     StatusBar1->setPanelText(1, aText, aElidable);
 }
 
-void TMainWindowFrm::postMessage(TCommandMessageId id, quint32 wParam)
-{
-    QCoreApplication::postEvent(this, new TCommandMessage(id, wParam));
-}
-
-void TMainWindowFrm::customEvent(QEvent *event)
-{
-    if (CommandMessage(event))
-        return;
-    switch (int(event->type())) {
-    case MSG_BROWSER_CREATED:
-        BrowserCreatedMsg();
-        break;
-    default:
-        QWidget::customEvent(event);
-    }
-}
-
 bool TMainWindowFrm::event(QEvent *event)
 {
     // Qt re-creates the native window once the browser's composited view appears in it; the new

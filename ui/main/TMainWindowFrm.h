@@ -2,28 +2,26 @@
 // The main window: the branded right-to-left window with its greeting panel, page shortcuts and the
 // browser. Its component tree is uMainWindow.ui; this class holds the non-visual components and the
 // handlers. The handlers are grouped by source file:
-//   TMainWindowFrm.cpp   construction, the key router and the page's keys into it, command-message
-//                        dispatch, ShowStatusText
+//   TMainWindowFrm.cpp   construction, the key router and the page's keys into it, ShowStatusText
 //   Layout.cpp           FormResize, FormPaint, ResizeBitmap (centring and wallpaper), and the
 //                        status bar's room
 //   BrowserCreation.cpp  FormShow, Timer1Timer, browser created, window move notices
 //   Shortcuts.cpp        the page shortcuts, navigation controls, loading state and status texts
 //   Downloads.cpp        downloads into the Documents folder (DownloadTarget decides the path)
 //   FullScreen.cpp       full screen asked for by a page, and Escape out of it
-//   ContextMenu.cpp      the table of the window's commands in the page context menu (item, caption,
-//                        when shown, message, what it does) and the dispatch of their messages
+//   ContextMenu.cpp      the table of the window's commands in the page context menu (caption, when
+//                        shown, what it does)
 //   Commands.cpp         what those commands do: copies, FResponse, the preferences file, snapshot
 //   DevToolsPanel.cpp    the developer tools docked on the right, and the F12 key
 //   ToolsMenu.cpp        the tools menu under ConfigBtn and F10, PDF, host names
 //   Preferences.cpp      the preferences dialog behind the tools menu, proxy credentials refused
 //   Faults.cpp           a page whose renderer ended, and the permissions pages ask for
 //   LoadErrors.cpp       failed loads told in the status bar (LoadErrorText.cpp words them)
-// Beside them: Messages.h (the command messages), Wallpaper.h and WallpaperCheck.h (the wallpaper
+// Beside them: Wallpaper.h and WallpaperCheck.h (the wallpaper
 // file), DownloadTarget.h (a download's path), PortText.h (the proxy port's text).
 // Everything here runs on the UI thread; engine events reach it as signals of Chromium1, keys through
-// KeyRouter1, and what must wait for the message queue is posted as a TCommandMessage.
+// KeyRouter1; what must not run inside an engine event (a dialog, say) is queued on the window.
 
-#include "ui/main/Messages.h"
 #include "engine/TContextMenu.h"
 #include "engine/TDownloadItem.h"
 #include "ui/main/Wallpaper.h"
@@ -35,7 +33,7 @@
 #include <QUrl>
 
 #include <functional>
-#include <vector>
+#include <optional>
 #include <QWidget>
 
 class QTimer;
@@ -49,7 +47,6 @@ class QMessageBox;
 enum TCefTerminationStatus : int;
 enum class TPermission;
 struct TResourceResponse;
-struct TMenuCommand;
 
 class TMainWindowFrm : public QWidget, private Ui::TMainWindowFrm
 {
@@ -83,10 +80,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void customEvent(QEvent *event) override;
 
 private:
-    void postMessage(TCommandMessageId id, quint32 wParam = 0);
     TKeyRouter *KeyRouter1 = nullptr; // the program's keys; each file binds its own
 
     // Layout.cpp
@@ -97,7 +92,7 @@ private:
     void FormShow();
     void Timer1Timer();
     void Chromium1AfterCreated(int browserId);
-    void BrowserCreatedMsg();
+    void browserCreated();
 
     // Shortcuts.cpp
     void connectShortcuts();
@@ -123,21 +118,19 @@ private:
     void Chromium1FullScreenModeChange(int browserId, bool fullscreen);
     void setFramed(bool framed);
 
-    // ContextMenu.cpp, Commands.cpp: the page context menu and its command messages
-    static const std::vector<TMenuCommand> &menuCommands();
+    // ContextMenu.cpp, Commands.cpp: the page context menu and what its commands do
     void connectContextMenu();
     void Chromium1BeforeContextMenu(int browserId, const TContextMenuParams &params, TMenuModel &model);
-    void Chromium1ContextMenuCommand(int browserId, const TContextMenuParams &params, int commandId);
+    void runScript(int browserId, const char *script);
     void connectCommands();
-    bool CommandMessage(QEvent *event); // false when the message is no command's
     void Chromium1TextResultAvailable(const QString &aText);
     void Chromium1ResourceResponse(int browserId, const TResourceResponse &response);
     void Chromium1PrefsAvailable(bool aResultOK);
-    void ShowResponseMsg();
-    void CopyFrameIdsMsg();
-    void CopyFrameNamesMsg();
-    void SavePreferencesMsg();
-    void TakeSnapshotMsg();
+    void showLastResponse();
+    void copyFrameIds();
+    void copyFrameNames();
+    void savePreferences();
+    void takeSnapshot();
     TSaveDialog *SaveDialog1 = nullptr; // shared with the tools menu: each use sets extension and filter first
     QString FResponse;                  // the last main-frame response; UI thread only
     // Whether a copy's answer still stands when it comes: no newer copy was asked for, and nothing
@@ -148,12 +141,11 @@ private:
 
     // DevToolsPanel.cpp
     void connectDevTools();
-    void ShowDevToolsAt(const QPoint &point);
-    void ShowDevToolsPanel();
-    void HideDevToolsPanel();
-    void ShowDevToolsMsg(const TCommandMessage &msg);
-    void DevTools1Click();
-    void F12Released();
+    // The context menu's command, F12 and the tools menu: inspecting the element at inspectAt
+    // (the page's coordinates) when given.
+    void showDevTools(std::optional<QPoint> inspectAt = std::nullopt);
+    void hideDevTools();
+    void toggleDevTools();
     // ToolsMenu.cpp, Preferences.cpp: the tools menu and the preferences dialog behind it
     void connectToolsMenu();
     void ConfigBtnClick();

@@ -29,7 +29,7 @@ void TMainWindowFrm::connectToolsMenu()
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     connect(addItem(PopupMenu1, "DevTools1", tr("DevTools")), &QAction::triggered, this,
-            &TMainWindowFrm::DevTools1Click);
+            &TMainWindowFrm::toggleDevTools);
     PopupMenu1->addSeparator();
     connect(addItem(PopupMenu1, "Openfile1", tr("Open file...")), &QAction::triggered, this,
             &TMainWindowFrm::Openfile1Click);
