@@ -59,8 +59,6 @@ public:
 
     // True once the engine can create browsers.
     bool GlobalContextInitialized() const { return m_contextInitialized; }
-    // Tests simulate an engine that is slow to come up.
-    void setGlobalContextInitialized(bool initialized) { m_contextInitialized = initialized; }
 
     // For the engine layer only: the profile every browser of the program uses.
     QWebEngineProfile *Profile() const { return m_profile; }

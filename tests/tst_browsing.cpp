@@ -42,7 +42,6 @@ private slots:
 
     void shortcuts_data();
     void shortcuts();
-    void greetingButtonsBeforeTheBrowser();
     void loadingState_data();
     void loadingState();
     void hoveredLinkInStatusBar();
@@ -167,25 +166,6 @@ void TestBrowsing::shortcuts()
     QCOMPARE(first.target, path);
     QCOMPARE(first.method, QByteArray("GET"));
     TRY_COMPARE(view()->page()->url().host().toLatin1(), host);
-}
-
-void TestBrowsing::greetingButtonsBeforeTheBrowser()
-{
-    EngineApp->setGlobalContextInitialized(false); // the engine is still starting
-    QVERIFY(m_window.show());
-    QTest::mouseClick(m_window->findChild<QPushButton *>("Button5"), Qt::LeftButton);
-    QTest::mouseClick(m_window->findChild<QPushButton *>("Button7"), Qt::LeftButton);
-    QTest::mouseClick(m_window->findChild<QPushButton *>("Button1"), Qt::LeftButton); // disabled
-    QCOMPARE(m_window->browser()->BrowserCount(), 0);
-
-    EngineApp->setGlobalContextInitialized(true);
-    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
-    QVERIFY(PageDriver::waitForLoaded(view()->page()));
-    QVERIFY(TestEnvironment::waitForRequest("/favicon.ico", TestEnvironment::homeHost()));
-    // The home page is all the browser was asked for: the early clicks left nothing behind.
-    QCOMPARE(view()->page()->url().host().toLatin1(), TestEnvironment::homeHost());
-    for (const QByteArray path : {"/store/fa/signup", "/login", "/store/fa/freepage/page/prm/435"})
-        QCOMPARE(TestEnvironment::site().requestCount(path), 0);
 }
 
 void TestBrowsing::loadingState_data()

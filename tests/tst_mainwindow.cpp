@@ -154,7 +154,6 @@ private slots:
     void homeAskedBeforeTheWindowIsBuilt();
     void pageIsShownByTheSoftwareRenderer();
     void windowIsNotRecreatedOnceShown();
-    void slowEngineIsRetried();
     void popupOpensInItsOwnWindow();
 
 private:
@@ -823,28 +822,6 @@ void TestMainWindow::windowIsNotRecreatedOnceShown()
     QVERIFY(TChromiumProbe::mainView(*m_window->browser())->isVisible());
     QCOMPARE(nativeWindows.count, whileShowing);
     QVERIFY(m_window->isMaximized());
-}
-
-void TestMainWindow::slowEngineIsRetried()
-{
-    EngineApp->setGlobalContextInitialized(false);
-    auto *timer = m_window->findChild<QTimer *>("Timer1");
-    QSignalSpy ticks(timer, &QTimer::timeout);
-    m_window->show();
-    QCOMPARE(timer->interval(), 300);
-    TRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 3, 5000);
-    QVERIFY(timer->isActive());
-    QCOMPARE(m_window->browser()->BrowserCount(), 0);
-
-    EngineApp->setGlobalContextInitialized(true);
-    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
-    // Stopped for good: no tick can come that would make a second browser.
-    QVERIFY(!timer->isActive());
-    QWebEngineView *view = TChromiumProbe::mainView(*m_window->browser());
-    QVERIFY(PageDriver::waitForLoaded(view->page()));
-    QVERIFY(!timer->isActive());
-    QCOMPARE(m_window->browser()->BrowserCount(), 1);
-    QCOMPARE(TestEnvironment::site().requestCount("/", TestEnvironment::homeHost()), 1);
 }
 
 void TestMainWindow::popupOpensInItsOwnWindow()

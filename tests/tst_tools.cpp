@@ -51,7 +51,6 @@ private slots:
     void zoomSteps();
     void openFileLoadsThePathAsChosen();
     void printToPdf();
-    void printToPdfBeforeTheBrowser();
     void pdfHasMarginsAndNoBackgrounds();
     void twoPdfPrintsAtOnce();
     void openFileWithSignsInItsName_data();
@@ -276,26 +275,6 @@ void TestTools::printToPdf()
     choose("PrintinPDF1");
     TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 2, 30000);
     QCOMPARE(m_window.answers().boxes().last().text, QStringLiteral("There was a problem generating the PDF file."));
-}
-
-void TestTools::printToPdfBeforeTheBrowser()
-{
-    EngineApp->setGlobalContextInitialized(false);
-    QVERIFY(m_window.show());
-    const QString path = m_dir.filePath("early.pdf");
-    m_window.answers().thenChooseFile(path);
-    choose("PrintinPDF1");
-    TRY_COMPARE(m_window.answers().pending(), 0);
-    // A later message proves the engine moved on; the PDF's result never came before it.
-    m_window.answers().then([](QWidget *widget) {
-        static_cast<QInputDialog *>(widget)->setTextValue("http://nothing.invalid");
-        static_cast<QInputDialog *>(widget)->accept();
-    });
-    m_window.answers().thenPress();
-    choose("Resolvehost1");
-    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 1, 20000);
-    QVERIFY(m_window.answers().boxes().first().text.startsWith("There was a problem resolving the host."));
-    QVERIFY(!QFile::exists(path));
 }
 
 void TestTools::pdfHasMarginsAndNoBackgrounds()

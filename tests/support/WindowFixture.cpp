@@ -51,8 +51,6 @@ void WindowFixture::tearDown()
     if (loading() && !Wait::until([&] { return !loading(); }, 3000) && view())
         view()->page()->triggerAction(QWebEnginePage::Stop);
     deleteWindow();
-    if (EngineApp)
-        EngineApp->setGlobalContextInitialized(true);
 }
 
 void WindowFixture::makeWindow(TChromium *startedBrowser)

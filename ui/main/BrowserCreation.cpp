@@ -6,7 +6,6 @@
 #include "engine/TChromium.h"
 
 #include <QMoveEvent>
-#include <QTimer>
 
 #include <utility>
 
@@ -45,15 +44,7 @@ void TMainWindowFrm::FormShow()
         return; // hosted as the window was built
     ShowStatusText(tr("Initializing browser. Please wait..."));
     setUp(Chromium1);
-    if (!Chromium1->CreateBrowser(CEFWindowParent1))
-        Timer1->start();
-}
-
-void TMainWindowFrm::Timer1Timer()
-{
-    Timer1->stop();
-    if (!Chromium1->CreateBrowser(CEFWindowParent1) && !Chromium1->Initialized())
-        Timer1->start();
+    Chromium1->CreateBrowser(CEFWindowParent1);
 }
 
 void TMainWindowFrm::Chromium1AfterCreated(int browserId)

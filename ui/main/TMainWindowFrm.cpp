@@ -11,13 +11,12 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 
 TMainWindowFrm *MainWindowFrm = nullptr;
 
 TMainWindowFrm::TMainWindowFrm(TChromium *browser, QWidget *parent)
-    : QWidget(parent), Chromium1(browser ? browser : new TChromium), Timer1(new QTimer(this)),
+    : QWidget(parent), Chromium1(browser ? browser : new TChromium),
       m_wallpaper(new TWallpaper(QStringLiteral("wallpaper.bmp"), {TWallpaper::installedFolder()}, this)),
       m_homeAsked(Chromium1->BrowserCount() > 0)
 {
@@ -37,9 +36,6 @@ TMainWindowFrm::TMainWindowFrm(TChromium *browser, QWidget *parent)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         m_wallpaper->prefetch(screen->availableGeometry().size());
 
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(300);
-    connect(Timer1, &QTimer::timeout, this, &TMainWindowFrm::Timer1Timer);
     connect(Chromium1, &TChromium::OnAfterCreated, this, &TMainWindowFrm::Chromium1AfterCreated);
     // The program's keys: from the application's delivery and, after the page, from the page.
     KeyRouter1 = new TKeyRouter(this);

@@ -5,7 +5,7 @@
 //   TMainWindowFrm.cpp   construction, the key router and the page's keys into it, ShowStatusText
 //   Layout.cpp           FormResize, FormPaint, ResizeBitmap (centring and wallpaper), and the
 //                        status bar's room
-//   BrowserCreation.cpp  FormShow, Timer1Timer, browser created, window move notices
+//   BrowserCreation.cpp  FormShow, browser created, window move notices
 //   Shortcuts.cpp        the page shortcuts, navigation controls, loading state and status texts
 //   Downloads.cpp        downloads into the Documents folder (DownloadTarget decides the path)
 //   FullScreen.cpp       full screen asked for by a page, and Escape out of it
@@ -36,7 +36,6 @@
 #include <optional>
 #include <QWidget>
 
-class QTimer;
 class TKeyRouter;
 class TChromium;
 class QMenu;
@@ -90,7 +89,6 @@ private:
 
     // BrowserCreation.cpp
     void FormShow();
-    void Timer1Timer();
     void Chromium1AfterCreated(int browserId);
     void browserCreated();
 
@@ -183,7 +181,6 @@ private:
     QString m_loadErrorText; // the failure the status bar tells of, until the next load starts
 
     TChromium *Chromium1;
-    QTimer *Timer1;
     TWallpaper *m_wallpaper;
     QSet<QString> m_downloadTargets; // paths of downloads not yet ended
     bool m_shown = false;
