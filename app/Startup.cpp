@@ -7,7 +7,6 @@
 #include "engine/TCefApplication.h"
 #include "engine/UiLanguage.h"
 #include "ui/main/TMainWindowFrm.h"
-#include "ui/preferences/TPreferencesFrm.h"
 #include "ui/TStyleManager.h"
 
 #include <QGuiApplication>
@@ -80,7 +79,6 @@ int run(int argc, char **argv)
         applyLook();
 
         MainWindowFrm = new TMainWindowFrm;
-        PreferencesFrm = new TPreferencesFrm;
         // A quit before the event loop runs is forgotten (exec starts afresh): a window closed as it
         // is first shown, its quit delivered with the posted events below, ends the program all the same.
         bool closed = false;
@@ -102,8 +100,6 @@ int run(int argc, char **argv)
         if (!closed)
             QCoreApplication::exec();
 
-        delete PreferencesFrm;
-        PreferencesFrm = nullptr;
         delete MainWindowFrm; // closes the browsers before the engine goes
         MainWindowFrm = nullptr;
         return 0;

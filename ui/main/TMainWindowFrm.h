@@ -35,6 +35,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <vector>
 #include <QWidget>
 
@@ -43,6 +44,7 @@ class TKeyRouter;
 class TChromium;
 class QMenu;
 class TOpenDialog;
+class TPreferencesFrm;
 class TSaveDialog;
 class TPageGonePanel;
 class QMessageBox;
@@ -163,6 +165,7 @@ private:
     void Chromium1ProxyCredentialsRefused(const QString &proxyHost);
     QMenu *PopupMenu1 = nullptr;
     TOpenDialog *OpenDialog1 = nullptr;
+    std::unique_ptr<TPreferencesFrm> PreferencesDialog1;
 
     // Faults.cpp
     void connectFaults();
