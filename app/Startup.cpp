@@ -7,7 +7,6 @@
 #include "engine/TCefApplication.h"
 #include "engine/UiLanguage.h"
 #include "ui/main/TMainWindowFrm.h"
-#include "ui/preferences/TPreferencesFrm.h"
 #include "ui/TStyleManager.h"
 
 #include <QGuiApplication>
@@ -81,7 +80,6 @@ int run(int argc, char **argv)
 
         // The home page is asked for first: it comes while the windows are built.
         MainWindowFrm = new TMainWindowFrm(TMainWindowFrm::StartBrowser());
-        PreferencesFrm = new TPreferencesFrm;
         // A quit before the event loop runs is forgotten (exec starts afresh): a window closed as it
         // is first shown, its quit delivered with the posted events below, ends the program all the same.
         bool closed = false;
@@ -103,8 +101,6 @@ int run(int argc, char **argv)
         if (!closed)
             QCoreApplication::exec();
 
-        delete PreferencesFrm;
-        PreferencesFrm = nullptr;
         delete MainWindowFrm; // closes the browsers before the engine goes
         MainWindowFrm = nullptr;
         return 0;

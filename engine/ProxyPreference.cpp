@@ -6,16 +6,16 @@ namespace ProxyPreference {
 
 namespace {
 
-TPrefValue mode(const QString &name)
+TPrefValue mode(ProxyType type)
 {
     TPrefValue proxy = TPrefValue::dictionary();
-    proxy.insert(QStringLiteral("mode"), name);
+    proxy.insert(QStringLiteral("mode"), QString::fromLatin1(ProxyKinds::of(type).mode));
     return proxy;
 }
 
 TPrefValue fixedServers(const QString &server, const QString &bypassList = QString())
 {
-    TPrefValue proxy = mode(QStringLiteral("fixed_servers"));
+    TPrefValue proxy = mode(ProxyType::FixedServers);
     proxy.insert(QStringLiteral("server"), server);
     if (!bypassList.isEmpty())
         proxy.insert(QStringLiteral("bypass_list"), bypassList);
@@ -35,39 +35,30 @@ TPrefValue fromEngine(const QStringList &engineSwitches, const QNetworkProxy &ap
                       bool usesSystemConfiguration)
 {
     const ProxySwitches::TEngineProxy switched = ProxySwitches::read(engineSwitches);
-    switch (switched.mode) {
-    case ProxySwitches::TEngineProxy::Direct:
-        return mode(QStringLiteral("direct"));
-    case ProxySwitches::TEngineProxy::PacScript: {
-        TPrefValue proxy = mode(QStringLiteral("pac_script"));
-        proxy.insert(QStringLiteral("pac_url"), switched.value);
-        return proxy;
-    }
-    case ProxySwitches::TEngineProxy::AutoDetect:
-        return mode(QStringLiteral("auto_detect"));
-    case ProxySwitches::TEngineProxy::FixedServers:
-        return fixedServers(switched.value, switched.bypassList);
-    case ProxySwitches::TEngineProxy::None:
-        break;
+    if (switched.type) {
+        switch (*switched.type) {
+        case ProxyType::PacScript: {
+            TPrefValue proxy = mode(ProxyType::PacScript);
+            proxy.insert(QStringLiteral("pac_url"), switched.value);
+            return proxy;
+        }
+        case ProxyType::FixedServers:
+            return fixedServers(switched.value, switched.bypassList);
+        case ProxyType::Direct:
+        case ProxyType::AutoDetect:
+        case ProxyType::System:
+            return mode(*switched.type);
+        }
     }
 
     // Without switches Qt WebEngine follows the application proxy.
-    switch (applicationProxy.type()) {
-    case QNetworkProxy::HttpProxy:
-        return fixedServers(hostAndPort(applicationProxy));
-    case QNetworkProxy::Socks5Proxy:
-        return fixedServers(QStringLiteral("socks5://") + hostAndPort(applicationProxy));
-    case QNetworkProxy::HttpCachingProxy:
-        // Used for plain http only.
+    if (applicationProxy.type() == QNetworkProxy::HttpCachingProxy) // used for plain http only
         return fixedServers(QStringLiteral("http=") + hostAndPort(applicationProxy));
-    case QNetworkProxy::DefaultProxy:
-        if (usesSystemConfiguration)
-            return mode(QStringLiteral("system"));
-        break;
-    default:
-        break;
-    }
-    return mode(QStringLiteral("direct"));
+    if (const TProxySchemeKind *scheme = ProxyKinds::takenAtRunTime(applicationProxy.type()))
+        return fixedServers(ProxyKinds::serverText(scheme->scheme, hostAndPort(applicationProxy)));
+    if (applicationProxy.type() == QNetworkProxy::DefaultProxy && usesSystemConfiguration)
+        return mode(ProxyType::System);
+    return mode(ProxyType::Direct);
 }
 
 } // namespace ProxyPreference

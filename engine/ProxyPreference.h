@@ -1,8 +1,7 @@
 #pragma once
-// The engine's "proxy" preference, in Chromium's shape: a dictionary with "mode" ("direct",
-// "auto_detect", "system", "fixed_servers" with "server" and "bypass_list", "pac_script" with
-// "pac_url"), as the engine decides it: proxy switches it started with come first, then Qt's
-// application proxy.
+// The engine's "proxy" preference, in Chromium's shape: a dictionary with "mode" (the proxy type's
+// name in ProxyKinds; fixed servers with "server" and "bypass_list", a PAC script with "pac_url"),
+// as the engine decides it: proxy switches it started with come first, then Qt's application proxy.
 
 #include "engine/TPrefValue.h"
 

@@ -11,11 +11,12 @@ namespace ProxySwitches {
 
 namespace {
 
-const QString ProxyServer = QStringLiteral("--proxy-server");
 const QString BypassList = QStringLiteral("--proxy-bypass-list");
-const QString PacUrl = QStringLiteral("--proxy-pac-url");
-const QString AutoDetect = QStringLiteral("--proxy-auto-detect");
-const QString NoProxy = QStringLiteral("--no-proxy-server");
+
+QString switchOf(ProxyType type)
+{
+    return QLatin1String(ProxyKinds::of(type).switchName);
+}
 
 bool isAddress(const QString &text)
 {
@@ -107,9 +108,9 @@ QString byPassListProblem(const QString &list)
 
 QString problem(const TProxySettings &settings)
 {
-    QString found = serverProblem(settings.server, settings.type == ptFixedServers);
+    QString found = serverProblem(settings.server, ProxyKinds::needs(settings.type, ProxyField::Server));
     if (found.isEmpty())
-        found = scriptUrlProblem(settings.scriptUrl, settings.type == ptPacScript);
+        found = scriptUrlProblem(settings.scriptUrl, ProxyKinds::needs(settings.type, ProxyField::ScriptUrl));
     if (found.isEmpty())
         found = byPassListProblem(settings.byPassList);
     return found;
@@ -117,10 +118,11 @@ QString problem(const TProxySettings &settings)
 
 bool isProxySwitch(const QString &sw)
 {
-    for (const QString &name : {ProxyServer, BypassList, PacUrl, AutoDetect, NoProxy})
-        if (sw == name || sw.startsWith(name + QLatin1Char('=')))
+    const auto named = [&sw](const QString &name) { return sw == name || sw.startsWith(name + QLatin1Char('=')); };
+    for (const TProxyTypeKind &kind : ProxyKinds::types())
+        if (kind.switchName && named(QLatin1String(kind.switchName)))
             return true;
-    return false;
+    return named(BypassList);
 }
 
 QStringList forSettings(const TProxySettings &settings)
@@ -129,44 +131,41 @@ QStringList forSettings(const TProxySettings &settings)
     if (!problem(settings).isEmpty())
         return {};
     switch (settings.type) {
-    case ptAutodetect:
-        return {AutoDetect};
-    case ptSystem:
+    case ProxyType::AutoDetect:
+        return {switchOf(settings.type)};
+    case ProxyType::System:
         return {}; // decided while the engine runs
-    case ptFixedServers: {
-        const QString prefix = settings.scheme == psSOCKS4 ? QStringLiteral("socks4://")
-            : settings.scheme == psSOCKS5                  ? QStringLiteral("socks5://")
-                                                            : QString();
-        QStringList switches = {ProxyServer + QLatin1Char('=') + prefix + hostForSwitch(settings.server)
-                                + QLatin1Char(':') + QString::number(settings.port)};
+    case ProxyType::FixedServers: {
+        const QString hostAndPort = hostForSwitch(settings.server) + QLatin1Char(':') + QString::number(settings.port);
+        QStringList switches = {switchOf(settings.type) + QLatin1Char('=')
+                                + ProxyKinds::serverText(settings.scheme, hostAndPort)};
         const QStringList bypass = byPassEntries(settings.byPassList);
-        if (!bypass.isEmpty())
+        if (settings.uses(ProxyField::ByPassList) && !bypass.isEmpty())
             switches << BypassList + QLatin1Char('=') + bypass.join(QLatin1Char(';'));
         return switches;
     }
-    case ptPacScript:
-        return {PacUrl + QLatin1Char('=') + normalizedScriptUrl(settings.scriptUrl)};
-    default:
-        // Direct: no switch, so the program can still change the proxy while it runs.
+    case ProxyType::PacScript:
+        return {switchOf(settings.type) + QLatin1Char('=') + normalizedScriptUrl(settings.scriptUrl)};
+    case ProxyType::Direct:
+        // No switch, so the program can still change the proxy while it runs.
         return {};
     }
+    return {};
 }
 
 TEngineProxy read(const QStringList &switches)
 {
     // The engine's own precedence among its proxy switches; a switch counts with or without a value.
     TEngineProxy proxy;
-    if (!EngineSwitches::value(switches, NoProxy).isNull()) {
-        proxy.mode = TEngineProxy::Direct;
-    } else if (const QString pac = EngineSwitches::value(switches, PacUrl); !pac.isNull()) {
-        proxy.mode = TEngineProxy::PacScript;
-        proxy.value = pac;
-    } else if (!EngineSwitches::value(switches, AutoDetect).isNull()) {
-        proxy.mode = TEngineProxy::AutoDetect;
-    } else if (const QString server = EngineSwitches::value(switches, ProxyServer); !server.isNull()) {
-        proxy.mode = TEngineProxy::FixedServers;
-        proxy.value = server;
-        proxy.bypassList = EngineSwitches::value(switches, BypassList);
+    for (ProxyType type : {ProxyType::Direct, ProxyType::PacScript, ProxyType::AutoDetect, ProxyType::FixedServers}) {
+        const QString value = EngineSwitches::value(switches, switchOf(type));
+        if (value.isNull())
+            continue;
+        proxy.type = type;
+        proxy.value = value;
+        if (type == ProxyType::FixedServers)
+            proxy.bypassList = EngineSwitches::value(switches, BypassList);
+        break;
     }
     return proxy;
 }
@@ -175,26 +174,28 @@ TProxySettings fromSwitches(const QStringList &switches)
 {
     const TEngineProxy proxy = read(switches);
     TProxySettings settings;
-    switch (proxy.mode) {
-    case TEngineProxy::PacScript:
-        settings.type = ptPacScript;
+    if (!proxy.type)
+        return settings;
+    settings.type = *proxy.type;
+    switch (*proxy.type) {
+    case ProxyType::PacScript:
         settings.scriptUrl = proxy.value;
         break;
-    case TEngineProxy::AutoDetect:
-        settings.type = ptAutodetect;
-        break;
-    case TEngineProxy::FixedServers: {
-        settings.type = ptFixedServers;
-        const QUrl url(proxy.value.contains(QStringLiteral("://")) ? proxy.value : QStringLiteral("http://") + proxy.value);
-        settings.scheme = url.scheme() == QLatin1String("socks4") ? psSOCKS4
-            : url.scheme() == QLatin1String("socks5")             ? psSOCKS5
-                                                                  : psHTTP;
+    case ProxyType::FixedServers: {
+        const QUrl url(proxy.value.contains(QStringLiteral("://"))
+                           ? proxy.value
+                           : QLatin1String(ProxyKinds::ImpliedUrlScheme) + QStringLiteral("://") + proxy.value);
+        // A scheme the program does not offer keeps the default.
+        if (const TProxySchemeKind *scheme = ProxyKinds::named(url.scheme()))
+            settings.scheme = scheme->scheme;
         settings.server = url.host();
         settings.port = url.port(80);
         settings.byPassList = proxy.bypassList;
         break;
     }
-    default:
+    case ProxyType::Direct:
+    case ProxyType::AutoDetect:
+    case ProxyType::System:
         break;
     }
     return settings;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace ProxySwitches {
 
 // Why a field cannot be used (naming it), or empty when it can. A server is a host name or an
@@ -29,8 +31,7 @@ bool isProxySwitch(const QString &sw);
 // precedence, its value as written (a PAC address, or servers such as "socks4://host:1080" or
 // "http=a:80;https=b:443"), and the bypass list that goes with servers.
 struct TEngineProxy {
-    enum Mode { None, Direct, PacScript, AutoDetect, FixedServers };
-    Mode mode = None; // None: no proxy switch
+    std::optional<ProxyType> type; // none: no proxy switch
     QString value;
     QString bypassList;
 };

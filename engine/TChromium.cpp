@@ -123,12 +123,10 @@ void TChromium::setBeforeDownloadHandler(QObject *owner, BeforeDownloadHandler::
 
 // Proxy and custom header, kept by TProxyHandler.
 
-TProxySettings &TChromium::proxy() { return m_proxy->recorded(); }
-const TProxySettings &TChromium::proxy() const { return m_proxy->recorded(); }
-QString TChromium::CustomHeaderName() const { return m_proxy->headerName(); }
-QString TChromium::CustomHeaderValue() const { return m_proxy->headerValue(); }
-void TChromium::setCustomHeaderName(const QString &name) { m_proxy->setHeader(name, m_proxy->headerValue()); }
-void TChromium::setCustomHeaderValue(const QString &value) { m_proxy->setHeader(m_proxy->headerName(), value); }
+TProxySettings TChromium::proxySettings() const { return m_proxy->recorded(); }
+void TChromium::setProxySettings(const TProxySettings &settings) { m_proxy->record(settings); }
+TCustomHeader TChromium::customHeader() const { return m_proxy->header(); }
+void TChromium::setCustomHeader(const TCustomHeader &header) { m_proxy->setHeader(header); }
 void TChromium::RevertProxyToInForce() { m_proxy->revertToInForce(); }
 TRestartState TChromium::RestartState() const { return m_proxy->restartState(); }
 

@@ -125,28 +125,12 @@ public:
     // engine's negative error number, and the addresses).
     void ResolveHost(const QString &url);
 
-    // Proxy and custom header (kept by TProxyHandler). The setters record; UpdatePreferences applies.
-    int ProxyType() const { return proxy().type; }
-    TCefProxyScheme ProxyScheme() const { return proxy().scheme; }
-    QString ProxyServer() const { return proxy().server; }
-    int ProxyPort() const { return proxy().port; }
-    QString ProxyUsername() const { return proxy().username; }
-    QString ProxyPassword() const { return proxy().password; }
-    QString ProxyScriptURL() const { return proxy().scriptUrl; }
-    QString ProxyByPassList() const { return proxy().byPassList; }
-    void setProxyType(int type) { proxy().type = type; }
-    void setProxyScheme(TCefProxyScheme scheme) { proxy().scheme = scheme; }
-    void setProxyServer(const QString &server) { proxy().server = server; }
-    void setProxyPort(int port) { proxy().port = port; }
-    void setProxyUsername(const QString &username) { proxy().username = username; }
-    void setProxyPassword(const QString &password) { proxy().password = password; }
-    void setProxyScriptURL(const QString &url) { proxy().scriptUrl = url; }
-    void setProxyByPassList(const QString &list) { proxy().byPassList = list; }
-    // Sent with every request from the next one on, while both are set (and valid).
-    QString CustomHeaderName() const;
-    QString CustomHeaderValue() const;
-    void setCustomHeaderName(const QString &name);
-    void setCustomHeaderValue(const QString &value);
+    // Proxy and custom header (kept by TProxyHandler). The proxy settings are recorded, and applied
+    // by UpdatePreferences; the header is sent from the next request on.
+    TProxySettings proxySettings() const;
+    void setProxySettings(const TProxySettings &settings);
+    TCustomHeader customHeader() const;
+    void setCustomHeader(const TCustomHeader &header);
     // Why a header cannot be sent (naming the part at fault), or empty when it can.
     static QString CustomHeaderProblem(const QString &name, const QString &value);
     // Invalid: a recorded field cannot be used (ProxySwitches::problem names it); nothing applied.
@@ -276,8 +260,6 @@ private:
 
     TBrowser *initializedMain() const;
     bool createMain(TCEFWindowParent *parent);
-    TProxySettings &proxy();
-    const TProxySettings &proxy() const;
 
     // Answered through a reference; every browser asks them.
     ContextMenuHandler m_contextMenuHandler;

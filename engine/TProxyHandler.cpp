@@ -41,17 +41,17 @@ void TProxyHandler::setUp()
     if (m_interceptor || !EngineApp || !EngineApp->Profile())
         return;
     const TCarriedOver carried = EngineApp->CarriedOver();
-    if (m_headerName.isEmpty() && m_headerValue.isEmpty())
-        setHeader(carried.headerName, carried.headerValue);
+    if (m_header.name.isEmpty() && m_header.value.isEmpty())
+        setHeader({carried.headerName, carried.headerValue});
     m_interceptor = new THeaderInterceptor(this);
-    m_interceptor->setHeader(m_headerName, m_headerValue);
+    m_interceptor->setHeader(m_header.name, m_header.value);
     EngineApp->Profile()->setUrlRequestInterceptor(m_interceptor);
     // What the engine was started with is what is in force.
     const QStringList switches = EngineSwitches::inForce();
     m_fromSwitches = std::any_of(switches.begin(), switches.end(), ProxySwitches::isProxySwitch);
     m_inForce = ProxySwitches::fromSwitches(switches);
     if (!m_fromSwitches && carried.systemProxy)
-        m_inForce.type = ptSystem;
+        m_inForce.type = ProxyType::System;
     m_proxy = m_inForce;
 }
 
@@ -65,7 +65,7 @@ void TProxyHandler::answer(const QUrl &requestUrl, QAuthenticator *authenticator
 {
     // An answer left untouched is taken for empty credentials, and the engine asks again at once:
     // a question the program does not answer is cancelled.
-    if (m_inForce.type != ptFixedServers || m_inForce.username.isEmpty()) {
+    if (!m_inForce.uses(ProxyField::Credentials) || m_inForce.username.isEmpty()) {
         *authenticator = QAuthenticator();
         return;
     }
@@ -119,12 +119,11 @@ void TProxyHandler::forgetCredentials()
         m_interceptor->setBlocked(false);
 }
 
-void TProxyHandler::setHeader(const QString &name, const QString &value)
+void TProxyHandler::setHeader(const TCustomHeader &header)
 {
-    m_headerName = name;
-    m_headerValue = value;
+    m_header = header;
     if (m_interceptor)
-        m_interceptor->setHeader(name, value);
+        m_interceptor->setHeader(header.name, header.value);
 }
 
 TProxyHandler::Update TProxyHandler::apply()
@@ -146,16 +145,17 @@ TProxyHandler::Update TProxyHandler::apply()
         return Update::NeedsRestart;
 
     switch (m_proxy.type) {
-    case ptSystem:
+    case ProxyType::System:
         QNetworkProxyFactory::setUseSystemConfiguration(true);
         break;
-    case ptFixedServers:
+    case ProxyType::FixedServers:
         QNetworkProxyFactory::setUseSystemConfiguration(false);
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(
-            m_proxy.scheme == psSOCKS5 ? QNetworkProxy::Socks5Proxy : QNetworkProxy::HttpProxy, m_proxy.server,
-            quint16(m_proxy.port)));
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(ProxyKinds::of(m_proxy.scheme).runTime, m_proxy.server, quint16(m_proxy.port)));
         break;
-    default:
+    case ProxyType::Direct:
+    case ProxyType::AutoDetect:
+    case ProxyType::PacScript:
         QNetworkProxyFactory::setUseSystemConfiguration(false);
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         break;
@@ -170,9 +170,9 @@ TRestartState TProxyHandler::restartState() const
 {
     TRestartState state;
     state.proxySwitches = switches();
-    state.carried.systemProxy = m_proxy.type == ptSystem;
-    state.carried.headerName = m_headerName;
-    state.carried.headerValue = m_headerValue;
+    state.carried.systemProxy = m_proxy.type == ProxyType::System;
+    state.carried.headerName = m_header.name;
+    state.carried.headerValue = m_header.value;
     return state;
 }
 

@@ -24,9 +24,9 @@ class TProxyHandler : public QObject
 public:
     explicit TProxyHandler(QObject *parent = nullptr);
 
-    // What the setters recorded; applied by apply().
-    TProxySettings &recorded() { return m_proxy; }
+    // The settings recorded; applied by apply().
     const TProxySettings &recorded() const { return m_proxy; }
+    void record(const TProxySettings &settings) { m_proxy = settings; }
 
     // Once the engine runs: takes over the proxy the engine started with and what a restart
     // carried over, and puts the header on every request of the profile.
@@ -35,9 +35,8 @@ public:
     // and credentials), and cancels every site's: the program asks no site for a password.
     void connectPage(QWebEnginePage *page);
 
-    QString headerName() const { return m_headerName; }
-    QString headerValue() const { return m_headerValue; }
-    void setHeader(const QString &name, const QString &value);
+    TCustomHeader header() const { return m_header; }
+    void setHeader(const TCustomHeader &header);
 
     using Update = TChromium::TProxyUpdate;
     // Puts the recorded proxy in force where the running engine can take it.
@@ -67,7 +66,7 @@ private:
     void nudgeOnce();
     void settled();
 
-    TProxySettings m_proxy;           // as recorded by the setters
+    TProxySettings m_proxy;           // as recorded
     TProxySettings m_inForce;         // as the engine uses it
     bool m_fromSwitches = false;      // the engine started with proxy switches, which outrank the rest
     QHash<QByteArray, QSet<QUrl>> m_credentialsSent; // proxy and credentials, hashed -> the requests they went with
@@ -79,6 +78,5 @@ private:
     int m_nudgesLeft = 0;
     QString m_heldLoad;
     THeaderInterceptor *m_interceptor = nullptr;
-    QString m_headerName;
-    QString m_headerValue;
+    TCustomHeader m_header;
 };

@@ -6,15 +6,19 @@ bool TProxySettings::operator==(const TProxySettings &o) const
         && password == o.password && scriptUrl == o.scriptUrl && byPassList == o.byPassList;
 }
 
+bool TProxySettings::uses(ProxyField field) const
+{
+    const ProxyFields fields = ProxyKinds::of(type).fields;
+    if (!fields.testFlag(field))
+        return false;
+    return field == ProxyField::Scheme || !fields.testFlag(ProxyField::Scheme)
+        || ProxyKinds::of(scheme).fields.testFlag(field);
+}
+
 bool TProxySettings::appliesAtRunTime() const
 {
-    switch (type) {
-    case ptDirect:
-    case ptSystem:
-        return true;
-    case ptFixedServers:
-        return scheme != psSOCKS4 && byPassList.isEmpty();
-    default:
+    if (ProxyKinds::of(type).atStartOnly || (uses(ProxyField::Scheme) && ProxyKinds::of(scheme).atStartOnly()))
         return false;
-    }
+    // The running engine is given no bypass list.
+    return !uses(ProxyField::ByPassList) || byPassList.isEmpty();
 }

@@ -1,14 +1,14 @@
 #pragma once
-// The proxy settings of the browser component, as the preferences dialog records them. Any thread.
+// The proxy settings and the custom header of the browser component, as the preferences dialog
+// records them. Any thread.
+
+#include "engine/ProxyKinds.h"
 
 #include <QString>
 
-enum TCefProxyType { ptDirect, ptAutodetect, ptSystem, ptFixedServers, ptPacScript };
-enum TCefProxyScheme { psHTTP, psSOCKS4, psSOCKS5 };
-
 struct TProxySettings {
-    int type = ptDirect;
-    TCefProxyScheme scheme = psHTTP;
+    ProxyType type = ProxyType::Direct;
+    ProxyScheme scheme = ProxyScheme::Http;
     QString server;
     int port = 80;
     QString username;
@@ -17,7 +17,15 @@ struct TProxySettings {
     QString byPassList;
 
     bool operator==(const TProxySettings &other) const;
+    // True when the type uses the field, and for a fixed server its scheme too.
+    bool uses(ProxyField field) const;
     // True when the engine can take these settings while it runs (direct, system, HTTP or SOCKS5
     // servers without a bypass list).
     bool appliesAtRunTime() const;
+};
+
+// Sent with every request while both parts are set (and valid).
+struct TCustomHeader {
+    QString name;
+    QString value;
 };

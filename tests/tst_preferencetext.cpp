@@ -4,7 +4,6 @@
 #include "engine/TPrefValue.h"
 #include "engine/ProxySwitches.h"
 
-#include <QHash>
 #include <QNetworkProxy>
 #include <QTest>
 
@@ -214,11 +213,10 @@ void TestPreferenceText::proxy()
     QCOMPARE(PreferencesText::format(ProxyPreference::fromEngine(switches, applicationProxy, system), QLocale::c()),
              expected);
     // What the preferences dialog shows in force reads the switches alike.
-    if (ProxySwitches::read(switches).mode == ProxySwitches::TEngineProxy::None)
+    if (!ProxySwitches::read(switches).type)
         return;
-    static const QHash<int, QString> modes{{ptDirect, "direct"}, {ptAutodetect, "auto_detect"},
-                                            {ptFixedServers, "fixed_servers"}, {ptPacScript, "pac_script"}};
-    QCOMPARE("mode : " + modes.value(ProxySwitches::fromSwitches(switches).type), expected.section("\r\n", 0, 0));
+    QCOMPARE("mode : " + QLatin1String(ProxyKinds::of(ProxySwitches::fromSwitches(switches).type).mode),
+             expected.section("\r\n", 0, 0));
 }
 
 QTEST_APPLESS_MAIN(TestPreferenceText)

@@ -7,8 +7,8 @@
 #include "engine/TRestart.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/main/TMainWindowFrm.h"
-#include "ui/preferences/TPreferencesFrm.h"
 #include "AppProcess.h"
+#include "PreferencesDialog.h"
 #include "ProxyServers.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
@@ -68,7 +68,7 @@ private slots:
 private:
     // Fills the dialog with fill(), adds the custom header, confirms it and answers the restart
     // question with Yes; messages: the message boxes expected after it, each pressed.
-    void chooseAndRestart(std::function<void(TPreferencesFrm *)> fill, int messages = 0);
+    void chooseAndRestart(std::function<void(PreferencesDialog &)> fill, int messages = 0);
     // The program the restart started, ended by its PID.
     void endRestarted();
     // Shows the window and waits for its home page, through the SOCKS proxy.
@@ -79,8 +79,6 @@ private:
 
 void TestRestart::init()
 {
-    if (!PreferencesFrm)
-        PreferencesFrm = new TPreferencesFrm;
     m_window.setUp();
     // The real program, with Qt's own option and a proxy switch of the user's that a restart
     // replaces.
@@ -123,15 +121,17 @@ void TestRestart::showWindow()
     TRY_VERIFY_WITH_TIMEOUT(g_startProxy->connectionsTo(80) > atStart, 20000);
 }
 
-void TestRestart::chooseAndRestart(std::function<void(TPreferencesFrm *)> fill, int messages)
+void TestRestart::chooseAndRestart(std::function<void(PreferencesDialog &)> fill, int messages)
 {
     m_window.answers().then([fill](QWidget *widget) {
-        auto *dialog = qobject_cast<TPreferencesFrm *>(widget);
-        QVERIFY(dialog);
-        fill(dialog);
-        dialog->HeaderNameEdt->setText(HeaderName);
-        dialog->HeaderValueEdt->setText(HeaderValue);
-        dialog->Button1->click();
+        PreferencesDialog dialog(widget);
+        if (dialog.widget()) {
+            fill(dialog);
+            dialog.type("HeaderNameEdt", HeaderName);
+            dialog.type("HeaderValueEdt", HeaderValue);
+        }
+        dialog.confirm();
+        QVERIFY2(dialog.problems().isEmpty(), qPrintable(dialog.problems().join(QLatin1Char('\n'))));
     });
     m_window.answers().thenPress("Yes");
     for (int i = 0; i < messages; ++i)
@@ -152,11 +152,16 @@ void TestRestart::startsThroughTheSwitchesProxy()
         QSKIP("the site cannot listen on port 80 here: the page went to the SOCKS proxy, which could not reach it");
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
     // The dialog shows it.
-    TChromium *chromium = m_window->browser();
-    QCOMPARE(chromium->ProxyType(), 3);
-    QCOMPARE(chromium->ProxyScheme(), psSOCKS4);
-    QCOMPARE(chromium->ProxyServer(), QStringLiteral("127.0.0.1"));
-    QCOMPARE(chromium->ProxyPort(), int(g_startProxy->port()));
+    QStringList shown;
+    m_window.answers().then([&shown](QWidget *widget) {
+        PreferencesDialog d(widget);
+        shown << d.chosen("ProxyTypeCbx") << d.chosen("ProxySchemeCb") << d.text("ProxyServerEdt")
+              << d.text("ProxyPortEdt");
+        d.cancel();
+    });
+    QMetaObject::invokeMethod(m_window->findChild<QAction *>("Preferences1"), "trigger", Qt::QueuedConnection);
+    TRY_COMPARE(m_window.answers().pending(), 0);
+    QCOMPARE(shown, (QStringList{"Fixed servers", "SOCKS4", "127.0.0.1", QString::number(g_startProxy->port())}));
 }
 
 void TestRestart::commandForTheNewProgram_data()
@@ -185,19 +190,21 @@ void TestRestart::commandForTheNewProgram()
 void TestRestart::restartKeepsTheChoice_data()
 {
     QTest::addColumn<QString>("kind"); // pac, autodetect, bypass, socks4, system, direct
+    QTest::addColumn<QString>("type"); // as the dialog lists it
     QTest::addColumn<QStringList>("proxySwitches"); // the new engine's
-    QTest::newRow("PAC script") << "pac" << QStringList{"--proxy-pac-url=http://<host>/proxy.pac"};
-    QTest::newRow("auto-detect") << "autodetect" << QStringList{"--proxy-auto-detect"};
-    QTest::newRow("bypass list") << "bypass"
+    QTest::newRow("PAC script") << "pac" << "PAC script" << QStringList{"--proxy-pac-url=http://<host>/proxy.pac"};
+    QTest::newRow("auto-detect") << "autodetect" << "Autodetect" << QStringList{"--proxy-auto-detect"};
+    QTest::newRow("bypass list") << "bypass" << "Fixed servers"
                                  << QStringList{"--proxy-server=127.0.0.1:<port>", "--proxy-bypass-list=*.nothing.example"};
-    QTest::newRow("SOCKS4") << "socks4" << QStringList{"--proxy-server=socks4://127.0.0.1:<port>"};
-    QTest::newRow("system") << "system" << QStringList();
-    QTest::newRow("direct") << "direct" << QStringList();
+    QTest::newRow("SOCKS4") << "socks4" << "Fixed servers" << QStringList{"--proxy-server=socks4://127.0.0.1:<port>"};
+    QTest::newRow("system") << "system" << "System" << QStringList();
+    QTest::newRow("direct") << "direct" << "Direct" << QStringList();
 }
 
 void TestRestart::restartKeepsTheChoice()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, type);
     QFETCH(QStringList, proxySwitches);
     TinyProxy http(TestEnvironment::site().port());
     SocksProxy socks;
@@ -221,19 +228,15 @@ void TestRestart::restartKeepsTheChoice()
     const int socksBefore = g_startProxy->connectionsTo(80);
     TestEnvironment::site().clearRequests();
 
-    chooseAndRestart([&](TPreferencesFrm *d) {
-        d->ProxyTypeCbx->setCurrentIndex(kind == "pac"          ? 4
-                                         : kind == "autodetect" ? 1
-                                         : kind == "system"     ? 2
-                                         : kind == "direct"     ? 0
-                                                                : 3);
-        d->ProxySchemeCb->setCurrentIndex(kind == "socks4" ? 1 : 0);
-        d->ProxyServerEdt->setText("127.0.0.1");
-        d->ProxyPortEdt->setText(QString::number(port));
-        d->ProxyUsernameEdt->setText("traveller");
-        d->ProxyPasswordEdt->setText("s3cret");
-        d->ProxyScriptURLEdt->setText("http://" + TestEnvironment::homeHost() + "/proxy.pac");
-        d->ProxyByPassListEdt->setText(kind == "bypass" ? "*.nothing.example" : "");
+    chooseAndRestart([&](PreferencesDialog &d) {
+        d.choose("ProxyTypeCbx", type);
+        d.choose("ProxySchemeCb", kind == "socks4" ? "SOCKS4" : "HTTP");
+        d.type("ProxyServerEdt", "127.0.0.1");
+        d.type("ProxyPortEdt", QString::number(port));
+        d.type("ProxyUsernameEdt", "traveller");
+        d.type("ProxyPasswordEdt", "s3cret");
+        d.type("ProxyScriptURLEdt", "http://" + TestEnvironment::homeHost() + "/proxy.pac");
+        d.type("ProxyByPassListEdt", kind == "bypass" ? "*.nothing.example" : "");
     });
     // This program ends once the new one runs.
     TRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 30000);
@@ -308,9 +311,9 @@ void TestRestart::newProgramThatCannotStart()
     QFETCH(QString, why);
     showWindow();
     EngineApp->setRestartCommand(program, arguments);
-    chooseAndRestart([](TPreferencesFrm *d) {
-        d->ProxyTypeCbx->setCurrentIndex(4);
-        d->ProxyScriptURLEdt->setText("http://wpad.example/proxy.pac");
+    chooseAndRestart([](PreferencesDialog &d) {
+        d.choose("ProxyTypeCbx", "PAC script");
+        d.type("ProxyScriptURLEdt", "http://wpad.example/proxy.pac");
     }, 1);
     TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 2, 30000);
     const SeenBox box = m_window.answers().boxes().last();
@@ -321,8 +324,8 @@ void TestRestart::newProgramThatCannotStart()
     QCOMPARE(box.buttons, QStringList{"OK"});
     // The old program goes on, with the proxy it had, and its header.
     QVERIFY(m_window->isVisible());
-    QCOMPARE(m_window->browser()->ProxyType(), 3);
-    QCOMPARE(m_window->browser()->ProxyScheme(), psSOCKS4);
+    QCOMPARE(m_window->browser()->proxySettings().type, ProxyType::FixedServers);
+    QCOMPARE(m_window->browser()->proxySettings().scheme, ProxyScheme::Socks4);
     QVERIFY(QDir(QDir::tempPath()).entryList({"tolvaren-restart-*"}, QDir::Files | QDir::Hidden).isEmpty());
     const int before = g_startProxy->connectionsTo(80);
     TestEnvironment::site().clearRequests();

@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+Q_DECLARE_METATYPE(ProxyType)
+Q_DECLARE_METATYPE(ProxyScheme)
+
 class TestTables : public QObject
 {
     Q_OBJECT
@@ -23,6 +26,8 @@ private slots:
     void statusTexts();
     void proxySwitches_data();
     void proxySwitches();
+    void everySchemeComesBack_data();
+    void everySchemeComesBack();
     void typedTextNeverBecomesASwitch_data();
     void typedTextNeverBecomesASwitch();
     void serverForms_data();
@@ -146,36 +151,38 @@ void TestTables::statusTexts()
 
 void TestTables::proxySwitches_data()
 {
-    QTest::addColumn<int>("type");
-    QTest::addColumn<int>("scheme");
+    QTest::addColumn<ProxyType>("type");
+    QTest::addColumn<ProxyScheme>("scheme");
     QTest::addColumn<QString>("bypass");
     QTest::addColumn<QStringList>("switches");
     QTest::addColumn<bool>("atRunTime");
-    QTest::newRow("direct") << int(ptDirect) << int(psHTTP) << "" << QStringList() << true;
-    QTest::newRow("system") << int(ptSystem) << int(psHTTP) << "" << QStringList() << true;
-    QTest::newRow("auto-detect") << int(ptAutodetect) << int(psHTTP) << "" << QStringList{"--proxy-auto-detect"} << false;
-    QTest::newRow("http") << int(ptFixedServers) << int(psHTTP) << "" << QStringList{"--proxy-server=proxy.lan:1080"} << true;
-    QTest::newRow("socks5") << int(ptFixedServers) << int(psSOCKS5) << ""
+    QTest::newRow("direct") << ProxyType::Direct << ProxyScheme::Http << "" << QStringList() << true;
+    QTest::newRow("system") << ProxyType::System << ProxyScheme::Http << "" << QStringList() << true;
+    QTest::newRow("auto-detect") << ProxyType::AutoDetect << ProxyScheme::Http << ""
+                                 << QStringList{"--proxy-auto-detect"} << false;
+    QTest::newRow("http") << ProxyType::FixedServers << ProxyScheme::Http << ""
+                          << QStringList{"--proxy-server=proxy.lan:1080"} << true;
+    QTest::newRow("socks5") << ProxyType::FixedServers << ProxyScheme::Socks5 << ""
                             << QStringList{"--proxy-server=socks5://proxy.lan:1080"} << true;
-    QTest::newRow("socks4") << int(ptFixedServers) << int(psSOCKS4) << ""
+    QTest::newRow("socks4") << ProxyType::FixedServers << ProxyScheme::Socks4 << ""
                             << QStringList{"--proxy-server=socks4://proxy.lan:1080"} << false;
-    QTest::newRow("bypass list") << int(ptFixedServers) << int(psHTTP) << "*.lan;<local>"
+    QTest::newRow("bypass list") << ProxyType::FixedServers << ProxyScheme::Http << "*.lan;<local>"
                                  << QStringList{"--proxy-server=proxy.lan:1080", "--proxy-bypass-list=*.lan;<local>"}
                                  << false;
-    QTest::newRow("pac") << int(ptPacScript) << int(psHTTP) << "" << QStringList{"--proxy-pac-url=http://wpad.lan/p.pac"}
-                         << false;
+    QTest::newRow("pac") << ProxyType::PacScript << ProxyScheme::Http << ""
+                         << QStringList{"--proxy-pac-url=http://wpad.lan/p.pac"} << false;
 }
 
 void TestTables::proxySwitches()
 {
-    QFETCH(int, type);
-    QFETCH(int, scheme);
+    QFETCH(ProxyType, type);
+    QFETCH(ProxyScheme, scheme);
     QFETCH(QString, bypass);
     QFETCH(QStringList, switches);
     QFETCH(bool, atRunTime);
     TProxySettings settings;
     settings.type = type;
-    settings.scheme = TCefProxyScheme(scheme);
+    settings.scheme = scheme;
     settings.server = "proxy.lan";
     settings.port = 1080;
     settings.username = "traveller";
@@ -185,7 +192,7 @@ void TestTables::proxySwitches()
     QCOMPARE(ProxySwitches::forSettings(settings), switches);
     QCOMPARE(settings.appliesAtRunTime(), atRunTime);
     // What a restarted engine reads back is what was asked for, less what no switch carries.
-    if (!switches.isEmpty() && type != ptSystem) {
+    if (!switches.isEmpty() && type != ProxyType::System) {
         const TProxySettings back = ProxySwitches::fromSwitches(switches);
         QCOMPARE(ProxySwitches::forSettings(back), switches);
         QVERIFY(back.password.isEmpty() && back.username.isEmpty());
@@ -195,6 +202,33 @@ void TestTables::proxySwitches()
     QCOMPARE(ProxySwitches::replaced(flags, switches),
              QStringList({"--host-resolver-rules=MAP a b", "--site-per-process"}) + switches);
     QCOMPARE(EngineSwitches::split(EngineSwitches::join(flags)), flags);
+}
+
+void TestTables::everySchemeComesBack_data()
+{
+    QTest::addColumn<ProxyScheme>("scheme");
+    for (const TProxySchemeKind &kind : ProxyKinds::schemes())
+        QTest::newRow(kind.caption) << kind.scheme;
+}
+
+void TestTables::everySchemeComesBack()
+{
+    // Whatever scheme the dialog lists, an engine started anew is given it and reads it back.
+    QFETCH(ProxyScheme, scheme);
+    TProxySettings settings;
+    settings.type = ProxyType::FixedServers;
+    settings.scheme = scheme;
+    settings.server = "proxy.lan";
+    settings.port = 1080;
+    const QStringList switches = ProxySwitches::forSettings(settings);
+    QCOMPARE(switches.size(), 1);
+    QVERIFY2(switches.first().endsWith("proxy.lan:1080"), qPrintable(switches.first()));
+    const TProxySettings back = ProxySwitches::fromSwitches(switches);
+    QCOMPARE(back.type, ProxyType::FixedServers);
+    QCOMPARE(back.scheme, scheme);
+    QCOMPARE(back.server, settings.server);
+    QCOMPARE(back.port, settings.port);
+    QCOMPARE(settings.appliesAtRunTime(), !ProxyKinds::of(scheme).atStartOnly());
 }
 
 void TestTables::typedTextNeverBecomesASwitch_data()
@@ -213,7 +247,7 @@ void TestTables::typedTextNeverBecomesASwitch()
     QFETCH(QString, script);
     QFETCH(QString, bypass);
     // Set on the component directly, past the dialog's checks.
-    for (int type : {int(ptFixedServers), int(ptPacScript)}) {
+    for (ProxyType type : {ProxyType::FixedServers, ProxyType::PacScript}) {
         TProxySettings settings;
         settings.type = type;
         settings.server = server;
@@ -252,7 +286,7 @@ void TestTables::serverForms()
     QFETCH(QString, switchValue);
     QCOMPARE(ProxySwitches::serverProblem(server, true).isEmpty(), !switchValue.isEmpty());
     TProxySettings settings;
-    settings.type = ptFixedServers;
+    settings.type = ProxyType::FixedServers;
     settings.server = server;
     settings.port = 3128;
     QCOMPARE(ProxySwitches::forSettings(settings),

@@ -7,8 +7,8 @@
 #include "ui/TSaveDialog.h"
 #include "ui/main/SiteUrls.h"
 #include "ui/main/TMainWindowFrm.h"
-#include "ui/preferences/TPreferencesFrm.h"
 #include "PageDriver.h"
+#include "PreferencesDialog.h"
 #include "ProxyServers.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
@@ -41,7 +41,6 @@ class TestTools : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -82,22 +81,16 @@ private:
     // Chooses a tools-menu item the way a click does: through the event loop.
     void choose(const char *name) { QMetaObject::invokeMethod(item(name), "trigger", Qt::QueuedConnection); }
     // Fills the preferences dialog with fill() when it opens, then presses its button.
-    void answerPreferences(std::function<void(TPreferencesFrm *)> fill, bool ok = true);
+    void answerPreferences(std::function<void(PreferencesDialog &)> fill, bool ok = true);
     bool loadHome(); // the home page through the shortcut, and waits for it
     // A page at path on any host, which loads path + ".css".
     static void addPageWithStyle(const QByteArray &path);
-    // Confirms (or cancels) the dialog with a proxy on 127.0.0.1 and the custom header.
-    void useProxy(int type, int scheme, quint16 port, const QString &user, const QString &password,
-                  bool ok = true);
+    // Confirms (or cancels) the dialog with a proxy server on 127.0.0.1 and the custom header.
+    void useProxy(const QString &scheme, quint16 port, const QString &user, const QString &password, bool ok = true);
 
     WindowFixture m_window;
     QTemporaryDir m_dir;
 };
-
-void TestTools::initTestCase()
-{
-    PreferencesFrm = new TPreferencesFrm;
-}
 
 void TestTools::init()
 {
@@ -127,13 +120,17 @@ bool TestTools::loadHome()
     return TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()) && PageDriver::waitForLoaded(view()->page());
 }
 
-void TestTools::answerPreferences(std::function<void(TPreferencesFrm *)> fill, bool ok)
+void TestTools::answerPreferences(std::function<void(PreferencesDialog &)> fill, bool ok)
 {
     m_window.answers().then([fill, ok](QWidget *widget) {
-        auto *dialog = qobject_cast<TPreferencesFrm *>(widget);
-        QVERIFY(dialog);
-        fill(dialog);
-        (ok ? dialog->Button1 : dialog->Button2)->click();
+        PreferencesDialog dialog(widget);
+        if (dialog.widget())
+            fill(dialog);
+        if (ok)
+            dialog.confirm();
+        else
+            dialog.cancel();
+        QVERIFY2(dialog.problems().isEmpty(), qPrintable(dialog.problems().join(QLatin1Char('\n'))));
     });
 }
 
@@ -478,48 +475,54 @@ void TestTools::resolveHostDeclined()
 void TestTools::dialogShowsWhatWasConfirmed()
 {
     QVERIFY(m_window.showAndSettle());
-    answerPreferences([](TPreferencesFrm *d) {
+    answerPreferences([](PreferencesDialog &d) {
         // As the component left them.
-        QCOMPARE(d->ProxyTypeCbx->currentIndex(), 0);
-        QCOMPARE(d->ProxySchemeCb->currentIndex(), 0);
-        QCOMPARE(d->ProxyPortEdt->text(), QStringLiteral("80"));
-        QCOMPARE(d->ProxyPasswordEdt->echoMode(), QLineEdit::Password);
-        d->ProxyTypeCbx->setCurrentIndex(2); // system
-        d->ProxySchemeCb->setCurrentIndex(2);
-        d->ProxyServerEdt->setText("proxy.lan");
-        d->ProxyPortEdt->setText("3128");
-        d->ProxyUsernameEdt->setText("traveller");
-        d->ProxyPasswordEdt->setText("secret");
-        d->ProxyScriptURLEdt->setText("http://wpad.lan/p.pac");
-        d->HeaderNameEdt->setText("X-Agency");
-        d->HeaderValueEdt->setText("tolvaren");
+        QCOMPARE(d.chosen("ProxyTypeCbx"), QStringLiteral("Direct"));
+        QCOMPARE(d.chosen("ProxySchemeCb"), QStringLiteral("HTTP"));
+        QCOMPARE(d.text("ProxyPortEdt"), QStringLiteral("80"));
+        auto *password = d.child<QLineEdit>("ProxyPasswordEdt");
+        QVERIFY(password);
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        d.choose("ProxyTypeCbx", "System");
+        d.choose("ProxySchemeCb", "SOCKS5");
+        d.type("ProxyServerEdt", "proxy.lan");
+        d.type("ProxyPortEdt", "3128");
+        d.type("ProxyUsernameEdt", "traveller");
+        d.type("ProxyPasswordEdt", "secret");
+        d.type("ProxyScriptURLEdt", "http://wpad.lan/p.pac");
+        d.type("HeaderNameEdt", "X-Agency");
+        d.type("HeaderValueEdt", "tolvaren");
     });
     choose("Preferences1");
     TRY_COMPARE(m_window.answers().pending(), 0);
-    TRY_COMPARE(m_window->browser()->ProxyPort(), 3128);
+    TRY_COMPARE(m_window->browser()->proxySettings().port, 3128);
 
     // Shown again: what was confirmed; changed and cancelled: nothing changes.
-    answerPreferences([](TPreferencesFrm *d) {
-        QCOMPARE(d->ProxyTypeCbx->currentIndex(), 2);
-        QCOMPARE(d->ProxySchemeCb->currentIndex(), 2);
-        QCOMPARE(d->ProxyServerEdt->text(), QStringLiteral("proxy.lan"));
-        QCOMPARE(d->ProxyPortEdt->text(), QStringLiteral("3128"));
-        QCOMPARE(d->ProxyUsernameEdt->text(), QStringLiteral("traveller"));
-        QCOMPARE(d->ProxyPasswordEdt->text(), QStringLiteral("secret"));
-        QCOMPARE(d->ProxyScriptURLEdt->text(), QStringLiteral("http://wpad.lan/p.pac"));
-        QCOMPARE(d->HeaderNameEdt->text(), QStringLiteral("X-Agency"));
-        QCOMPARE(d->HeaderValueEdt->text(), QStringLiteral("tolvaren"));
-        d->ProxyServerEdt->setText("elsewhere.lan");
+    answerPreferences([](PreferencesDialog &d) {
+        QCOMPARE(d.chosen("ProxyTypeCbx"), QStringLiteral("System"));
+        QCOMPARE(d.chosen("ProxySchemeCb"), QStringLiteral("SOCKS5"));
+        QCOMPARE(d.text("ProxyServerEdt"), QStringLiteral("proxy.lan"));
+        QCOMPARE(d.text("ProxyPortEdt"), QStringLiteral("3128"));
+        QCOMPARE(d.text("ProxyUsernameEdt"), QStringLiteral("traveller"));
+        QCOMPARE(d.text("ProxyPasswordEdt"), QStringLiteral("secret"));
+        QCOMPARE(d.text("ProxyScriptURLEdt"), QStringLiteral("http://wpad.lan/p.pac"));
+        QCOMPARE(d.text("HeaderNameEdt"), QStringLiteral("X-Agency"));
+        QCOMPARE(d.text("HeaderValueEdt"), QStringLiteral("tolvaren"));
+        d.type("ProxyServerEdt", "elsewhere.lan");
         // Enter in a field does not close the dialog; Escape does not either.
-        QTest::keyClick(d->ProxyServerEdt, Qt::Key_Return);
-        QTest::keyClick(d->ProxyServerEdt, Qt::Key_Escape);
-        QVERIFY(d->isVisible());
+        auto *server = d.child<QLineEdit>("ProxyServerEdt");
+        QTest::keyClick(server, Qt::Key_Return);
+        QTest::keyClick(server, Qt::Key_Escape);
+        QVERIFY(d.widget()->isVisible());
     }, false);
     choose("Preferences1");
     TRY_COMPARE(m_window.answers().pending(), 0);
-    QCOMPARE(m_window->browser()->ProxyServer(), QStringLiteral("proxy.lan"));
+    QCOMPARE(m_window->browser()->proxySettings().server, QStringLiteral("proxy.lan"));
     // The password is kept by the component only, not in the hidden dialog.
-    QVERIFY(PreferencesFrm->ProxyPasswordEdt->text().isEmpty());
+    PreferencesDialog hidden(PreferencesDialog::find());
+    QVERIFY(hidden.widget() && !hidden.widget()->isVisible());
+    QVERIFY(hidden.child<QLineEdit>("ProxyPasswordEdt"));
+    QVERIFY(hidden.text("ProxyPasswordEdt").isEmpty());
 }
 
 void TestTools::invalidPortKeepsEarlierFields_data()
@@ -535,11 +538,11 @@ void TestTools::invalidPortKeepsEarlierFields()
     QFETCH(QString, port);
     QFETCH(QString, message);
     QVERIFY(m_window.showAndSettle());
-    answerPreferences([port](TPreferencesFrm *d) {
-        d->ProxyTypeCbx->setCurrentIndex(2);
-        d->ProxyServerEdt->setText("written.lan");
-        d->ProxyPortEdt->setText(port);
-        d->ProxyUsernameEdt->setText("not written");
+    answerPreferences([port](PreferencesDialog &d) {
+        d.choose("ProxyTypeCbx", "System");
+        d.type("ProxyServerEdt", "written.lan");
+        d.type("ProxyPortEdt", port);
+        d.type("ProxyUsernameEdt", "not written");
     });
     m_window.answers().thenPress();
     choose("Preferences1");
@@ -548,27 +551,26 @@ void TestTools::invalidPortKeepsEarlierFields()
     QCOMPARE(box.text, message);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QStringList{"OK"});
-    TChromium *chromium = m_window->browser();
-    QCOMPARE(chromium->ProxyType(), 2);
-    QCOMPARE(chromium->ProxyServer(), QStringLiteral("written.lan"));
-    QCOMPARE(chromium->ProxyPort(), 80);
-    QCOMPARE(chromium->ProxyUsername(), QString());
+    const TProxySettings proxy = m_window->browser()->proxySettings();
+    QCOMPARE(proxy.type, ProxyType::System);
+    QCOMPARE(proxy.server, QStringLiteral("written.lan"));
+    QCOMPARE(proxy.port, 80);
+    QCOMPARE(proxy.username, QString());
     // The window goes on working.
     QVERIFY(loadHome());
 }
 
-void TestTools::useProxy(int type, int scheme, quint16 port, const QString &user, const QString &password,
-                         bool ok)
+void TestTools::useProxy(const QString &scheme, quint16 port, const QString &user, const QString &password, bool ok)
 {
-    answerPreferences([=](TPreferencesFrm *d) {
-        d->ProxyTypeCbx->setCurrentIndex(type);
-        d->ProxySchemeCb->setCurrentIndex(scheme);
-        d->ProxyServerEdt->setText("127.0.0.1");
-        d->ProxyPortEdt->setText(QString::number(port));
-        d->ProxyUsernameEdt->setText(user);
-        d->ProxyPasswordEdt->setText(password);
-        d->HeaderNameEdt->setText("X-Tolvaren-Agent");
-        d->HeaderValueEdt->setText("desk 7");
+    answerPreferences([=](PreferencesDialog &d) {
+        d.choose("ProxyTypeCbx", "Fixed servers");
+        d.choose("ProxySchemeCb", scheme);
+        d.type("ProxyServerEdt", "127.0.0.1");
+        d.type("ProxyPortEdt", QString::number(port));
+        d.type("ProxyUsernameEdt", user);
+        d.type("ProxyPasswordEdt", password);
+        d.type("HeaderNameEdt", "X-Tolvaren-Agent");
+        d.type("HeaderValueEdt", "desk 7");
     }, ok);
     choose("Preferences1");
     TRY_COMPARE(m_window.answers().pending(), 0);
@@ -602,11 +604,11 @@ void TestTools::httpProxy()
     QVERIFY(m_window.showAndSettle());
     const QString home = "http://" + TestEnvironment::homeHost() + "/";
     // Cancelled: the browser still goes direct.
-    useProxy(3, 0, proxy.port(), user, password, false);
+    useProxy("HTTP", proxy.port(), user, password, false);
     QVERIFY(loadHome());
     QCOMPARE(proxy.logLines("Request ("), 0);
 
-    useProxy(3, 0, proxy.port(), user, password);
+    useProxy("HTTP", proxy.port(), user, password);
     QVERIFY(loadHome());
     QVERIFY2(proxy.requests(home) >= 1, qPrintable(proxy.log()));
     // The document and what it loads came through the proxy, with the custom header.
@@ -628,7 +630,7 @@ void TestTools::httpProxy()
 
     // Back to direct: the next page does not go through the proxy (what the last page still
     // loads may).
-    answerPreferences([](TPreferencesFrm *d) { d->ProxyTypeCbx->setCurrentIndex(0); });
+    answerPreferences([](PreferencesDialog &d) { d.choose("ProxyTypeCbx", "Direct"); });
     choose("Preferences1");
     TRY_COMPARE(m_window.answers().pending(), 0);
     const int before = proxy.requests(home);
@@ -644,7 +646,7 @@ void TestTools::wrongProxyPasswordIsTriedOnce()
     TinyProxy proxy(TestEnvironment::site().port(), "traveller", "s3cret");
     QVERIFY2(proxy.start(), qPrintable(proxy.errorString()));
     QVERIFY(m_window.showAndSettle());
-    useProxy(3, 0, proxy.port(), "traveller", "wrong");
+    useProxy("HTTP", proxy.port(), "traveller", "wrong");
     m_window.answers().thenPress();
     m_window->findChild<QPushButton *>("Button3")->click();
     TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 1, 20000);
@@ -676,7 +678,7 @@ void TestTools::socks5Proxy()
     SocksProxy proxy;
     QVERIFY2(proxy.start(), qPrintable(proxy.errorString()));
     QVERIFY(m_window.showAndSettle());
-    useProxy(3, 2, proxy.port(), {}, {});
+    useProxy("SOCKS5", proxy.port(), {}, {});
     m_window->findChild<QPushButton *>("Button3")->click();
     // The host name travels to the proxy, which resolves it (SOCKS5): the system's SOCKS proxy
     // (danted, or sshd behind ssh -D) knows no agency host, so it says so, and the page never
@@ -686,7 +688,7 @@ void TestTools::socks5Proxy()
     QCOMPARE(TestEnvironment::site().requestCount("/"), 0);
 
     // Back to direct.
-    answerPreferences([](TPreferencesFrm *d) { d->ProxyTypeCbx->setCurrentIndex(0); });
+    answerPreferences([](PreferencesDialog &d) { d.choose("ProxyTypeCbx", "Direct"); });
     choose("Preferences1");
     TRY_COMPARE(m_window.answers().pending(), 0);
     QVERIFY(loadHome());
@@ -695,9 +697,9 @@ void TestTools::socks5Proxy()
 void TestTools::proxyNeedingARestartIsNotClaimed()
 {
     QVERIFY(m_window.showAndSettle());
-    answerPreferences([](TPreferencesFrm *d) {
-        d->ProxyTypeCbx->setCurrentIndex(4);
-        d->ProxyScriptURLEdt->setText("http://wpad.lan/p.pac");
+    answerPreferences([](PreferencesDialog &d) {
+        d.choose("ProxyTypeCbx", "PAC script");
+        d.type("ProxyScriptURLEdt", "http://wpad.lan/p.pac");
     });
     m_window.answers().thenPress("No");
     choose("Preferences1");
@@ -705,9 +707,9 @@ void TestTools::proxyNeedingARestartIsNotClaimed()
     QVERIFY(m_window.answers().boxes().first().text.contains("cookies"));
     QCOMPARE(m_window.answers().boxes().first().buttons, (QStringList{"Yes", "No"}));
     // Declined: the dialog shows what is really in force.
-    answerPreferences([](TPreferencesFrm *d) {
-        QCOMPARE(d->ProxyTypeCbx->currentIndex(), 0);
-        QCOMPARE(d->ProxyScriptURLEdt->text(), QString());
+    answerPreferences([](PreferencesDialog &d) {
+        QCOMPARE(d.chosen("ProxyTypeCbx"), QStringLiteral("Direct"));
+        QCOMPARE(d.text("ProxyScriptURLEdt"), QString());
     }, false);
     choose("Preferences1");
     TRY_COMPARE(m_window.answers().pending(), 0);
@@ -718,9 +720,9 @@ void TestTools::customHeader()
 {
     QVERIFY(m_window.showAndSettle());
     auto setHeader = [&](const QString &name, const QString &value) {
-        answerPreferences([=](TPreferencesFrm *d) {
-            d->HeaderNameEdt->setText(name);
-            d->HeaderValueEdt->setText(value);
+        answerPreferences([=](PreferencesDialog &d) {
+            d.type("HeaderNameEdt", name);
+            d.type("HeaderValueEdt", value);
         });
         choose("Preferences1");
         TRY_COMPARE(m_window.answers().pending(), 0);
@@ -766,9 +768,9 @@ void TestTools::badHeaderIsRefused()
     QVERIFY(TChromium::CustomHeaderProblem(name, value).startsWith(message));
     QVERIFY(m_window.showAndSettle());
     // Through the dialog: refused with the message, the rest not written.
-    answerPreferences([=](TPreferencesFrm *d) {
-        d->HeaderNameEdt->setText(name);
-        d->HeaderValueEdt->setText(value);
+    answerPreferences([=](PreferencesDialog &d) {
+        d.type("HeaderNameEdt", name);
+        d.type("HeaderValueEdt", value);
     });
     m_window.answers().thenPress();
     choose("Preferences1");
@@ -776,10 +778,9 @@ void TestTools::badHeaderIsRefused()
     QVERIFY2(m_window.answers().boxes().first().text.startsWith(message),
              qPrintable(m_window.answers().boxes().first().text));
     QCOMPARE(m_window.answers().boxes().first().icon, QMessageBox::Critical);
-    QCOMPARE(m_window->browser()->CustomHeaderName(), QString());
+    QCOMPARE(m_window->browser()->customHeader().name, QString());
     // Set on the component directly, it is never sent either.
-    m_window->browser()->setCustomHeaderName(name);
-    m_window->browser()->setCustomHeaderValue(value);
+    m_window->browser()->setCustomHeader({name, value});
     QVERIFY(loadHome());
     for (const RecordedRequest &request : TestEnvironment::site().requests()) {
         QVERIFY(request.header("X-Agent").isEmpty());
@@ -790,48 +791,50 @@ void TestTools::badHeaderIsRefused()
 
 void TestTools::refusedField_data()
 {
-    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("type"); // as the dialog lists it
     QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("bypass");
     QTest::addColumn<QString>("message");
     const QString serverHelp = ": give a host name or an IP address";
-    QTest::newRow("quote in the server") << 3 << "proxy.lan\" --renderer-cmd-prefix=xterm" << "" << ""
+    QTest::newRow("quote in the server") << "Fixed servers" << "proxy.lan\" --renderer-cmd-prefix=xterm" << "" << ""
                                          << "'proxy.lan\" --renderer-cmd-prefix=xterm' is not a valid proxy server"
                                                 + serverHelp;
-    QTest::newRow("blank in the server") << 0 << "proxy lan" << "" << ""
+    QTest::newRow("blank in the server") << "Direct" << "proxy lan" << "" << ""
                                          << "'proxy lan' is not a valid proxy server" + serverHelp;
-    QTest::newRow("no server for fixed servers") << 3 << "" << "" << "" << "'' is not a valid proxy server" + serverHelp;
+    QTest::newRow("no server for fixed servers") << "Fixed servers" << "" << "" << ""
+                                                 << "'' is not a valid proxy server" + serverHelp;
     const QString scriptHelp = ": give an address such as http://wpad.example/proxy.pac";
-    QTest::newRow("no script for a PAC script") << 4 << "" << "" << "" << "'' is not a valid script URL" + scriptHelp;
-    QTest::newRow("script not an address") << 4 << "" << "wpad/proxy.pac" << ""
+    QTest::newRow("no script for a PAC script") << "PAC script" << "" << "" << ""
+                                                << "'' is not a valid script URL" + scriptHelp;
+    QTest::newRow("script not an address") << "PAC script" << "" << "wpad/proxy.pac" << ""
                                            << "'wpad/proxy.pac' is not a valid script URL" + scriptHelp;
-    QTest::newRow("quote in the script") << 4 << "" << "http://wpad.lan/p.pac\" --no-sandbox" << ""
+    QTest::newRow("quote in the script") << "PAC script" << "" << "http://wpad.lan/p.pac\" --no-sandbox" << ""
                                          << "'http://wpad.lan/p.pac\" --no-sandbox' is not a valid script URL"
                                                 + scriptHelp;
     const QString bypassHelp = ": give host patterns such as *.example.com or 10.0.0.0/8, separated by ';'";
-    QTest::newRow("blank in the bypass list") << 3 << "proxy.lan" << "" << "*.lan --no-sandbox"
+    QTest::newRow("blank in the bypass list") << "Fixed servers" << "proxy.lan" << "" << "*.lan --no-sandbox"
                                               << "'*.lan --no-sandbox' is not a valid bypass list" + bypassHelp;
-    QTest::newRow("quote in the bypass list") << 3 << "proxy.lan" << "" << "*.lan;\"x"
+    QTest::newRow("quote in the bypass list") << "Fixed servers" << "proxy.lan" << "" << "*.lan;\"x"
                                               << "'*.lan;\"x' is not a valid bypass list" + bypassHelp;
 }
 
 void TestTools::refusedField()
 {
-    QFETCH(int, type);
+    QFETCH(QString, type);
     QFETCH(QString, server);
     QFETCH(QString, script);
     QFETCH(QString, bypass);
     QFETCH(QString, message);
     QVERIFY(m_window.showAndSettle());
-    answerPreferences([=](TPreferencesFrm *d) {
-        d->ProxyTypeCbx->setCurrentIndex(type);
-        d->ProxyServerEdt->setText(server);
-        d->ProxyPortEdt->setText("3128");
-        d->ProxyScriptURLEdt->setText(script);
-        d->ProxyByPassListEdt->setText(bypass);
-        d->HeaderNameEdt->setText("X-Not-Written");
-        d->HeaderValueEdt->setText("v");
+    answerPreferences([=](PreferencesDialog &d) {
+        d.choose("ProxyTypeCbx", type);
+        d.type("ProxyServerEdt", server);
+        d.type("ProxyPortEdt", "3128");
+        d.type("ProxyScriptURLEdt", script);
+        d.type("ProxyByPassListEdt", bypass);
+        d.type("HeaderNameEdt", "X-Not-Written");
+        d.type("HeaderValueEdt", "v");
     });
     m_window.answers().thenPress();
     choose("Preferences1");
@@ -842,12 +845,12 @@ void TestTools::refusedField()
     QCOMPARE(box.title, ErrorDisplay::applicationTitle());
     QCOMPARE(box.buttons, QStringList{"OK"});
     // The field and those after it are not written; nothing is applied.
-    TChromium *chromium = m_window->browser();
-    QCOMPARE(chromium->ProxyType(), type);
-    QCOMPARE(chromium->ProxyServer(), message.contains("proxy server") ? QString() : server);
-    QCOMPARE(chromium->ProxyScriptURL(), QString());
-    QCOMPARE(chromium->ProxyByPassList(), QString());
-    QCOMPARE(chromium->CustomHeaderName(), QString());
+    const TProxySettings proxy = m_window->browser()->proxySettings();
+    QCOMPARE(QString::fromLatin1(ProxyKinds::of(proxy.type).caption), type);
+    QCOMPARE(proxy.server, message.contains("proxy server") ? QString() : server);
+    QCOMPARE(proxy.scriptUrl, QString());
+    QCOMPARE(proxy.byPassList, QString());
+    QCOMPARE(m_window->browser()->customHeader().name, QString());
     QVERIFY(loadHome()); // still browsing, direct
 }
 
@@ -864,22 +867,28 @@ void TestTools::enterPressesTheFocusedButton()
     QVERIFY(m_window.showAndSettle());
     bool closed = false;
     m_window.answers().then([&, ok](QWidget *widget) {
-        auto *d = qobject_cast<TPreferencesFrm *>(widget);
-        d->ProxyServerEdt->setText("entered.lan");
+        PreferencesDialog d(widget);
+        auto *dialog = qobject_cast<QDialog *>(d.widget());
+        auto *server = d.child<QLineEdit>("ProxyServerEdt");
+        auto *button = d.child<QPushButton>(ok ? "Button1" : "Button2");
+        d.type("ProxyServerEdt", "entered.lan");
+        if (!dialog || !server || !button || !d.problems().isEmpty()) {
+            d.cancel();
+            QFAIL(qPrintable(d.problems().join(QLatin1Char('\n'))));
+        }
         // Enter in a field does not close the dialog; on a button it presses that button.
-        QTest::keyClick(d->ProxyServerEdt, Qt::Key_Return);
-        QVERIFY(d->isVisible());
-        QPushButton *button = ok ? d->Button1 : d->Button2;
+        QTest::keyClick(server, Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
         button->setFocus();
         QTest::keyClick(button, ok ? Qt::Key_Return : Qt::Key_Enter);
-        closed = !d->isVisible();
+        closed = !dialog->isVisible();
         if (!closed)
-            d->reject();
+            dialog->reject();
     });
     choose("Preferences1");
     TRY_COMPARE(m_window.answers().pending(), 0);
     QVERIFY(closed);
-    QCOMPARE(m_window->browser()->ProxyServer(), ok ? QStringLiteral("entered.lan") : QString());
+    QCOMPARE(m_window->browser()->proxySettings().server, ok ? QStringLiteral("entered.lan") : QString());
 }
 
 TOLVAREN_TEST_MAIN(TestTools)

@@ -5,13 +5,17 @@
 #include "ui/ErrorDisplay.h"
 #include "ui/TStatusBar.h"
 #include "ui/main/TMainWindowFrm.h"
-#include "ui/preferences/TPreferencesFrm.h"
+#include "PreferencesDialog.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
 #include "WindowFixture.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -126,8 +130,6 @@ void TestTranslation::cleanup()
 {
     const bool windowMade = m_window.window();
     m_window.tearDown();
-    delete PreferencesFrm;
-    PreferencesFrm = nullptr;
     for (auto it = m_environment.cbegin(); it != m_environment.cend(); ++it) {
         if (it.value())
             qputenv(it.key().constData(), *it.value());
@@ -205,7 +207,6 @@ void TestTranslation::speaksTheUsersLanguage()
         qputenv("LANGUAGE", language);
     // As start-up does, with the locale the environment gives.
     UiLanguage::install();
-    PreferencesFrm = new TPreferencesFrm;
     m_window.setUp();
 
     // The status bar's word for the loaded page.
@@ -232,21 +233,43 @@ void TestTranslation::speaksTheUsersLanguage()
     Qt::LayoutDirection dialogDirection = Qt::LayoutDirectionAuto;
     bool labelsOnTheRight = false;
     m_window.answers().then([&](QWidget *widget) {
-        auto *d = qobject_cast<TPreferencesFrm *>(widget);
-        QVERIFY(d);
-        dialogTexts << d->windowTitle() << d->GroupBox1->title() << d->GroupBox2->title();
-        for (QLabel *label : {d->ProxyTypeLbl, d->ProxyServerLbl, d->ProxyPortLbl, d->ProxyUsernameLbl,
-                              d->ProxyPasswordLbl, d->ProxyScriptURLLbl, d->ProxyByPassListLbl, d->HeaderNameLbl,
-                              d->HeaderValueLbl})
-            dialogTexts << label->text();
-        for (int i = 0; i < d->ProxyTypeCbx->count(); ++i)
-            dialogTexts << d->ProxyTypeCbx->itemText(i);
-        dialogTexts << d->Button1->text() << d->Button2->text();
-        dialogDirection = d->layoutDirection();
-        labelsOnTheRight = d->ProxyPortLbl->geometry().left() > d->ProxyPortEdt->geometry().right()
-            && d->Button2->x() < d->Button1->x();
-        d->ProxyPortEdt->setText("70000");
-        d->Button1->click();
+        PreferencesDialog d(widget);
+        const auto texts = [&](std::initializer_list<const char *> names) {
+            QStringList found;
+            for (const char *name : names) {
+                const QWidget *child = d.child<QWidget>(name);
+                if (const auto *box = qobject_cast<const QGroupBox *>(child))
+                    found << box->title();
+                else if (const auto *label = qobject_cast<const QLabel *>(child))
+                    found << label->text();
+                else if (const auto *button = qobject_cast<const QPushButton *>(child))
+                    found << button->text();
+                else
+                    found << QStringLiteral("<no %1>").arg(QLatin1String(name));
+            }
+            return found;
+        };
+        auto *port = d.child<QLineEdit>("ProxyPortEdt");
+        auto *portLabel = d.child<QLabel>("ProxyPortLbl");
+        auto *types = d.child<QComboBox>("ProxyTypeCbx");
+        auto *ok = d.child<QPushButton>("Button1");
+        auto *cancel = d.child<QPushButton>("Button2");
+        if (!port || !portLabel || !types || !ok || !cancel) {
+            d.cancel();
+            QFAIL("the dialog lacks a control");
+        }
+        dialogTexts << d.widget()->windowTitle()
+                    << texts({"GroupBox1", "GroupBox2", "ProxyTypeLbl", "ProxyServerLbl", "ProxyPortLbl",
+                              "ProxyUsernameLbl", "ProxyPasswordLbl", "ProxyScriptURLLbl", "ProxyByPassListLbl",
+                              "HeaderNameLbl", "HeaderValueLbl"});
+        for (int i = 0; i < types->count(); ++i)
+            dialogTexts << types->itemText(i);
+        dialogTexts << texts({"Button1", "Button2"});
+        dialogDirection = d.widget()->layoutDirection();
+        labelsOnTheRight = portLabel->geometry().left() > port->geometry().right() && cancel->x() < ok->x();
+        d.type("ProxyPortEdt", "70000");
+        d.confirm();
+        QVERIFY2(d.problems().isEmpty(), qPrintable(d.problems().join(QLatin1Char('\n'))));
     });
     Qt::LayoutDirection boxDirection = Qt::LayoutDirectionAuto;
     m_window.answers().then([&](QWidget *widget) {

@@ -13,58 +13,50 @@
 
 void TMainWindowFrm::Preferences1Click()
 {
-    TPreferencesFrm *dialog = PreferencesFrm;
-    if (!dialog)
-        return;
-    dialog->ProxySchemeCb->setCurrentIndex(Chromium1->ProxyScheme() == psSOCKS4   ? 1
-                                           : Chromium1->ProxyScheme() == psSOCKS5 ? 2
-                                                                                  : 0);
-    dialog->ProxyTypeCbx->setCurrentIndex(Chromium1->ProxyType());
-    dialog->ProxyServerEdt->setText(Chromium1->ProxyServer());
-    dialog->ProxyPortEdt->setText(QString::number(Chromium1->ProxyPort()));
-    dialog->ProxyUsernameEdt->setText(Chromium1->ProxyUsername());
-    dialog->ProxyPasswordEdt->setText(Chromium1->ProxyPassword());
-    dialog->ProxyScriptURLEdt->setText(Chromium1->ProxyScriptURL());
-    dialog->ProxyByPassListEdt->setText(Chromium1->ProxyByPassList());
-    dialog->HeaderNameEdt->setText(Chromium1->CustomHeaderName());
-    dialog->HeaderValueEdt->setText(Chromium1->CustomHeaderValue());
-    const bool accepted = dialog->exec() == QDialog::Accepted;
-    // The password stays in the component only, not in a hidden dialog's field.
-    const QString password = dialog->ProxyPasswordEdt->text();
-    dialog->ProxyPasswordEdt->clear();
-    if (!accepted)
+    // Made on first use, then reused; a window of its own, not a child of this one.
+    if (!PreferencesDialog1)
+        PreferencesDialog1 = std::make_unique<TPreferencesFrm>();
+    const TProxySettings shown = Chromium1->proxySettings();
+    const std::optional<TPreferencesFrm::Values> edited =
+        PreferencesDialog1->edit({shown, QString::number(shown.port), Chromium1->customHeader()});
+    if (!edited)
         return;
 
     // Written in the dialog's order; a field that cannot be used stops there with its message,
     // the fields before it written, nothing applied.
-    const int type = dialog->ProxyTypeCbx->currentIndex();
-    Chromium1->setProxyType(type);
-    QString problem = ProxySwitches::serverProblem(dialog->ProxyServerEdt->text(), type == ptFixedServers);
+    TProxySettings proxy = Chromium1->proxySettings();
+    const auto refuse = [&](const QString &problem) {
+        Chromium1->setProxySettings(proxy);
+        ErrorDisplay::showError(problem);
+    };
+    proxy.type = edited->proxy.type;
+    QString problem =
+        ProxySwitches::serverProblem(edited->proxy.server, ProxyKinds::needs(proxy.type, ProxyField::Server));
     if (!problem.isEmpty())
-        return ErrorDisplay::showError(problem);
-    Chromium1->setProxyServer(dialog->ProxyServerEdt->text());
-    const std::optional<int> port = PortText::portFromText(dialog->ProxyPortEdt->text(), &problem);
+        return refuse(problem);
+    proxy.server = edited->proxy.server;
+    const std::optional<int> port = PortText::portFromText(edited->port, &problem);
     if (!port)
-        return ErrorDisplay::showError(problem);
-    Chromium1->setProxyPort(*port);
-    Chromium1->setProxyUsername(dialog->ProxyUsernameEdt->text());
-    Chromium1->setProxyPassword(password);
-    problem = ProxySwitches::scriptUrlProblem(dialog->ProxyScriptURLEdt->text(), type == ptPacScript);
+        return refuse(problem);
+    proxy.port = *port;
+    proxy.username = edited->proxy.username;
+    proxy.password = edited->proxy.password;
+    problem = ProxySwitches::scriptUrlProblem(edited->proxy.scriptUrl,
+                                              ProxyKinds::needs(proxy.type, ProxyField::ScriptUrl));
     if (!problem.isEmpty())
-        return ErrorDisplay::showError(problem);
-    Chromium1->setProxyScriptURL(dialog->ProxyScriptURLEdt->text());
-    problem = ProxySwitches::byPassListProblem(dialog->ProxyByPassListEdt->text());
+        return refuse(problem);
+    proxy.scriptUrl = edited->proxy.scriptUrl;
+    problem = ProxySwitches::byPassListProblem(edited->proxy.byPassList);
     if (!problem.isEmpty())
-        return ErrorDisplay::showError(problem);
-    Chromium1->setProxyByPassList(dialog->ProxyByPassListEdt->text());
+        return refuse(problem);
+    proxy.byPassList = edited->proxy.byPassList;
     // A header that would corrupt the request is refused, never sent.
-    problem = TChromium::CustomHeaderProblem(dialog->HeaderNameEdt->text(), dialog->HeaderValueEdt->text());
+    problem = TChromium::CustomHeaderProblem(edited->header.name, edited->header.value);
     if (!problem.isEmpty())
-        return ErrorDisplay::showError(problem);
-    Chromium1->setCustomHeaderName(dialog->HeaderNameEdt->text());
-    Chromium1->setCustomHeaderValue(dialog->HeaderValueEdt->text());
-    const int scheme = dialog->ProxySchemeCb->currentIndex();
-    Chromium1->setProxyScheme(scheme == 1 ? psSOCKS4 : scheme == 2 ? psSOCKS5 : psHTTP);
+        return refuse(problem);
+    Chromium1->setCustomHeader(edited->header);
+    proxy.scheme = edited->proxy.scheme;
+    Chromium1->setProxySettings(proxy);
 
     if (Chromium1->UpdatePreferences() != TChromium::TProxyUpdate::NeedsRestart)
         return;

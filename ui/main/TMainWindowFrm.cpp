@@ -4,6 +4,7 @@
 #include "ui/TAlignLayout.h"
 #include "ui/TKeyRouter.h"
 #include "ui/TStyleManager.h"
+#include "ui/preferences/TPreferencesFrm.h"
 #include "engine/TChromium.h"
 
 #include <QCloseEvent>

@@ -33,6 +33,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <QWidget>
 
@@ -40,6 +41,7 @@ class TKeyRouter;
 class TChromium;
 class QMenu;
 class TOpenDialog;
+class TPreferencesFrm;
 class TSaveDialog;
 class TPageGonePanel;
 class QMessageBox;
@@ -157,6 +159,7 @@ private:
     void Chromium1ProxyCredentialsRefused(const QString &proxyHost);
     QMenu *PopupMenu1 = nullptr;
     TOpenDialog *OpenDialog1 = nullptr;
+    std::unique_ptr<TPreferencesFrm> PreferencesDialog1;
 
     // Faults.cpp
     void connectFaults();

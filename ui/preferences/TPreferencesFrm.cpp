@@ -2,13 +2,12 @@
 
 #include "ui/TStyleManager.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-
-TPreferencesFrm *PreferencesFrm = nullptr;
 
 namespace {
 
@@ -32,6 +31,11 @@ TPreferencesFrm::TPreferencesFrm(QWidget *parent)
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
 {
     setupUi(this);
+    // Each item holds its kind: a list's rows follow the kinds' table, not the kinds' values.
+    for (const TProxyTypeKind &kind : ProxyKinds::types())
+        ProxyTypeCbx->addItem(QCoreApplication::translate("TPreferencesFrm", kind.caption), int(kind.type));
+    for (const TProxySchemeKind &kind : ProxyKinds::schemes())
+        ProxySchemeCb->addItem(QString::fromLatin1(kind.caption), int(kind.scheme));
     TStyleManager::FitStandInFonts(this);
     // Left to right as designed, whatever the main window does; turned only by the language.
     if (QGuiApplication::layoutDirection() == Qt::RightToLeft) {
@@ -48,6 +52,36 @@ TPreferencesFrm::TPreferencesFrm(QWidget *parent)
     // Enter presses the focused button, and does nothing in a field.
     Button1->installEventFilter(this);
     Button2->installEventFilter(this);
+}
+
+std::optional<TPreferencesFrm::Values> TPreferencesFrm::edit(const Values &current)
+{
+    ProxySchemeCb->setCurrentIndex(ProxySchemeCb->findData(int(current.proxy.scheme)));
+    ProxyTypeCbx->setCurrentIndex(ProxyTypeCbx->findData(int(current.proxy.type)));
+    ProxyServerEdt->setText(current.proxy.server);
+    ProxyPortEdt->setText(current.port);
+    ProxyUsernameEdt->setText(current.proxy.username);
+    ProxyPasswordEdt->setText(current.proxy.password);
+    ProxyScriptURLEdt->setText(current.proxy.scriptUrl);
+    ProxyByPassListEdt->setText(current.proxy.byPassList);
+    HeaderNameEdt->setText(current.header.name);
+    HeaderValueEdt->setText(current.header.value);
+    std::optional<Values> edited;
+    if (exec() == QDialog::Accepted) {
+        edited = current;
+        edited->proxy.type = ProxyType(ProxyTypeCbx->currentData().toInt());
+        edited->proxy.scheme = ProxyScheme(ProxySchemeCb->currentData().toInt());
+        edited->proxy.server = ProxyServerEdt->text();
+        edited->port = ProxyPortEdt->text();
+        edited->proxy.username = ProxyUsernameEdt->text();
+        edited->proxy.password = ProxyPasswordEdt->text();
+        edited->proxy.scriptUrl = ProxyScriptURLEdt->text();
+        edited->proxy.byPassList = ProxyByPassListEdt->text();
+        edited->header = {HeaderNameEdt->text(), HeaderValueEdt->text()};
+    }
+    // The password stays with the caller only, not in a hidden dialog's field.
+    ProxyPasswordEdt->clear();
+    return edited;
 }
 
 bool TPreferencesFrm::eventFilter(QObject *watched, QEvent *event)

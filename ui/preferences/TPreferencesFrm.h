@@ -1,20 +1,33 @@
 #pragma once
-// The proxy and custom-header dialog. Created hidden at start-up and reused for every showing; it
+// The proxy and custom-header dialog. Made once by the main window and reused for every showing; it
 // keeps no state of its own between showings. UI thread.
 
+#include "engine/TProxySettings.h"
 #include "ui_uPreferences.h"
 
 #include <QDialog>
 
-class TPreferencesFrm : public QDialog, public Ui::TPreferencesFrm
+#include <optional>
+
+class TPreferencesFrm : public QDialog, private Ui::TPreferencesFrm
 {
     Q_OBJECT
 public:
+    // What the dialog edits. The port is the port field's text, which the caller judges: proxy.port
+    // is neither shown nor read.
+    struct Values {
+        TProxySettings proxy;
+        QString port;
+        TCustomHeader header;
+    };
+
     explicit TPreferencesFrm(QWidget *parent = nullptr);
+
+    // Shows current, modal, until the user confirms or cancels; what was confirmed, nothing when
+    // cancelled. The password is not left in the hidden dialog's field.
+    std::optional<Values> edit(const Values &current);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
-
-extern TPreferencesFrm *PreferencesFrm;
