@@ -4,7 +4,7 @@
 #include "app/CommandLine.h"
 #include "engine/EngineSwitches.h"
 #include "ui/ErrorDisplay.h"
-#include "engine/TCefApplication.h"
+#include "engine/TEngine.h"
 #include "engine/UiLanguage.h"
 #include "ui/main/TMainWindowFrm.h"
 #include "ui/TStyleManager.h"
@@ -22,7 +22,7 @@ namespace Startup {
 int runWithEngine(int argc, char **argv, const std::function<int()> &body,
                   const std::function<void()> &beforeEngine)
 {
-    EngineApp = new TCefApplication(argc, argv);
+    EngineApp = new TEngine(argc, argv);
     int exitCode = 0;
     std::unique_ptr<TApplication> app;
     if (EngineApp->IsSubProcess()) {

@@ -3,7 +3,7 @@
 // program downloads, a 5 ms timer on the UI thread measures how late the event loop gets.
 // Usage: bench_download [MiB]   (needs a display; bench/run provides one)
 #include "ui/main/SiteUrls.h"
-#include "engine/TChromium.h"
+#include "engine/TWebBrowser.h"
 #include "ui/main/TMainWindowFrm.h"
 #include "ui/TStatusBar.h"
 #include "TestEnvironment.h"
@@ -41,7 +41,7 @@ int main(int argc, char **argv)
             return 1;
         QTest::qWait(1000);
 
-        auto *status = window.findChild<TStatusBar *>("StatusBar1");
+        auto *status = window.findChild<TStatusBar *>("StatusBar");
         qint64 worstLateness = 0, ticks = 0;
         QElapsedTimer tick;
         QTimer probe;
@@ -57,7 +57,7 @@ int main(int argc, char **argv)
         if (!qEnvironmentVariableIsSet("TOLVAREN_BENCH_NO_PROBE"))
             probe.start();
         if (qEnvironmentVariableIsSet("TOLVAREN_BENCH_TRACE"))
-            QObject::connect(window.browser(), &TChromium::OnDownloadUpdated, [&](int, const TDownloadItem &item) {
+            QObject::connect(window.browser(), &TWebBrowser::OnDownloadUpdated, [&](int, const TDownloadItem &item) {
                 std::printf("%8.3f s  %s  %lld bytes\n", clock.nsecsElapsed() / 1e9, qPrintable(status->panelText(1)),
                             item.GetReceivedBytes());
             });
@@ -74,7 +74,7 @@ int main(int argc, char **argv)
         // A real event loop, as the program runs: QTest::qWaitFor sleeps between its turns, and the
         // engine's UI-thread work would wait on those sleeps.
         QEventLoop loop;
-        QObject::connect(window.browser(), &TChromium::OnDownloadUpdated, &loop, [&](int, const TDownloadItem &item) {
+        QObject::connect(window.browser(), &TWebBrowser::OnDownloadUpdated, &loop, [&](int, const TDownloadItem &item) {
             if (item.IsComplete() || item.IsCanceled())
                 loop.quit();
         });

@@ -12,10 +12,10 @@
 #include "WindowFixture.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
-#include "engine/TCEFWindowParent.h"
-#include "engine/TCefApplication.h"
-#include "engine/TChromium.h"
-#include "engine/testing/TChromiumProbe.h"
+#include "engine/TBrowserHost.h"
+#include "engine/TEngine.h"
+#include "engine/TWebBrowser.h"
+#include "engine/testing/TWebBrowserProbe.h"
 #include "ui/TStatusBar.h"
 #include "ui/main/SiteUrls.h"
 #include "ui/main/TMainWindowFrm.h"
@@ -53,25 +53,25 @@ class Soak
 public:
     Soak(TMainWindowFrm &window, const QString &documents) : m_window(window), m_documents(documents)
     {
-        QObject::connect(chromium(), &TChromium::OnLoadingStateChange, &m_window,
+        QObject::connect(chromium(), &TWebBrowser::OnLoadingStateChange, &m_window,
                          [this](int id, bool isLoading, bool, bool) {
                              if (isLoading)
                                  m_loading.insert(id);
                              else if (m_loading.remove(id))
                                  ++m_loadsFinished[chromium()->IsMainBrowser(id) ? 0 : id];
                          });
-        QObject::connect(chromium(), &TChromium::OnDownloadUpdated, &m_window,
+        QObject::connect(chromium(), &TWebBrowser::OnDownloadUpdated, &m_window,
                          [this] { m_downloadTexts << statusBar()->panelText(1); });
         QObject::connect(EngineApp->Profile(), &QWebEngineProfile::downloadRequested, &m_window,
                          [this](QWebEngineDownloadRequest *request) { m_downloads << request; });
         const QByteArray store = TestEnvironment::storeHost();
-        m_shortcuts = {{"Button1", store},
-                       {"Button2", store},
-                       {"Button3", TestEnvironment::homeHost()},
-                       {"Button4", store},
-                       {"Button5", store},
-                       {"Button6", store},
-                       {"Button7", TestEnvironment::accountHost()}};
+        m_shortcuts = {{"QuestionsBtn", store},
+                       {"GuideBtn", store},
+                       {"TicketsBtn", TestEnvironment::homeHost()},
+                       {"AirlinesBtn", store},
+                       {"SignUpBtn", store},
+                       {"AirportsBtn", store},
+                       {"LogInBtn", TestEnvironment::accountHost()}};
     }
 
     // Each returns false (after saying why) when the program did not do what was asked in time.
@@ -82,10 +82,10 @@ public:
     // Back on the home page with every pop-up and the developer tools closed, then quiet for a while.
     bool settle();
 
-    TChromium *chromium() const { return m_window.browser(); }
-    QWebEngineView *view() const { return TChromiumProbe::mainView(*chromium()); }
-    TStatusBar *statusBar() const { return m_window.findChild<TStatusBar *>("StatusBar1"); }
-    TCEFWindowParent *devToolsHost() const { return m_window.findChild<TCEFWindowParent *>("DevTools"); }
+    TWebBrowser *chromium() const { return m_window.browser(); }
+    QWebEngineView *view() const { return TWebBrowserProbe::mainView(*chromium()); }
+    TStatusBar *statusBar() const { return m_window.findChild<TStatusBar *>("StatusBar"); }
+    TBrowserHost *devToolsHost() const { return m_window.findChild<TBrowserHost *>("DevTools"); }
     int liveDownloads() const
     {
         return int(std::count_if(m_downloads.cbegin(), m_downloads.cend(), [](const auto &d) { return !d.isNull(); }));
@@ -136,7 +136,7 @@ bool Soak::navigate(int count)
 
 bool Soak::popups(int count)
 {
-    if (!click({"Button3", TestEnvironment::homeHost()})) // the page that opens them
+    if (!click({"TicketsBtn", TestEnvironment::homeHost()})) // the page that opens them
         return failed("home page", 0);
     for (int i = 0; i < count; ++i) {
         // A name of its own each time: a window of the same name whose page the engine is still
@@ -146,7 +146,7 @@ bool Soak::popups(int count)
         // A pop-up's id is the one that is not the main browser's, and it is new each time.
         QWebEngineView *popup = nullptr;
         if (!Wait::until([&] {
-                const QList<QWebEngineView *> popups = TChromiumProbe::popupViews(*chromium());
+                const QList<QWebEngineView *> popups = TWebBrowserProbe::popupViews(*chromium());
                 popup = popups.size() == 1 ? popups.first() : nullptr;
                 return popup && m_loadsFinished.size() > 1 && popup->page()->url().path() == "/popup.html";
             }, 20000))
@@ -206,7 +206,7 @@ bool Soak::settle()
     if (devToolsHost()->isVisible() && !devToolsToggles(1))
         return false;
     if (view()->page()->url().host().toLatin1() != TestEnvironment::homeHost()
-        && !click({"Button3", TestEnvironment::homeHost()}))
+        && !click({"TicketsBtn", TestEnvironment::homeHost()}))
         return failed("home page", 0);
     if (!Wait::until([&] { return chromium()->BrowserCount() == 1; }, 20000))
         return failed("pop-ups closing", 0);

@@ -2,8 +2,8 @@
 
 #include "engine/TBrowserLoad.h"
 #include "engine/TBrowserView.h"
-#include "engine/TCEFWindowParent.h"
-#include "engine/TCefApplication.h"
+#include "engine/TBrowserHost.h"
+#include "engine/TEngine.h"
 #include "engine/TDevToolsHost.h"
 #include "engine/TPopupWindow.h"
 
@@ -117,7 +117,7 @@ bool permissionOf(QWebEnginePage::Feature feature, TPermission &permission)
 }
 #endif
 
-TCefTerminationStatus statusOf(QWebEnginePage::RenderProcessTerminationStatus status)
+TRenderProcessEnd statusOf(QWebEnginePage::RenderProcessTerminationStatus status)
 {
     switch (status) {
     case QWebEnginePage::KilledTerminationStatus:
@@ -158,8 +158,8 @@ int nextPermissionRequestId()
 
 } // namespace
 
-TBrowser::TBrowser(int id, bool popup, const TChromium::ContextMenuHandler &contextMenu,
-                   const TChromium::KeyEventHandler &keyEvent, PopupFactory popups, QObject *parent)
+TBrowser::TBrowser(int id, bool popup, const TWebBrowser::ContextMenuHandler &contextMenu,
+                   const TWebBrowser::KeyEventHandler &keyEvent, PopupFactory popups, QObject *parent)
     : QObject(parent), m_id(id), m_popup(popup), m_contextMenu(contextMenu), m_keyEvent(keyEvent)
 {
     m_page = new TBrowserPage(EngineApp->Profile(), std::move(popups), this);
@@ -182,7 +182,7 @@ TBrowser::TBrowser(int id, bool popup, const TChromium::ContextMenuHandler &cont
     connectPage();
 }
 
-void TBrowser::setHost(TCEFWindowParent *host)
+void TBrowser::setHost(TBrowserHost *host)
 {
     if (m_popup || m_keyReceiver || !m_view || !host)
         return;
@@ -370,7 +370,7 @@ void TBrowser::print()
     // 300 dpi is what a printer needs: at the high-resolution mode's 1200 the engine spent most of
     // a minute rasterising one page.
     auto printer = std::make_shared<QPrinter>();
-    printer->setResolution(TChromium::PrintResolution);
+    printer->setResolution(TWebBrowser::PrintResolution);
     // On the heap: a pop-up closed by its page takes the dialog with it.
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), view);
     dialog->setObjectName(QStringLiteral("PrintDialog"));

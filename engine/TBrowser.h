@@ -1,17 +1,17 @@
 #pragma once
-// Inside the engine layer only: one browser of TChromium's, the main one or a pop-up. It owns
+// Inside the engine layer only: one browser of TWebBrowser's, the main one or a pop-up. It owns
 // what the user sees of it and what its page waits on:
 // - its page, its view and, for a pop-up, the top-level window the view lives in;
 // - its one load handler (TBrowserLoad: loading state, stall guard, failed loads, responses);
 // - the keys its page did not consume, and its right-click menu, both answered by the handler
-//   TChromium holds for every browser;
+//   TWebBrowser holds for every browser;
 // - the permission questions its page waits on;
 // - for the main browser, the developer tools (TDevToolsHost), which pop-ups are reached through.
-// What happens to it goes out as plain signals; TBrowserList raises them as TChromium's, with the
+// What happens to it goes out as plain signals; TBrowserList raises them as TWebBrowser's, with the
 // browser's id.
 // UI thread.
 
-#include "engine/TChromium.h"
+#include "engine/TWebBrowser.h"
 
 #include <QObject>
 #include <QPointer>
@@ -27,7 +27,7 @@ class QContextMenuEvent;
 class QImage;
 class QWebEnginePage;
 class TBrowserLoad;
-class TCEFWindowParent;
+class TBrowserHost;
 class TDevToolsHost;
 
 class TBrowser : public QObject
@@ -37,8 +37,8 @@ public:
     using PopupFactory = std::function<QWebEnginePage *()>;
     // A pop-up gets a window of its own (shown once the caller has set it up); the main browser's
     // view goes where setHost puts it. The handlers belong to the caller and outlive the browser.
-    TBrowser(int id, bool popup, const TChromium::ContextMenuHandler &contextMenu,
-             const TChromium::KeyEventHandler &keyEvent, PopupFactory popups, QObject *parent);
+    TBrowser(int id, bool popup, const TWebBrowser::ContextMenuHandler &contextMenu,
+             const TWebBrowser::KeyEventHandler &keyEvent, PopupFactory popups, QObject *parent);
     ~TBrowser() override;
 
     int id() const { return m_id; }
@@ -48,9 +48,9 @@ public:
     QWidget *window() const { return m_window; }
     TBrowserLoad *load() const { return m_load; }
     // Puts the main browser's view in host, once; its page may have been loading before.
-    void setHost(TCEFWindowParent *host);
+    void setHost(TBrowserHost *host);
 
-    // The settings TChromium applies to every browser.
+    // The settings TWebBrowser applies to every browser.
     void applyPreferences(bool restrictWebRtc);
     // The engine's print dialog, then the page printed; later, never inside the call.
     void printLater();
@@ -82,7 +82,7 @@ signals:
     void fullScreenModeChanged(bool fullscreen);
     void resourceResponse(const TResourceResponse &response);
     void loadError(int errorCode, const QString &errorText, const QString &failedUrl);
-    void renderProcessTerminated(TCefTerminationStatus status, int exitCode);
+    void renderProcessTerminated(TRenderProcessEnd status, int exitCode);
     void permissionRequest(int requestId, const QUrl &origin, TPermission permission);
     void permissionRequestCanceled(int requestId);
     void devToolsCreated(TDevToolsHost *host);
@@ -116,8 +116,8 @@ private:
 
     int m_id;
     bool m_popup;
-    const TChromium::ContextMenuHandler &m_contextMenu;
-    const TChromium::KeyEventHandler &m_keyEvent;
+    const TWebBrowser::ContextMenuHandler &m_contextMenu;
+    const TWebBrowser::KeyEventHandler &m_keyEvent;
     QWebEnginePage *m_page = nullptr;
     QPointer<QWebEngineView> m_view;
     QPointer<QWidget> m_window;       // a pop-up's own top-level window

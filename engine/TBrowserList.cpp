@@ -3,14 +3,14 @@
 #include "engine/HeapTrim.h"
 #include "engine/TBrowser.h"
 #include "engine/TBrowserLoad.h"
-#include "engine/TCefApplication.h"
+#include "engine/TEngine.h"
 #include "engine/TDevToolsHost.h"
 
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 
-TBrowserList::TBrowserList(TChromium *chromium, const TChromium::ContextMenuHandler &contextMenu,
-                           const TChromium::KeyEventHandler &keyEvent, const bool &webRtcRestricted)
+TBrowserList::TBrowserList(TWebBrowser *chromium, const TWebBrowser::ContextMenuHandler &contextMenu,
+                           const TWebBrowser::KeyEventHandler &keyEvent, const bool &webRtcRestricted)
     : QObject(chromium), m_chromium(chromium), m_contextMenu(contextMenu), m_keyEvent(keyEvent),
       m_webRtcRestricted(webRtcRestricted)
 {
@@ -21,7 +21,7 @@ TBrowserList::~TBrowserList()
     closeAll();
 }
 
-TBrowser *TBrowserList::createMain(TCEFWindowParent *host)
+TBrowser *TBrowserList::createMain(TBrowserHost *host)
 {
     m_creating = true;
     TBrowser *browser = add(false);
@@ -40,7 +40,7 @@ TBrowser *TBrowserList::createMain(TCEFWindowParent *host)
     return browser;
 }
 
-bool TBrowserList::hostMain(TCEFWindowParent *host)
+bool TBrowserList::hostMain(TBrowserHost *host)
 {
     TBrowser *browser = mainBrowser();
     if (!browser || m_mainHosted || !host)
@@ -67,7 +67,7 @@ void TBrowserList::closeAll()
 
 template <typename... Args>
 void TBrowserList::forward(TBrowser *browser, void (TBrowser::*event)(Args...),
-                           void (TChromium::*signal)(int, Args...))
+                           void (TWebBrowser::*signal)(int, Args...))
 {
     connect(browser, event, m_chromium,
             [chromium = m_chromium, signal, id = browser->id()](Args... args) { emit(chromium->*signal)(id, args...); });
@@ -85,15 +85,15 @@ TBrowser *TBrowserList::add(bool popup)
     m_browsers.append(browser);
 
     connect(browser, &TBrowser::fullScreenModeChanged, this, [this, id](bool on) { m_fullScreenId = on ? id : 0; });
-    forward(browser, &TBrowser::loadingStateChanged, &TChromium::OnLoadingStateChange);
-    forward(browser, &TBrowser::statusMessage, &TChromium::OnStatusMessage);
-    forward(browser, &TBrowser::fullScreenModeChanged, &TChromium::OnFullScreenModeChange);
-    forward(browser, &TBrowser::resourceResponse, &TChromium::OnResourceResponse);
-    forward(browser, &TBrowser::loadError, &TChromium::OnLoadError);
-    forward(browser, &TBrowser::renderProcessTerminated, &TChromium::OnRenderProcessTerminated);
-    forward(browser, &TBrowser::permissionRequest, &TChromium::OnPermissionRequest);
-    connect(browser, &TBrowser::permissionRequestCanceled, m_chromium, &TChromium::OnPermissionRequestCanceled);
-    connect(browser, &TBrowser::textRetrieved, m_chromium, &TChromium::OnTextResultAvailable);
+    forward(browser, &TBrowser::loadingStateChanged, &TWebBrowser::OnLoadingStateChange);
+    forward(browser, &TBrowser::statusMessage, &TWebBrowser::OnStatusMessage);
+    forward(browser, &TBrowser::fullScreenModeChanged, &TWebBrowser::OnFullScreenModeChange);
+    forward(browser, &TBrowser::resourceResponse, &TWebBrowser::OnResourceResponse);
+    forward(browser, &TBrowser::loadError, &TWebBrowser::OnLoadError);
+    forward(browser, &TBrowser::renderProcessTerminated, &TWebBrowser::OnRenderProcessTerminated);
+    forward(browser, &TBrowser::permissionRequest, &TWebBrowser::OnPermissionRequest);
+    connect(browser, &TBrowser::permissionRequestCanceled, m_chromium, &TWebBrowser::OnPermissionRequestCanceled);
+    connect(browser, &TBrowser::textRetrieved, m_chromium, &TWebBrowser::OnTextResultAvailable);
     // Pop-ups are reached through the main browser's DevTools.
     connect(browser, &TBrowser::devToolsCreated, this, [this](TDevToolsHost *devTools) {
         for (TBrowser *popup : std::as_const(m_browsers))

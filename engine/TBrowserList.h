@@ -1,18 +1,18 @@
 #pragma once
-// Inside the engine layer only: TChromium's browsers, the main one and the pop-ups its pages open.
+// Inside the engine layer only: TWebBrowser's browsers, the main one and the pop-ups its pages open.
 // It makes them (the main one in the window's host, each pop-up in a window of its own), finds them
-// by id, raises their events as TChromium's with their ids, and releases them: a pop-up once its window has
+// by id, raises their events as TWebBrowser's with their ids, and releases them: a pop-up once its window has
 // closed, every one on closeAll(). The main browser's developer tools reach the pop-ups too.
 // UI thread.
 
-#include "engine/TChromium.h"
+#include "engine/TWebBrowser.h"
 
 #include <QList>
 #include <QObject>
 
 class QWebEnginePage;
 class TBrowser;
-class TCEFWindowParent;
+class TBrowserHost;
 class TDevToolsHost;
 
 class TBrowserList : public QObject
@@ -21,17 +21,17 @@ class TBrowserList : public QObject
 public:
     // The browsers' events are raised as chromium's. The handlers and the WebRTC setting are
     // chromium's too; each browser takes them as it is made.
-    TBrowserList(TChromium *chromium, const TChromium::ContextMenuHandler &contextMenu,
-                 const TChromium::KeyEventHandler &keyEvent, const bool &webRtcRestricted);
+    TBrowserList(TWebBrowser *chromium, const TWebBrowser::ContextMenuHandler &contextMenu,
+                 const TWebBrowser::KeyEventHandler &keyEvent, const bool &webRtcRestricted);
     ~TBrowserList() override;
 
     // True while no main browser exists or is being made.
     bool canCreateMain() const { return !m_creating && m_mainId == 0; }
     // Starts making the main browser in host; afterCreated follows, later. Without a host the
     // browser is made and its page can load, and afterCreated waits for hostMain.
-    TBrowser *createMain(TCEFWindowParent *host);
+    TBrowser *createMain(TBrowserHost *host);
     // Puts a main browser made without a host in host; false when there is none such.
-    bool hostMain(TCEFWindowParent *host);
+    bool hostMain(TBrowserHost *host);
     // Releases every browser, main and pop-ups.
     void closeAll();
 
@@ -67,11 +67,11 @@ private:
     void release(TBrowser *browser);
     // Raises a browser's event as the component's, with the browser's id. Each ends with the browser.
     template <typename... Args>
-    void forward(TBrowser *browser, void (TBrowser::*event)(Args...), void (TChromium::*signal)(int, Args...));
+    void forward(TBrowser *browser, void (TBrowser::*event)(Args...), void (TWebBrowser::*signal)(int, Args...));
 
-    TChromium *m_chromium;
-    const TChromium::ContextMenuHandler &m_contextMenu;
-    const TChromium::KeyEventHandler &m_keyEvent;
+    TWebBrowser *m_chromium;
+    const TWebBrowser::ContextMenuHandler &m_contextMenu;
+    const TWebBrowser::KeyEventHandler &m_keyEvent;
     const bool &m_webRtcRestricted;
     QList<TBrowser *> m_browsers;
     int m_mainId = 0;
@@ -80,5 +80,5 @@ private:
     bool m_creating = false;
     bool m_mainHosted = false;
     int m_fullScreenId = 0;       // the browser whose page is in full screen
-    int m_stallTimeoutMs = 30000; // for browsers made from now on (TChromiumProbe sets it)
+    int m_stallTimeoutMs = 30000; // for browsers made from now on (TWebBrowserProbe sets it)
 };

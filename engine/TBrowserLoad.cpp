@@ -1,6 +1,6 @@
 #include "engine/TBrowserLoad.h"
 
-#include "engine/TCefErrorCode.h"
+#include "engine/TNetError.h"
 #include "engine/TDevToolsChannel.h"
 #include "engine/TDevToolsHost.h"
 #include "engine/UiLanguage.h"

@@ -11,7 +11,7 @@
 //   the developer tools' channel is made, so the home page never shares the machine with it.
 // Certificates the engine cannot verify are refused. UI thread.
 
-#include "engine/TChromium.h"
+#include "engine/TWebBrowser.h"
 
 #include <QObject>
 #include <QPointer>
@@ -40,7 +40,7 @@ public:
 signals:
     void loadingStateChanged(bool isLoading, bool canGoBack, bool canGoForward);
     void resourceResponse(const TResourceResponse &response);
-    // A main-frame load failed or the stall guard stopped it (TCefErrorCode.h numbers).
+    // A main-frame load failed or the stall guard stopped it (TNetError.h numbers).
     void loadError(int errorCode, const QString &errorText, const QString &failedUrl);
     // The main browser's first page ended loading while there are no developer tools.
     void firstPageLoaded();

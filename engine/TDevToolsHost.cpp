@@ -1,7 +1,7 @@
 #include "engine/TDevToolsHost.h"
 
 #include "engine/HeapTrim.h"
-#include "engine/TCEFWindowParent.h"
+#include "engine/TBrowserHost.h"
 #include "engine/TDevToolsChannel.h"
 #include "engine/TDevToolsFrontEnd.h"
 
@@ -74,7 +74,7 @@ void TDevToolsHost::replacePage(QWebEngineView *view)
     delete page;
 }
 
-void TDevToolsHost::open(TCEFWindowParent *host, std::optional<QPoint> inspectAt)
+void TDevToolsHost::open(TBrowserHost *host, std::optional<QPoint> inspectAt)
 {
     if (m_view || !host || !m_inspected)
         return;
@@ -86,7 +86,7 @@ void TDevToolsHost::open(TCEFWindowParent *host, std::optional<QPoint> inspectAt
         m_channel->inspectAt(*inspectAt, m_inspected->zoomFactor());
 }
 
-void TDevToolsHost::close(TCEFWindowParent *host)
+void TDevToolsHost::close(TBrowserHost *host)
 {
     if (!m_view || !m_inspected)
         return;

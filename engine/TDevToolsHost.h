@@ -7,7 +7,7 @@
 // front end's session with the inspected page (a page paused in its debugger runs on). A page is
 // never moved from one view to another. UI thread.
 
-#include "engine/TChromium.h"
+#include "engine/TWebBrowser.h"
 
 #include <QObject>
 #include <QPoint>
@@ -17,7 +17,7 @@
 
 class QWebEnginePage;
 class QWebEngineView;
-class TCEFWindowParent;
+class TBrowserHost;
 class TDevToolsChannel;
 class TDevToolsFrontEnd;
 
@@ -36,9 +36,9 @@ public:
 
     // Docks the developer tools in host, inspecting the element at inspectAt (the inspected view's
     // coordinates) when given. Nothing if they are open.
-    void open(TCEFWindowParent *host, std::optional<QPoint> inspectAt);
+    void open(TBrowserHost *host, std::optional<QPoint> inspectAt);
     // Takes them out of host and closes them. Nothing if they are closed.
-    void close(TCEFWindowParent *host);
+    void close(TBrowserHost *host);
     // How long a command of the channel may take, for this channel and the next.
     void setTimeout(int ms);
 

@@ -1,9 +1,9 @@
 #pragma once
-// The profile's downloads, every browser's alike: the one handler TChromium's window sets decides
+// The profile's downloads, every browser's alike: the one handler TWebBrowser's window sets decides
 // where each goes (or that it does not start), and the downloads it let start are followed until
 // they end (TDownloadWatch). UI thread.
 
-#include "engine/TChromium.h"
+#include "engine/TWebBrowser.h"
 
 #include <QObject>
 
@@ -17,7 +17,7 @@ public:
     explicit TDownloads(QObject *parent = nullptr);
 
     // Decides where each download goes; without it none starts.
-    TChromium::BeforeDownloadHandler &handler() { return m_handler; }
+    TWebBrowser::BeforeDownloadHandler &handler() { return m_handler; }
 
     // Takes the profile's download requests from now on (once however often it is called).
     void watch(QWebEngineProfile *profile);
@@ -30,6 +30,6 @@ signals:
 private:
     void requested(QWebEngineDownloadRequest *download);
 
-    TChromium::BeforeDownloadHandler m_handler;
+    TWebBrowser::BeforeDownloadHandler m_handler;
     int m_browserId = 0;
 };

@@ -1,6 +1,6 @@
 #include "engine/TPageTools.h"
 
-#include "engine/TCefErrorCode.h"
+#include "engine/TNetError.h"
 
 #include <QHostInfo>
 #include <QPageLayout>

@@ -1,7 +1,7 @@
 #pragma once
 // The tools the window's tools menu offers that keep state of their own beyond one browser: the
 // zoom step (it stays as the main browser changes), the queue of PDFs to print, and host
-// resolution. TChromium hands them the main browser's page. UI thread.
+// resolution. TWebBrowser hands them the main browser's page. UI thread.
 
 #include <QList>
 #include <QObject>

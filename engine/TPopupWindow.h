@@ -3,11 +3,11 @@
 // window of its own, as the main browser's does, so the desktop and assistive technologies see a
 // window titled with the page rather than a bare view. UI thread only.
 
-#include "engine/TCEFWindowParent.h"
+#include "engine/TBrowserHost.h"
 
-class TPopupWindow : public TCEFWindowParent
+class TPopupWindow : public TBrowserHost
 {
     Q_OBJECT
 public:
-    using TCEFWindowParent::TCEFWindowParent;
+    using TBrowserHost::TBrowserHost;
 };

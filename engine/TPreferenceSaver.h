@@ -3,7 +3,7 @@
 // (the main page's settings, the profile, the proxy, the WebRTC restriction) at the
 // moment of the call, written as text off the UI thread by TPreferencesFile. UI thread.
 
-#include "engine/TChromium.h"
+#include "engine/TWebBrowser.h"
 
 #include <QObject>
 

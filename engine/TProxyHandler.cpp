@@ -1,7 +1,7 @@
 #include "engine/TProxyHandler.h"
 
 #include "engine/EngineSwitches.h"
-#include "engine/TCefApplication.h"
+#include "engine/TEngine.h"
 #include "engine/THeaderInterceptor.h"
 
 #include <QAuthenticator>
@@ -10,29 +10,6 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-
-void THeaderInterceptor::setHeader(const QString &name, const QString &value)
-{
-    const bool valid = !name.isEmpty() && !value.isEmpty() && TChromium::CustomHeaderProblem(name, value).isEmpty();
-    QMutexLocker locker(&m_lock);
-    m_name = valid ? name.toLatin1() : QByteArray();
-    m_value = valid ? value.toUtf8() : QByteArray();
-}
-
-void THeaderInterceptor::setBlocked(bool blocked)
-{
-    QMutexLocker locker(&m_lock);
-    m_blocked = blocked;
-}
-
-void THeaderInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
-{
-    QMutexLocker locker(&m_lock);
-    if (m_blocked)
-        info.block(true);
-    else if (!m_name.isEmpty())
-        info.setHttpHeader(m_name, m_value);
-}
 
 TProxyHandler::TProxyHandler(QObject *parent) : QObject(parent) {}
 

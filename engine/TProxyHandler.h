@@ -5,7 +5,7 @@
 // UI thread.
 
 #include "engine/ProxySwitches.h"
-#include "engine/TChromium.h"
+#include "engine/TWebBrowser.h"
 
 #include <QObject>
 #include <QHash>
@@ -38,7 +38,7 @@ public:
     TCustomHeader header() const { return m_header; }
     void setHeader(const TCustomHeader &header);
 
-    using Update = TChromium::TProxyUpdate;
+    using Update = TWebBrowser::TProxyUpdate;
     // Puts the recorded proxy in force where the running engine can take it.
     Update apply();
     // The engine's switches for the recorded proxy, for an engine started anew.

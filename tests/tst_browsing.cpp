@@ -2,9 +2,9 @@
 // the status bar, downloads into Documents and full screen asked for by a page.
 #include "PageDriver.h"
 #include "ui/main/SiteUrls.h"
-#include "engine/TCefApplication.h"
-#include "engine/TChromium.h"
-#include "engine/testing/TChromiumProbe.h"
+#include "engine/TEngine.h"
+#include "engine/TWebBrowser.h"
+#include "engine/testing/TWebBrowserProbe.h"
 #include "ui/main/TMainWindowFrm.h"
 #include "ui/TStatusBar.h"
 #include "TestEnvironment.h"
@@ -138,13 +138,13 @@ void TestBrowsing::shortcuts_data()
     QTest::addColumn<QByteArray>("host");
     QTest::addColumn<QByteArray>("path");
     const QByteArray store = TestEnvironment::storeHost();
-    QTest::newRow("Button1 questions") << "Button1" << store << QByteArray("/store/fa/freepage/page/prm/435");
-    QTest::newRow("Button2 guide") << "Button2" << store << QByteArray("/store/fa/freepage/prm/231");
-    QTest::newRow("Button3 tickets") << "Button3" << TestEnvironment::homeHost() << QByteArray("/");
-    QTest::newRow("Button4 airlines") << "Button4" << store << QByteArray("/store/fa/freepage/prm/205");
-    QTest::newRow("Button5 sign up") << "Button5" << store << QByteArray("/store/fa/signup");
-    QTest::newRow("Button6 airports") << "Button6" << store << QByteArray("/store/fa/partners");
-    QTest::newRow("Button7 log in") << "Button7" << TestEnvironment::accountHost() << QByteArray("/login");
+    QTest::newRow("questions") << "QuestionsBtn" << store << QByteArray("/store/fa/freepage/page/prm/435");
+    QTest::newRow("guide") << "GuideBtn" << store << QByteArray("/store/fa/freepage/prm/231");
+    QTest::newRow("tickets") << "TicketsBtn" << TestEnvironment::homeHost() << QByteArray("/");
+    QTest::newRow("airlines") << "AirlinesBtn" << store << QByteArray("/store/fa/freepage/prm/205");
+    QTest::newRow("sign up") << "SignUpBtn" << store << QByteArray("/store/fa/signup");
+    QTest::newRow("airports") << "AirportsBtn" << store << QByteArray("/store/fa/partners");
+    QTest::newRow("log in") << "LogInBtn" << TestEnvironment::accountHost() << QByteArray("/login");
 }
 
 void TestBrowsing::shortcuts()
@@ -188,7 +188,7 @@ void TestBrowsing::loadingState()
     };
     QList<State> seen;
     // Connected after the window, so this sees the controls as the window left them.
-    connect(m_window->browser(), &TChromium::OnLoadingStateChange, this,
+    connect(m_window->browser(), &TWebBrowser::OnLoadingStateChange, this,
             [&] { seen.append({statusBar()->panelText(0), reload->isEnabled(), stop->isEnabled()}); });
 
     m_window->browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + path);
@@ -215,7 +215,7 @@ void TestBrowsing::hoveredLinkInStatusBar()
 
 void TestBrowsing::recordDownloadTexts()
 {
-    connect(m_window->browser(), &TChromium::OnDownloadUpdated, this,
+    connect(m_window->browser(), &TWebBrowser::OnDownloadUpdated, this,
             [this] { m_texts << statusBar()->panelText(1); });
 }
 
@@ -377,7 +377,7 @@ void TestBrowsing::longDownloadPathGivesWayToItsFigure()
         QString text, shown;
     };
     QList<Seen> seen;
-    connect(m_window->browser(), &TChromium::OnDownloadUpdated, this,
+    connect(m_window->browser(), &TWebBrowser::OnDownloadUpdated, this,
             [&] { seen.append({statusBar()->panelText(1), panel->text()}); });
     m_window->browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + "/dl/persian");
     QVERIFY(Wait::until([&] { return !seen.isEmpty() && seen.last().text.endsWith(" completed"); }, 30000));
@@ -435,13 +435,13 @@ void TestBrowsing::fullScreenByThePage()
     QVERIFY(m_window.showAndSettle());
     QWidget *topBar = m_window->findChild<QWidget *>("NavControlPnl");
     QWidget *pnlmain = m_window->findChild<QWidget *>("pnlmain");
-    QWidget *browserArea = m_window->findChild<QWidget *>("CEFWindowParent1");
+    QWidget *browserArea = m_window->findChild<QWidget *>("BrowserHost");
     QVERIFY(!statusBar()->isVisible());
     m_window->showMaximized();
     // Maximized by the window manager, not only asked for: as it is long before a user clicks.
     TRY_VERIFY(X11Windows::isMaximized(quint32(m_window->winId())));
 
-    QSignalSpy requests(m_window->browser(), &TChromium::OnFullScreenModeChange);
+    QSignalSpy requests(m_window->browser(), &TWebBrowser::OnFullScreenModeChange);
     QVERIFY(PageDriver::click(view(), "enter-fullscreen")); // a real click: the page may ask
     TRY_COMPARE(requests.size(), 1);
     TRY_VERIFY(m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -462,7 +462,7 @@ void TestBrowsing::fullScreenByThePage()
     TRY_VERIFY(topBar->isVisible());
     QVERIFY(statusBar()->isVisible()); // shown for the first time
     QCOMPARE(browserArea->geometry().topLeft(), QPoint(291, 41));
-    QVERIFY(statusBar()->panelText(1) != "Initializing browser. Please wait..."); // FormShow did not run again
+    QVERIFY(statusBar()->panelText(1) != "Initializing browser. Please wait..."); // firstShown did not run again
     QCOMPARE(TestEnvironment::site().requestCount("/", TestEnvironment::homeHost()), 0);
 }
 
@@ -556,7 +556,7 @@ void TestBrowsing::navigationControls()
     QVERIFY(button("ReloadBtn")->isEnabled());
     QVERIFY(!button("StopBtn")->isEnabled());
     // A later page loads; the stopped one never made it into the history.
-    QVERIFY(visit(button("Button3"), "/", TestEnvironment::homeHost()));
+    QVERIFY(visit(button("TicketsBtn"), "/", TestEnvironment::homeHost()));
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
     TRY_COMPARE(view()->page()->url().host().toLatin1(), TestEnvironment::homeHost());
     for (const QWebEngineHistoryItem &item : view()->page()->history()->items())
@@ -568,14 +568,14 @@ void TestBrowsing::popupDrivesTheMainWindow()
     QVERIFY(m_window.showAndSettle());
     recordDownloadTexts();
     QVERIFY(PageDriver::click(view(), "open-popup"));
-    TRY_COMPARE(TChromiumProbe::popupViews(*m_window->browser()).size(), 1);
-    QWebEngineView *popup = TChromiumProbe::popupViews(*m_window->browser()).first();
+    TRY_COMPARE(TWebBrowserProbe::popupViews(*m_window->browser()).size(), 1);
+    QWebEngineView *popup = TWebBrowserProbe::popupViews(*m_window->browser()).first();
     QVERIFY(PageDriver::waitForLoaded(popup->page()));
     TRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
 
     // Its loading state, its hovered links and its downloads reach the main window's status bar.
     QStringList panel0;
-    connect(m_window->browser(), &TChromium::OnLoadingStateChange, this,
+    connect(m_window->browser(), &TWebBrowser::OnLoadingStateChange, this,
             [&] { panel0 << statusBar()->panelText(0); });
     popup->page()->load(QUrl(QString::fromLatin1(HomeSiteUrl) + "/slow"));
     TRY_VERIFY_WITH_TIMEOUT(panel0.contains("Loading...") && panel0.last() == "Finished", 20000);

@@ -5,9 +5,9 @@
 #include "TestEnvironment.h"
 #include "Wait.h"
 #include "WindowFixture.h"
-#include "engine/TCefApplication.h"
-#include "engine/TChromium.h"
-#include "engine/testing/TChromiumProbe.h"
+#include "engine/TEngine.h"
+#include "engine/TWebBrowser.h"
+#include "engine/testing/TWebBrowserProbe.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/main/SiteUrls.h"
 #include "ui/main/TMainWindowFrm.h"
@@ -90,7 +90,7 @@ private:
     QPoint centreOf(QWebEngineView *target, const QString &id) { return PageDriver::centreOf(target, id); }
     // The next save dialog: name typed in the test's folder, or cancelled when empty.
     void answerSave(const QString &name);
-    // Every SaveDialog1 shown: default suffix, filter.
+    // Every m_saveDialog shown: default suffix, filter.
     QList<QPair<QString, QString>> saveDialogs() const;
     int printDialogs() const { return int(m_window.answers().seen().count(QStringLiteral("QPrintDialog"))); }
     // Every message box shown, in order.
@@ -191,7 +191,7 @@ QList<QPair<QString, QString>> TestContextMenu::saveDialogs() const
 {
     QList<QPair<QString, QString>> shown;
     for (const SeenFileDialog &dialog : m_window.answers().fileDialogs())
-        if (dialog.name == "SaveDialog1")
+        if (dialog.name == "SaveDialog")
             shown << qMakePair(dialog.defaultSuffix, dialog.selectedFilter);
     return shown;
 }
@@ -228,7 +228,7 @@ void TestContextMenu::windowItemsAfterTheEnginesOwn()
     QVERIFY(!at.isNull());
 
     QList<TContextMenuParams> raised;
-    TChromiumProbe::watchContextMenus(*m_window->browser(), this,
+    TWebBrowserProbe::watchContextMenus(*m_window->browser(), this,
                                       [&](int, const TContextMenuParams &params) { raised << params; });
     QMenu *menu = PageDriver::rightClick(target, at);
     QVERIFY(menu);
@@ -381,7 +381,7 @@ void TestContextMenu::closedBrowserLeavesClipboard()
     loadPage("/cm/text");
     QGuiApplication::clipboard()->setText("kept");
     int results = 0;
-    connect(m_window->browser(), &TChromium::OnTextResultAvailable, this, [&] { ++results; });
+    connect(m_window->browser(), &TWebBrowser::OnTextResultAvailable, this, [&] { ++results; });
     // Asked for, then the browser goes before the page can answer: a page that goes away answers
     // with empty text, which is no text of the page.
     m_window->browser()->RetrieveText();
@@ -431,7 +431,7 @@ void TestContextMenu::frameDataAfterTheUsersCopyIsDropped()
 {
     loadPage("/cm/frames");
     QVERIFY(TestEnvironment::waitForRequest("/cm/leaf"));
-    QVERIFY(Wait::until([&] { return TChromiumProbe::devToolsChannelUp(*m_window->browser()); }, 30000));
+    QVERIFY(Wait::until([&] { return TWebBrowserProbe::devToolsChannelUp(*m_window->browser()); }, 30000));
     QVERIFY(choose(view(), QPoint(600, 400), "Copy HTML frame identifiers to clipboard"));
     QVERIFY(Wait::throughQueue()); // asked: the answer comes through the channel, later
     QGuiApplication::clipboard()->setText("the user's own");
@@ -466,12 +466,12 @@ void TestContextMenu::lastServerResponse()
     QFETCH(QString, submitForm);
     QFETCH(QString, expected);
     QStringList responses;
-    connect(m_window->browser(), &TChromium::OnResourceResponse, this,
+    connect(m_window->browser(), &TWebBrowser::OnResourceResponse, this,
             [&](int, const TResourceResponse &response) { responses << response.url; });
     const QString last = expected.section("\r\n", 0, 0).mid(6);
     loadPage(path);
     // Until the engine's protocol channel is up, responses carry no post data.
-    QVERIFY(Wait::until([&] { return TChromiumProbe::devToolsChannelUp(*m_window->browser()); }, 30000));
+    QVERIFY(Wait::until([&] { return TWebBrowserProbe::devToolsChannelUp(*m_window->browser()); }, 30000));
     if (!submitForm.isEmpty()) {
         view()->page()->runJavaScript(submitForm);
         TRY_COMPARE_WITH_TIMEOUT(view()->page()->url().toString(), last, 20000);

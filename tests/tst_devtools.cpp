@@ -5,12 +5,12 @@
 #include "TestEnvironment.h"
 #include "Wait.h"
 #include "WindowFixture.h"
-#include "engine/TCefApplication.h"
-#include "engine/TCEFWindowParent.h"
-#include "engine/TChromium.h"
+#include "engine/TEngine.h"
+#include "engine/TBrowserHost.h"
+#include "engine/TWebBrowser.h"
 #include "engine/TDevToolsChannel.h"
 #include "engine/TDevToolsFrontEnd.h"
-#include "engine/testing/TChromiumProbe.h"
+#include "engine/testing/TWebBrowserProbe.h"
 #include "ui/main/SiteUrls.h"
 #include "ui/main/TMainWindowFrm.h"
 
@@ -131,9 +131,9 @@ private slots:
     void pageDeletedAfterItsChannel();
 
 private:
-    TChromium *chromium() const { return m_window->browser(); }
+    TWebBrowser *chromium() const { return m_window->browser(); }
     QWebEngineView *view() const { return m_window.view(); }
-    TCEFWindowParent *devToolsHost() const { return m_window->findChild<TCEFWindowParent *>("DevTools"); }
+    TBrowserHost *devToolsHost() const { return m_window->findChild<TBrowserHost *>("DevTools"); }
     void waitForChannel();
     void load(const QString &url);
     // The main page opens path in a pop-up: its view once its page has loaded (null otherwise).
@@ -208,9 +208,9 @@ void TestDevTools::init()
     m_log.shown.clear();
     m_window.setUp();
     devToolsHost()->installEventFilter(&m_log);
-    connect(chromium(), &TChromium::OnResourceResponse, this,
+    connect(chromium(), &TWebBrowser::OnResourceResponse, this,
             [this](int id, const TResourceResponse &response) { m_responses.append({id, response}); });
-    TChromiumProbe::watchKeyEvents(*chromium(), this,
+    TWebBrowserProbe::watchKeyEvents(*chromium(), this,
                                    [this](int, const QKeyEvent &key) {
                                        m_keys.append({key.type(), key.key(), key.isAutoRepeat()});
                                    });
@@ -223,7 +223,7 @@ void TestDevTools::cleanup()
 
 void TestDevTools::waitForChannel()
 {
-    QVERIFY(Wait::until([&] { return TChromiumProbe::devToolsChannelUp(*chromium()); }, 30000));
+    QVERIFY(Wait::until([&] { return TWebBrowserProbe::devToolsChannelUp(*chromium()); }, 30000));
 }
 
 void TestDevTools::load(const QString &url)
@@ -259,7 +259,7 @@ void TestDevTools::showDevToolsAt(int x, int y)
 void TestDevTools::hideDevTools()
 {
     QVERIFY(devToolsHost()->isVisible());
-    m_window->findChild<QAction *>("DevTools1")->trigger(); // the tools menu's item
+    m_window->findChild<QAction *>("DevToolsAction")->trigger(); // the tools menu's item
 }
 
 void TestDevTools::frameIdentifierIsTheTokensFirstHalf_data()
@@ -317,8 +317,8 @@ void TestDevTools::channelFailureReportsFailureUntilTheFrontEndLoadsAgain()
 {
     QVERIFY(m_window.showAndWaitForHome());
     waitForChannel();
-    QWebEnginePage *frontEnd = TChromiumProbe::devToolsPage(*chromium());
-    TChromiumProbe::setDevToolsTimeout(*chromium(), 1500);
+    QWebEnginePage *frontEnd = TWebBrowserProbe::devToolsPage(*chromium());
+    TWebBrowserProbe::setDevToolsTimeout(*chromium(), 1500);
     // Commands leave the front end but no answer comes back.
     QVERIFY(PageDriver::evaluate(frontEnd, "DevToolsHost.sendMessageToEmbedder = function () {}; 1").toInt() == 1);
 
@@ -332,9 +332,9 @@ void TestDevTools::channelFailureReportsFailureUntilTheFrontEndLoadsAgain()
 
     // A new front-end document gets the bridge again.
     frontEnd->triggerAction(QWebEnginePage::Reload);
-    QVERIFY(Wait::until([&] { return !TChromiumProbe::devToolsChannelUp(*chromium()); }, 10000));
+    QVERIFY(Wait::until([&] { return !TWebBrowserProbe::devToolsChannelUp(*chromium()); }, 10000));
     waitForChannel();
-    TChromiumProbe::setDevToolsTimeout(*chromium(), 10000);
+    TWebBrowserProbe::setDevToolsTimeout(*chromium(), 10000);
     int again = 0;
     chromium()->GetFrameIdentifiers([&](bool result, const QList<qint64> &list) { ++again, ok = result, ids = list; });
     QVERIFY(Wait::until([&] { return again > 0; }, 20000));
@@ -347,9 +347,9 @@ void TestDevTools::startUpResponseFromLoadEvents()
 {
     // The front end comes after the home page: start-up does not share the machine with it.
     bool frontEndWhileLoading = false;
-    const auto watching = connect(chromium(), &TChromium::OnLoadingStateChange, this,
+    const auto watching = connect(chromium(), &TWebBrowser::OnLoadingStateChange, this,
                                   [&](int, bool isLoading, bool, bool) {
-                                      frontEndWhileLoading |= isLoading && TChromiumProbe::devToolsPage(*chromium());
+                                      frontEndWhileLoading |= isLoading && TWebBrowserProbe::devToolsPage(*chromium());
                                   });
     const auto stopWatching = qScopeGuard([&] { disconnect(watching); });
     QVERIFY(m_window.showAndWaitForHome());
@@ -484,7 +484,7 @@ void TestDevTools::popupResponses()
     QCOMPARE(m_responses[document].value.postDataElements, -1);
 
     // Once the channel reaches the pop-up, its sub-resources come too, under its own id.
-    QVERIFY(Wait::until([&] { return TChromiumProbe::devToolsChannelWatches(*chromium(), popupId); }, 20000));
+    QVERIFY(Wait::until([&] { return TWebBrowserProbe::devToolsChannelWatches(*chromium(), popupId); }, 20000));
     popup->page()->runJavaScript("fetch('/responses/after.txt', {method: 'POST', body: 'seat=12A'})");
     const int after = waitForResponse("/responses/after.txt");
     QVERIFY(after > document);
@@ -516,7 +516,7 @@ QWidget *TestDevTools::focusedPage()
 {
     if (!m_window.showAndWaitForHome())
         return nullptr;
-    auto *button = m_window->findChild<QPushButton *>("Button1");
+    auto *button = m_window->findChild<QPushButton *>("QuestionsBtn");
     QWidget *page = view()->focusProxy();
     if (!page || !Wait::until([&] { return button->isEnabled(); }, 10000))
         return nullptr;
@@ -541,7 +541,7 @@ void TestDevTools::f12TogglesOncePerRelease()
     if (where == "page") {
         target = view()->focusProxy();
     } else if (where == "button") {
-        auto *button = m_window->findChild<QPushButton *>("Button1");
+        auto *button = m_window->findChild<QPushButton *>("QuestionsBtn");
         TRY_VERIFY(button->isEnabled());
         target = button;
     } else {
@@ -638,7 +638,7 @@ void TestDevTools::f12ReleaseWithoutPressDoesNothing()
     QFETCH(bool, inPage);
     QWidget *page = focusedPage();
     QVERIFY(page);
-    auto *button = m_window->findChild<QPushButton *>("Button1");
+    auto *button = m_window->findChild<QPushButton *>("QuestionsBtn");
     QWidget *target = inPage ? page : static_cast<QWidget *>(button);
     auto send = [&](QEvent::Type type) {
         QKeyEvent event(type, Qt::Key_F12, Qt::NoModifier);
@@ -671,7 +671,7 @@ void TestDevTools::f12ReleaseActsOncePerPress()
     QFETCH(bool, pressInPage);
     QWidget *page = focusedPage();
     QVERIFY(page);
-    auto *button = m_window->findChild<QPushButton *>("Button1");
+    auto *button = m_window->findChild<QPushButton *>("QuestionsBtn");
     auto send = [&](QWidget *target, QEvent::Type type, Qt::Key key) {
         QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_A ? QStringLiteral("a") : QString());
         QCoreApplication::sendEvent(target, &event);
@@ -731,8 +731,8 @@ void TestDevTools::inspectsTheClickedElement()
                             .arg(at.y() / zoom);
     QVERIFY(Wait::until([&] { return PageDriver::evaluate(view()->page(), hit).toString() == "inspect-me"; }, 10000));
     showDevToolsAt(at.x(), at.y());
-    QCOMPARE(m_window->findChild<TCEFWindowParent *>("DevTools")->width(), m_window->frameGeometry().width() / 4);
-    QWebEnginePage *frontEnd = TChromiumProbe::devToolsPage(*chromium());
+    QCOMPARE(m_window->findChild<TBrowserHost *>("DevTools")->width(), m_window->frameGeometry().width() / 4);
+    QWebEnginePage *frontEnd = TWebBrowserProbe::devToolsPage(*chromium());
     QVERIFY(Wait::until([&] {
         return PageDriver::evaluate(frontEnd, kSelectedNode, 2000).toString().contains("inspect-me");
     }, 30000));
@@ -760,7 +760,7 @@ void TestDevTools::pausedPageRunsOnOnceClosed()
     QVERIFY(m_window.showAndWaitForHome());
     load(homeUrl("/devtools/debugger.html"));
     showDevToolsAt(0, 0);
-    QWebEnginePage *frontEnd = TChromiumProbe::devToolsPage(*chromium());
+    QWebEnginePage *frontEnd = TWebBrowserProbe::devToolsPage(*chromium());
     // Booted: the front end has its debugger on.
     QVERIFY(Wait::until([&] {
         return PageDriver::evaluate(frontEnd, "document.documentElement.outerHTML.length").toInt() > 10000;
@@ -813,13 +813,13 @@ void TestDevTools::openingTwiceMakesNoSecondInstance()
     QVERIFY(m_window.showAndWaitForHome());
     showDevToolsAt(0, 0);
     QWidget *first = devToolsHost()->hostedWindow();
-    QWebEnginePage *frontEnd = TChromiumProbe::devToolsPage(*chromium());
+    QWebEnginePage *frontEnd = TWebBrowserProbe::devToolsPage(*chromium());
     QCOMPARE(static_cast<QWebEngineView *>(first)->page(), frontEnd);
     // Asked again while open (no menu offers it then): the same tools stay.
     chromium()->ShowDevTools(QPoint(300, 200), devToolsHost());
     QCOMPARE(devToolsHost()->hostedWindow(), first);
     QCOMPARE(devToolsHost()->findChildren<QWebEngineView *>().size(), 1);
-    QCOMPARE(TChromiumProbe::devToolsPage(*chromium()), frontEnd);
+    QCOMPARE(TWebBrowserProbe::devToolsPage(*chromium()), frontEnd);
 
     // Closing detaches them and ends that front end; opening again shows a new one on the same page.
     const QPointer<QWebEnginePage> closed = frontEnd;
@@ -831,8 +831,8 @@ void TestDevTools::openingTwiceMakesNoSecondInstance()
     showDevToolsAt(0, 0);
     QCOMPARE(devToolsHost()->findChildren<QWebEngineView *>().size(), 1);
     QWebEnginePage *reopened = static_cast<QWebEngineView *>(devToolsHost()->hostedWindow())->page();
-    QCOMPARE(reopened, TChromiumProbe::devToolsPage(*chromium()));
-    QVERIFY(!TChromiumProbe::devToolsPageIsLean(*chromium()));
+    QCOMPARE(reopened, TWebBrowserProbe::devToolsPage(*chromium()));
+    QVERIFY(!TWebBrowserProbe::devToolsPageIsLean(*chromium()));
     QCOMPARE(reopened->inspectedPage(), view()->page());
 }
 
@@ -849,7 +849,7 @@ void TestDevTools::panelKeepsItsWidthOnResize()
     QCOMPARE(devToolsHost()->hostedWindow()->size(), devToolsHost()->size());
     m_window->resize(1400 - frame.width(), 760 - frame.height());
     TRY_COMPARE(m_window->frameGeometry().width(), 1400);
-    TRY_COMPARE(devToolsHost()->height(), m_window->findChild<QWidget *>("CEFWindowParent1")->height());
+    TRY_COMPARE(devToolsHost()->height(), m_window->findChild<QWidget *>("BrowserHost")->height());
     QCOMPARE(devToolsHost()->width(), 300);
 }
 
@@ -864,8 +864,8 @@ void TestDevTools::closedToolsLeaveTheLeanChannelPage()
     auto documentSize = [](QWebEnginePage *page) {
         return PageDriver::evaluate(page, QStringLiteral("document.documentElement.outerHTML.length")).toInt();
     };
-    QWebEnginePage *lean = TChromiumProbe::devToolsPage(*chromium());
-    QVERIFY(TChromiumProbe::devToolsPageIsLean(*chromium()));
+    QWebEnginePage *lean = TWebBrowserProbe::devToolsPage(*chromium());
+    QVERIFY(TWebBrowserProbe::devToolsPageIsLean(*chromium()));
     QCOMPARE(lean->inspectedPage(), view()->page());
     QVERIFY(lean->url().scheme() == "devtools");
     const int leanSize = documentSize(lean);
@@ -877,17 +877,17 @@ void TestDevTools::closedToolsLeaveTheLeanChannelPage()
              QStringLiteral("undefined"));
 
     showDevToolsAt(0, 0);
-    QWebEnginePage *frontEnd = TChromiumProbe::devToolsPage(*chromium());
+    QWebEnginePage *frontEnd = TWebBrowserProbe::devToolsPage(*chromium());
     QVERIFY(frontEnd != lean);
-    QVERIFY(!TChromiumProbe::devToolsPageIsLean(*chromium()));
+    QVERIFY(!TWebBrowserProbe::devToolsPageIsLean(*chromium()));
     QCOMPARE(frontEnd->inspectedPage(), view()->page());
     waitForChannel();
     QVERIFY(Wait::until([&] { return documentSize(frontEnd) > 10000; }, 20000));
 
     hideDevTools();
-    QVERIFY(Wait::until([&] { return TChromiumProbe::devToolsPageIsLean(*chromium()); }, 10000));
+    QVERIFY(Wait::until([&] { return TWebBrowserProbe::devToolsPageIsLean(*chromium()); }, 10000));
     waitForChannel();
-    QWebEnginePage *again = TChromiumProbe::devToolsPage(*chromium());
+    QWebEnginePage *again = TWebBrowserProbe::devToolsPage(*chromium());
     QCOMPARE(again->inspectedPage(), view()->page());
     // The channel works as before: a page's sub-resources are reported again.
     m_responses.clear();
@@ -904,8 +904,8 @@ void TestDevTools::closedToolsLeaveTheLeanChannelPage()
     m_responses.clear();
     load(homeUrl("/responses/page.html"));
     QVERIFY(waitForResponse("/responses/dot.png") > 0);
-    QCOMPARE(TChromiumProbe::devToolsPage(*chromium()), kept.data());
-    QVERIFY(TChromiumProbe::devToolsPageIsLean(*chromium()));
+    QCOMPARE(TWebBrowserProbe::devToolsPage(*chromium()), kept.data());
+    QVERIFY(TWebBrowserProbe::devToolsPageIsLean(*chromium()));
 }
 
 // Opening the tools as the lean page finishes loading deletes its channel, then the page, while

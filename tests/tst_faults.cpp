@@ -3,9 +3,9 @@
 #include "ModalAnswers.h"
 #include "PageDriver.h"
 #include "ui/main/SiteUrls.h"
-#include "engine/TCefApplication.h"
-#include "engine/TChromium.h"
-#include "engine/testing/TChromiumProbe.h"
+#include "engine/TEngine.h"
+#include "engine/TWebBrowser.h"
+#include "engine/testing/TWebBrowserProbe.h"
 #include "ui/main/TMainWindowFrm.h"
 #include "ui/TStatusBar.h"
 #include "TestEnvironment.h"
@@ -185,7 +185,7 @@ void TestFaults::mainRendererDies()
     QFETCH(int, signal);
     QFETCH(QString, why);
     // The channel is up, as it is soon after the first page: its session outlives the renderer.
-    QVERIFY(Wait::until([&] { return TChromiumProbe::devToolsChannelUp(*m_window->browser()); }, 30000));
+    QVERIFY(Wait::until([&] { return TWebBrowserProbe::devToolsChannelUp(*m_window->browser()); }, 30000));
     QVERIFY(killRenderer(view()->page(), view(), signal));
     expectPanel(view(), why);
     // The window around the page stays as it was.
@@ -195,7 +195,7 @@ void TestFaults::mainRendererDies()
     // The panel's button shows the page again, in a new renderer; the protocol channel sees it
     // (only the channel reports a page's sub-resources).
     QStringList responses;
-    connect(m_window->browser(), &TChromium::OnResourceResponse, this,
+    connect(m_window->browser(), &TWebBrowser::OnResourceResponse, this,
             [&](int, const TResourceResponse &response) { responses << QUrl(response.url).path(); });
     QSignalSpy loaded(view()->page(), &QWebEnginePage::loadFinished);
     gonePanel(view())->findChild<QPushButton *>("PageGoneReloadBtn")->click();
@@ -208,7 +208,7 @@ void TestFaults::mainRendererDies()
     // Killed again, a shortcut works as it always does.
     QVERIFY(killRenderer(view()->page(), view(), signal));
     loaded.clear();
-    m_window->findChild<QPushButton *>("Button1")->click();
+    m_window->findChild<QPushButton *>("QuestionsBtn")->click();
     QVERIFY(loaded.wait(20000));
     QCOMPARE(loaded.first().first().toBool(), true);
     QVERIFY(!gonePanel(view()));
@@ -219,8 +219,8 @@ void TestFaults::popupRendererDies()
 {
     // A pop-up of another site runs in a renderer of its own: killing it leaves the main page alone.
     view()->page()->runJavaScript(QStringLiteral("window.open('%1/', 'other', 'width=500,height=400')").arg(elsewhere()));
-    TRY_COMPARE(TChromiumProbe::popupViews(*m_window->browser()).size(), 1);
-    QWebEngineView *popup = TChromiumProbe::popupViews(*m_window->browser()).first();
+    TRY_COMPARE(TWebBrowserProbe::popupViews(*m_window->browser()).size(), 1);
+    QWebEngineView *popup = TWebBrowserProbe::popupViews(*m_window->browser()).first();
     TRY_COMPARE_WITH_TIMEOUT(popup->page()->title(), QStringLiteral("elsewhere"), 20000);
     QVERIFY(popup->page()->renderProcessPid() != view()->page()->renderProcessPid());
 
@@ -378,16 +378,16 @@ void TestFaults::permissionWithdrawn()
     QPointer<QWebEngineView> asking = view();
     if (popup) {
         view()->page()->runJavaScript(QStringLiteral("window.open('/asking', 'asker', 'width=500,height=400')"));
-        TRY_COMPARE(TChromiumProbe::popupViews(*m_window->browser()).size(), 1);
-        asking = TChromiumProbe::popupViews(*m_window->browser()).first();
+        TRY_COMPARE(TWebBrowserProbe::popupViews(*m_window->browser()).size(), 1);
+        asking = TWebBrowserProbe::popupViews(*m_window->browser()).first();
         QVERIFY(PageDriver::waitForLoaded(asking->page()));
     }
     QList<int> requests;
     QList<int> withdrawn;
     QObject listening; // ends the connections with this function
-    connect(m_window->browser(), &TChromium::OnPermissionRequest, &listening,
+    connect(m_window->browser(), &TWebBrowser::OnPermissionRequest, &listening,
             [&](int, int requestId) { requests << requestId; });
-    connect(m_window->browser(), &TChromium::OnPermissionRequestCanceled, &listening,
+    connect(m_window->browser(), &TWebBrowser::OnPermissionRequestCanceled, &listening,
             [&](int requestId) { withdrawn << requestId; });
 
     // Two questions at once: the first shows, the second waits its turn. While the first shows,
@@ -416,7 +416,7 @@ void TestFaults::permissionWithdrawn()
     QVERIFY(bothAsked);
     TRY_COMPARE_WITH_TIMEOUT(withdrawn, requests, 20000);
     if (gone == Gone::PopupClosed)
-        TRY_COMPARE(TChromiumProbe::popupViews(*m_window->browser()).size(), 0);
+        TRY_COMPARE(TWebBrowserProbe::popupViews(*m_window->browser()).size(), 0);
     else if (gone == Gone::Navigated)
         QVERIFY(!left.isEmpty() || left.wait(20000));
     else

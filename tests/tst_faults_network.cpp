@@ -9,9 +9,9 @@
 #include "TestEnvironment.h"
 #include "Wait.h"
 #include "WindowFixture.h"
-#include "engine/TCefErrorCode.h"
-#include "engine/TChromium.h"
-#include "engine/testing/TChromiumProbe.h"
+#include "engine/TNetError.h"
+#include "engine/TWebBrowser.h"
+#include "engine/testing/TWebBrowserProbe.h"
 #include "ui/TStatusBar.h"
 #include "ui/main/LoadErrors.h"
 #include "ui/main/SiteUrls.h"
@@ -176,12 +176,12 @@ void TestFaultsNetwork::init()
     m_panel0.clear();
     m_titles.clear();
     m_window.setUp();
-    connect(m_window->browser(), &TChromium::OnLoadError, this,
+    connect(m_window->browser(), &TWebBrowser::OnLoadError, this,
             [this](int browserId, int errorCode, const QString &errorText, const QString &failedUrl) {
                 m_reported.append({browserId, errorCode, errorText, failedUrl});
             });
     // Connected after the window's own handlers: this sees the status bar as the window left it.
-    connect(m_window->browser(), &TChromium::OnLoadingStateChange, this,
+    connect(m_window->browser(), &TWebBrowser::OnLoadingStateChange, this,
             [this] { m_panel0 << statusBar()->panelText(0); });
     QVERIFY(m_window.showAndWaitForHome());
     connect(view()->page(), &QWebEnginePage::titleChanged, this, [this](const QString &title) { m_titles << title; });
@@ -211,10 +211,10 @@ QString TestFaultsNetwork::pageText(QWebEnginePage *page) const
 void TestFaultsNetwork::errorPagesAreOn()
 {
     QVERIFY(view()->page()->settings()->testAttribute(QWebEngineSettings::ErrorPageEnabled));
-    QCOMPARE(TChromiumProbe::stallTimeout(*m_window->browser()), 30000);
+    QCOMPARE(TWebBrowserProbe::stallTimeout(*m_window->browser()), 30000);
     QVERIFY(PageDriver::click(view(), "open-popup"));
-    TRY_COMPARE(TChromiumProbe::popupViews(*m_window->browser()).size(), 1);
-    QVERIFY(TChromiumProbe::popupViews(*m_window->browser())
+    TRY_COMPARE(TWebBrowserProbe::popupViews(*m_window->browser()).size(), 1);
+    QVERIFY(TWebBrowserProbe::popupViews(*m_window->browser())
                 .first()
                 ->page()
                 ->settings()
@@ -266,13 +266,13 @@ void TestFaultsNetwork::unreachable()
     QFETCH(int, errorCode);
     QFETCH(QString, status);
     QFETCH(QStringList, inBrowser);
-    TChromium *browser = m_window->browser();
+    TWebBrowser *browser = m_window->browser();
     // Well above the engine's own pauses on a busy machine (two seconds before a page commits).
-    TChromiumProbe::setStallTimeout(*browser, 5000);
+    TWebBrowserProbe::setStallTimeout(*browser, 5000);
     SiteServer &site = TestEnvironment::site();
     if (fault == "down") {
         site.stopListening(); // nothing listens where the host rule sends the agency's host
-        QTest::mouseClick(m_window->findChild<QPushButton *>("Button3"), Qt::LeftButton);
+        QTest::mouseClick(m_window->findChild<QPushButton *>("TicketsBtn"), Qt::LeftButton);
     } else {
         browser->LoadURL(address);
     }
@@ -314,7 +314,7 @@ void TestFaultsNetwork::homeShortcutLoadsNormally(const QString &oldStatus)
     const int failures = int(m_reported.size());
     TestEnvironment::site().clearRequests();
     m_panel0.clear();
-    QTest::mouseClick(m_window->findChild<QPushButton *>("Button3"), Qt::LeftButton);
+    QTest::mouseClick(m_window->findChild<QPushButton *>("TicketsBtn"), Qt::LeftButton);
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
     QVERIFY(Wait::until([this] { return m_panel0.contains("Loading...") && m_panel0.last() == "Finished"; },
                             20000));
@@ -328,7 +328,7 @@ void TestFaultsNetwork::homeShortcutLoadsNormally(const QString &oldStatus)
 
 void TestFaultsNetwork::slowButSteadyPageIsNotStopped()
 {
-    TChromiumProbe::setStallTimeout(*m_window->browser(), 5000);
+    TWebBrowserProbe::setStallTimeout(*m_window->browser(), 5000);
     m_window->browser()->LoadURL(homeAddress("/steady"));
     QVERIFY(Wait::until([this] { return m_panel0.contains("Loading...") && m_panel0.last() == "Finished"; },
                             60000));
@@ -340,7 +340,7 @@ void TestFaultsNetwork::slowButSteadyPageIsNotStopped()
 
 void TestFaultsNetwork::noAnswerAtAll()
 {
-    TChromiumProbe::setStallTimeout(*m_window->browser(), 5000);
+    TWebBrowserProbe::setStallTimeout(*m_window->browser(), 5000);
     const QString address = homeAddress("/silent");
     m_window->browser()->LoadURL(address);
     QVERIFY(Wait::until([this] { return !m_reported.isEmpty(); }, 30000));
@@ -359,8 +359,8 @@ void TestFaultsNetwork::noAnswerAtAll()
 void TestFaultsNetwork::popupFailureReachesTheMainWindow()
 {
     QVERIFY(PageDriver::click(view(), "open-popup"));
-    TRY_COMPARE(TChromiumProbe::popupViews(*m_window->browser()).size(), 1);
-    QWebEngineView *popup = TChromiumProbe::popupViews(*m_window->browser()).first();
+    TRY_COMPARE(TWebBrowserProbe::popupViews(*m_window->browser()).size(), 1);
+    QWebEngineView *popup = TWebBrowserProbe::popupViews(*m_window->browser()).first();
     QVERIFY(PageDriver::waitForLoaded(popup->page()));
     const QString address = QStringLiteral("http://nowhere.tolvaren.example/");
     popup->page()->load(QUrl(address));

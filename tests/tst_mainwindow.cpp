@@ -1,12 +1,12 @@
 // The main window with the real engine: its controls, docking and centring, the wallpaper, the
 // style, and the browser's creation against the local site.
-#include "engine/TChromium.h"
-#include "engine/testing/TChromiumProbe.h"
+#include "engine/TWebBrowser.h"
+#include "engine/testing/TWebBrowserProbe.h"
 #include "ui/main/SiteUrls.h"
 #include "ui/main/TMainWindowFrm.h"
 #include "ui/TStatusBar.h"
 #include "ui/TStyleManager.h"
-#include "engine/TCefApplication.h"
+#include "engine/TEngine.h"
 #include "PageDriver.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
@@ -215,18 +215,18 @@ void TestMainWindow::controlsAtStart_data()
     auto row = [](const char *name, const char *caption, bool visible, bool enabled) {
         QTest::newRow(name) << name << QString::fromUtf8(caption) << visible << enabled;
     };
-    row("Button1", "سوالات متداول", true, false);
-    row("Button2", "آموزش خرید", true, false);
-    row("Button3", "خرید بلیط", true, false);
-    row("Button4", "اطلاعات ایرلاین ها", true, false);
-    row("Button6", "اطلاعات فردگاه ها", true, false);
-    row("Button5", "ثبت نام کنید", true, true);
-    row("Button7", "ورود به سیستم", true, true);
+    row("QuestionsBtn", "سوالات متداول", true, false);
+    row("GuideBtn", "آموزش خرید", true, false);
+    row("TicketsBtn", "خرید بلیط", true, false);
+    row("AirlinesBtn", "اطلاعات ایرلاین ها", true, false);
+    row("AirportsBtn", "اطلاعات فردگاه ها", true, false);
+    row("SignUpBtn", "ثبت نام کنید", true, true);
+    row("LogInBtn", "ورود به سیستم", true, true);
     row("BackBtn", "3", false, true);
     row("StopBtn", "=", false, true);
     row("ConfigBtn", "≡", false, true);
     row("GoBtn", "►", false, true);
-    row("StatusBar1", "", false, true);
+    row("StatusBar", "", false, true);
     row("DevTools", "", false, true);
     row("URLCbx", "https://www.google.com", false, true);
 }
@@ -261,15 +261,15 @@ void TestMainWindow::docking()
     const QList<std::pair<const char *, QRect>> expected = {
         {"pnlmain", QRect(59, 0, 992, m_window->height())}, // centred by the outer width, client height
         {"NavControlPnl", QRect(1, 1, 990, 40)},
-        {"Button1", QRect(792, 0, 198, 40)}, // rightmost on screen
-        {"Button6", QRect(594, 0, 198, 40)},
-        {"Button4", QRect(396, 0, 198, 40)},
-        {"Button3", QRect(198, 0, 198, 40)},
-        {"Button2", QRect(0, 0, 198, 40)},
+        {"QuestionsBtn", QRect(792, 0, 198, 40)}, // rightmost on screen
+        {"AirportsBtn", QRect(594, 0, 198, 40)},
+        {"AirlinesBtn", QRect(396, 0, 198, 40)},
+        {"TicketsBtn", QRect(198, 0, 198, 40)},
+        {"GuideBtn", QRect(0, 0, 198, 40)},
         {"Panel1", QRect(1, 41, 290, inner)},
-        {"CEFWindowParent1", QRect(291, 41, 700, inner)},
-        {"Button5", QRect(81, 341, 140, 140)}, // custom: design bounds kept
-        {"Button7", QRect(79, 487, 140, 65)},
+        {"BrowserHost", QRect(291, 41, 700, inner)},
+        {"SignUpBtn", QRect(81, 341, 140, 140)}, // custom: design bounds kept
+        {"LogInBtn", QRect(79, 487, 140, 65)},
     };
     for (const auto &[name, rect] : expected)
         QCOMPARE(m_window->findChild<QWidget *>(name)->geometry(), rect);
@@ -279,11 +279,11 @@ void TestMainWindow::docking()
     devTools->show();
     devTools->resize(250, devTools->height());
     TRY_COMPARE(devTools->geometry(), QRect(741, 41, 250, inner));
-    QCOMPARE(m_window->findChild<QWidget *>("CEFWindowParent1")->width(), 450);
+    QCOMPARE(m_window->findChild<QWidget *>("BrowserHost")->width(), 450);
 
     // The status bar, once it shows, takes its room from the bottom of the main panel, and gives
     // it back when hidden again.
-    QWidget *status = m_window->findChild<QWidget *>("StatusBar1");
+    QWidget *status = m_window->findChild<QWidget *>("StatusBar");
     status->show();
     TRY_COMPARE(status->geometry(), QRect(0, m_window->height() - 19, m_window->width(), 19));
     QCOMPARE(pnlmain->geometry(), QRect(59, 0, 992, m_window->height() - 19));
@@ -704,8 +704,8 @@ void TestMainWindow::styleColours()
     QCOMPARE(QColor(pixel(panel, {20, panel->height() - 20})), QColor(1, 1, 1));
     // Navy at rest, brighter navy when focused (or hot).
     QTest::mouseMove(m_window, QPoint(2, 2)); // over the wallpaper, away from every button
-    QWidget *focused = m_window->findChild<QWidget *>("Button5");
-    QWidget *resting = m_window->findChild<QWidget *>("Button7");
+    QWidget *focused = m_window->findChild<QWidget *>("SignUpBtn");
+    QWidget *resting = m_window->findChild<QWidget *>("LogInBtn");
     focused->setFocus();
     TRY_VERIFY(focused->hasFocus());
     QCOMPARE(QColor(pixel(resting, {6, 6})), QColor(18, 34, 57));
@@ -730,7 +730,7 @@ void TestMainWindow::unknownStyleIsReportedOnce()
 void TestMainWindow::pageIsShownByTheSoftwareRenderer()
 {
     QVERIFY(m_window.show());
-    QWebEngineView *view = TChromiumProbe::mainView(*m_window->browser());
+    QWebEngineView *view = TWebBrowserProbe::mainView(*m_window->browser());
     QVERIFY(Wait::until([&] { return view && view->page()->title() == HomeTitle; }, 30000));
     auto *quick = view->findChild<QQuickWidget *>();
     QVERIFY(quick);
@@ -747,18 +747,18 @@ void TestMainWindow::createsBrowserAndLoadsHome()
     // browser-created message enables the shortcuts, nothing has been asked of the page yet.
     QList<QUrl> askedWhenCreated;
     EventCounter enabling(shortcuts, QEvent::EnabledChange, [&] {
-        askedWhenCreated << TChromiumProbe::mainView(*m_window->browser())->page()->requestedUrl();
+        askedWhenCreated << TWebBrowserProbe::mainView(*m_window->browser())->page()->requestedUrl();
     });
     m_window->show();
-    auto *status = m_window->findChild<TStatusBar *>("StatusBar1");
+    auto *status = m_window->findChild<TStatusBar *>("StatusBar");
     QCOMPARE(status->panelText(1), QStringLiteral("Initializing browser. Please wait..."));
     QVERIFY(!shortcuts->isEnabled());
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
     TRY_VERIFY(shortcuts->isEnabled());
     QCOMPARE(askedWhenCreated, QList<QUrl>{QUrl()});
     QCOMPARE(m_window->browser()->BrowserCount(), 1);
-    QWebEngineView *view = TChromiumProbe::mainView(*m_window->browser());
-    QCOMPARE(view->parentWidget(), m_window->findChild<QWidget *>("CEFWindowParent1"));
+    QWebEngineView *view = TWebBrowserProbe::mainView(*m_window->browser());
+    QCOMPARE(view->parentWidget(), m_window->findChild<QWidget *>("BrowserHost"));
     TRY_COMPARE(view->page()->title(), HomeTitle);
     QCOMPARE(view->geometry(), view->parentWidget()->rect());
     QCOMPARE(TestEnvironment::site().requestCount("/", TestEnvironment::homeHost()), 1);
@@ -773,8 +773,8 @@ void TestMainWindow::createsBrowserAndLoadsHome()
 void TestMainWindow::homeAskedBeforeTheWindowIsBuilt()
 {
     m_window.deleteWindow();
-    TChromium *browser = TMainWindowFrm::StartBrowser();
-    QWebEnginePage *page = TChromiumProbe::mainView(*browser)->page();
+    TWebBrowser *browser = TMainWindowFrm::StartBrowser();
+    QWebEnginePage *page = TWebBrowserProbe::mainView(*browser)->page();
     // Loaded before the window exists (a window slow to build): nothing of the window needed.
     QVERIFY(Wait::until([&] { return page->title() == HomeTitle && !page->isLoading(); }, 20000));
     int loadsStarted = 0; // from here on
@@ -791,12 +791,12 @@ void TestMainWindow::homeAskedBeforeTheWindowIsBuilt()
     // The window did not send the browser home again: a script's answer comes after any start.
     QCOMPARE(PageDriver::evaluate(page, QStringLiteral("1")), QVariant(1));
     QCOMPARE(loadsStarted, 0);
-    auto *status = m_window->findChild<TStatusBar *>("StatusBar1");
+    auto *status = m_window->findChild<TStatusBar *>("StatusBar");
     QCOMPARE(status->panelText(0), QStringLiteral("Finished"));
     QVERIFY(m_window->findChild<QWidget *>("NavControlPnl")->isEnabled());
     QCOMPARE(browser->BrowserCount(), 1);
-    QWebEngineView *view = TChromiumProbe::mainView(*browser);
-    QCOMPARE(view->parentWidget(), m_window->findChild<QWidget *>("CEFWindowParent1"));
+    QWebEngineView *view = TWebBrowserProbe::mainView(*browser);
+    QCOMPARE(view->parentWidget(), m_window->findChild<QWidget *>("BrowserHost"));
     QCOMPARE(view->geometry(), view->parentWidget()->rect());
     QCOMPARE(view->page()->title(), HomeTitle);
     QCOMPARE(view->history()->count(), 1);
@@ -817,9 +817,9 @@ void TestMainWindow::windowIsNotRecreatedOnceShown()
     m_window->showMaximized();
     const int whileShowing = nativeWindows.count;
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
-    auto *status = m_window->findChild<TStatusBar *>("StatusBar1");
+    auto *status = m_window->findChild<TStatusBar *>("StatusBar");
     TRY_COMPARE(status->panelText(0), QStringLiteral("Finished"));
-    QVERIFY(TChromiumProbe::mainView(*m_window->browser())->isVisible());
+    QVERIFY(TWebBrowserProbe::mainView(*m_window->browser())->isVisible());
     QCOMPARE(nativeWindows.count, whileShowing);
     QVERIFY(m_window->isMaximized());
 }
@@ -828,13 +828,13 @@ void TestMainWindow::popupOpensInItsOwnWindow()
 {
     m_window->show();
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
-    TChromium *chromium = m_window->browser();
-    TRY_VERIFY(!TChromiumProbe::mainView(*chromium)->page()->title().isEmpty());
-    TChromiumProbe::mainView(*chromium)->page()->runJavaScript(
+    TWebBrowser *chromium = m_window->browser();
+    TRY_VERIFY(!TWebBrowserProbe::mainView(*chromium)->page()->title().isEmpty());
+    TWebBrowserProbe::mainView(*chromium)->page()->runJavaScript(
         "window.open('/popup.html', 'popup', 'width=500,height=400');");
     QVERIFY(TestEnvironment::waitForRequest("/popup.html", TestEnvironment::homeHost()));
-    TRY_COMPARE(TChromiumProbe::popupViews(*chromium).size(), 1);
-    QWebEngineView *popup = TChromiumProbe::popupViews(*chromium).first();
+    TRY_COMPARE(TWebBrowserProbe::popupViews(*chromium).size(), 1);
+    QWebEngineView *popup = TWebBrowserProbe::popupViews(*chromium).first();
     // A window of its own, the page filling it, titled with the page.
     QWidget *window = popup->window();
     QVERIFY(window != popup && window != m_window);
@@ -847,12 +847,12 @@ void TestMainWindow::popupOpensInItsOwnWindow()
     // The pop-up's creation does not send the main browser home again: by the time the pop-up's
     // page has loaded, its creation has long been handled.
     QVERIFY(PageDriver::waitForLoaded(popup->page()));
-    QVERIFY(PageDriver::waitForLoaded(TChromiumProbe::mainView(*chromium)->page()));
+    QVERIFY(PageDriver::waitForLoaded(TWebBrowserProbe::mainView(*chromium)->page()));
     QCOMPARE(TestEnvironment::site().requestCount("/", TestEnvironment::homeHost()), 1);
 
     // The page closes its own window.
     popup->page()->runJavaScript("window.close();");
-    TRY_COMPARE(TChromiumProbe::popupViews(*chromium).size(), 0);
+    TRY_COMPARE(TWebBrowserProbe::popupViews(*chromium).size(), 0);
     QCOMPARE(chromium->BrowserCount(), 1);
 }
 

@@ -1,7 +1,7 @@
 // "Save preferences as..." with the real engine: what the file holds, read when it is asked for,
 // and how the outcome is reported.
-#include "engine/TChromium.h"
-#include "engine/testing/TChromiumProbe.h"
+#include "engine/TWebBrowser.h"
+#include "engine/testing/TWebBrowserProbe.h"
 #include "ui/main/TMainWindowFrm.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
@@ -37,7 +37,7 @@ private slots:
     void applicationProxy();
 
 private:
-    TChromium *chromium() const { return m_window->browser(); }
+    TWebBrowser *chromium() const { return m_window->browser(); }
     QWebEngineSettings *settings() const { return m_window.view()->page()->settings(); }
     // The window tells the user each outcome in a modal message (tested with the context menu):
     // answered as it comes up.
@@ -76,7 +76,7 @@ void TestPreferences::expectOneReport(QSignalSpy &spy, bool ok)
 
 QHash<QString, QString> TestPreferences::save(const QString &fileName, QByteArray *bytes)
 {
-    QSignalSpy spy(chromium(), &TChromium::OnPrefsAvailable);
+    QSignalSpy spy(chromium(), &TWebBrowser::OnPrefsAvailable);
     expectMessage();
     chromium()->SavePreferences(fileName);
     [&] {
@@ -150,7 +150,7 @@ void TestPreferences::settingsReadAtSaveTime()
     settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     settings()->setFontSize(QWebEngineSettings::DefaultFontSize, 23);
     settings()->setFontFamily(QWebEngineSettings::StandardFont, QString::fromUtf8("وزیرمتن"));
-    QWebEngineProfile *profile = TChromiumProbe::mainView(*chromium())->page()->profile();
+    QWebEngineProfile *profile = TWebBrowserProbe::mainView(*chromium())->page()->profile();
     const QString languages = profile->httpAcceptLanguage();
     profile->setHttpAcceptLanguage("de-DE,de;q=0.9");
     auto restore = qScopeGuard([profile, languages] { profile->setHttpAcceptLanguage(languages); });
@@ -167,7 +167,7 @@ void TestPreferences::applicationProxy()
 {
     QVERIFY(m_window.showAndWaitForBrowser());
     // The tree is taken during the call; the proxy goes back before the engine sends anything.
-    QSignalSpy spy(chromium(), &TChromium::OnPrefsAvailable);
+    QSignalSpy spy(chromium(), &TWebBrowser::OnPrefsAvailable);
     expectMessage();
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, "proxy.example", 1080));
     chromium()->SavePreferences(path("proxy.txt"));
@@ -208,7 +208,7 @@ void TestPreferences::unwritablePath()
     QVERIFY(QDir(m_dir->path()).mkdir("folder"));
     const QString fileName = QDir::isAbsolutePath(name) ? name : path(name);
     QVERIFY(m_window.showAndWaitForBrowser());
-    QSignalSpy spy(chromium(), &TChromium::OnPrefsAvailable);
+    QSignalSpy spy(chromium(), &TWebBrowser::OnPrefsAvailable);
     expectMessage();
     chromium()->SavePreferences(fileName);
     expectOneReport(spy, false);
@@ -220,7 +220,7 @@ void TestPreferences::unwritablePath()
 
 void TestPreferences::nothingWithoutNameOrBrowser()
 {
-    QSignalSpy spy(chromium(), &TChromium::OnPrefsAvailable);
+    QSignalSpy spy(chromium(), &TWebBrowser::OnPrefsAvailable);
     // Before the browser exists.
     chromium()->SavePreferences(path("early.txt"));
     QVERIFY(m_window.showAndWaitForBrowser());

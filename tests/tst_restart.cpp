@@ -2,8 +2,8 @@
 // suite's own engine starts with a SOCKS4 proxy (the system's, SocksProxy) among its switches, as a
 // program that was restarted into one does, and each restart starts the real Tolvaren, whose first
 // page shows where its traffic goes.
-#include "engine/TCefApplication.h"
-#include "engine/TChromium.h"
+#include "engine/TEngine.h"
+#include "engine/TWebBrowser.h"
 #include "engine/TRestart.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/main/TMainWindowFrm.h"
@@ -136,7 +136,7 @@ void TestRestart::chooseAndRestart(std::function<void(PreferencesDialog &)> fill
     m_window.answers().thenPress("Yes");
     for (int i = 0; i < messages; ++i)
         m_window.answers().thenPress();
-    QMetaObject::invokeMethod(m_window->findChild<QAction *>("Preferences1"), "trigger", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_window->findChild<QAction *>("PreferencesAction"), "trigger", Qt::QueuedConnection);
     TRY_COMPARE_WITH_TIMEOUT(m_window.answers().pending(), 0, 30000);
     QVERIFY(m_window.answers().boxes().first().text.startsWith(
         "This proxy takes effect only when Tolvaren starts again."));
@@ -159,7 +159,7 @@ void TestRestart::startsThroughTheSwitchesProxy()
               << d.text("ProxyPortEdt");
         d.cancel();
     });
-    QMetaObject::invokeMethod(m_window->findChild<QAction *>("Preferences1"), "trigger", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_window->findChild<QAction *>("PreferencesAction"), "trigger", Qt::QueuedConnection);
     TRY_COMPARE(m_window.answers().pending(), 0);
     QCOMPARE(shown, (QStringList{"Fixed servers", "SOCKS4", "127.0.0.1", QString::number(g_startProxy->port())}));
 }
@@ -329,7 +329,7 @@ void TestRestart::newProgramThatCannotStart()
     QVERIFY(QDir(QDir::tempPath()).entryList({"tolvaren-restart-*"}, QDir::Files | QDir::Hidden).isEmpty());
     const int before = g_startProxy->connectionsTo(80);
     TestEnvironment::site().clearRequests();
-    m_window->findChild<QPushButton *>("Button3")->click();
+    m_window->findChild<QPushButton *>("TicketsBtn")->click();
     if (!g_siteOn80) {
         TRY_VERIFY_WITH_TIMEOUT(g_startProxy->connectionsTo(80) > before, 20000);
         return;

@@ -2,7 +2,7 @@
 // saved, what the status bar says of a failed load, and the proxy switches the engine starts with.
 #include "engine/AcceptLanguage.h"
 #include "engine/EngineSwitches.h"
-#include "engine/TCefErrorCode.h"
+#include "engine/TNetError.h"
 #include "engine/ProxySwitches.h"
 #include "ui/main/DownloadTarget.h"
 #include "ui/main/LoadErrors.h"

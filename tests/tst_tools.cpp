@@ -1,8 +1,8 @@
 // The tools menu and the preferences dialog with the real engine: the menu and F10, local files,
 // printing, PDF, zoom, host names, the proxy (real proxies on 127.0.0.1) and the custom header.
-#include "engine/TCefApplication.h"
-#include "engine/TChromium.h"
-#include "engine/testing/TChromiumProbe.h"
+#include "engine/TEngine.h"
+#include "engine/TWebBrowser.h"
+#include "engine/testing/TWebBrowserProbe.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/TSaveDialog.h"
 #include "ui/main/SiteUrls.h"
@@ -116,7 +116,7 @@ void TestTools::cleanup()
 bool TestTools::loadHome()
 {
     TestEnvironment::site().clearRequests();
-    m_window->findChild<QPushButton *>("Button3")->click();
+    m_window->findChild<QPushButton *>("TicketsBtn")->click();
     return TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()) && PageDriver::waitForLoaded(view()->page());
 }
 
@@ -136,7 +136,7 @@ void TestTools::answerPreferences(std::function<void(PreferencesDialog &)> fill,
 
 void TestTools::menuItems()
 {
-    QMenu *menu = m_window->findChild<QMenu *>("PopupMenu1");
+    QMenu *menu = m_window->findChild<QMenu *>("ToolsMenu");
     QVERIFY(menu);
     QStringList captions;
     for (QAction *action : menu->actions())
@@ -144,7 +144,7 @@ void TestTools::menuItems()
     QCOMPARE(captions, (QStringList{"DevTools", "-", "Open file...", "-", "Print", "Print to PDF", "-", "Zoom", "-",
                                     "Preferences...", "Resolve host..."}));
     QStringList zoom;
-    for (QAction *action : m_window->findChild<QMenu *>("Zoom1")->actions())
+    for (QAction *action : m_window->findChild<QMenu *>("ZoomMenu")->actions())
         zoom << action->text();
     QCOMPARE(zoom, (QStringList{"Inc zoom", "Dec zoom", "Reset zoom"}));
 
@@ -155,7 +155,7 @@ void TestTools::menuItems()
         devTools->setVisible(shown);
         menu->popup(QPoint(10, 10));
         TRY_VERIFY(menu->isVisible());
-        QCOMPARE(item("DevTools1")->text(), shown ? QStringLiteral("Hide DevTools") : QStringLiteral("Show DevTools"));
+        QCOMPARE(item("DevToolsAction")->text(), shown ? QStringLiteral("Hide DevTools") : QStringLiteral("Show DevTools"));
         menu->close();
     }
 }
@@ -163,7 +163,7 @@ void TestTools::menuItems()
 void TestTools::f10DropsTheMenuWhereTheButtonWould()
 {
     QVERIFY(m_window.showAndSettle());
-    QMenu *menu = m_window->findChild<QMenu *>("PopupMenu1");
+    QMenu *menu = m_window->findChild<QMenu *>("ToolsMenu");
     QWidget *button = m_window->findChild<QWidget *>("ConfigBtn");
     QWidget *panel = m_window->findChild<QWidget *>("ConfigPnl");
     QVERIFY(!button->isVisible());
@@ -175,8 +175,8 @@ void TestTools::f10DropsTheMenuWhereTheButtonWould()
     QCOMPARE(menu->pos(), m_window->mapToGlobal(under));
     menu->close();
     // And from a control of the window.
-    m_window->findChild<QWidget *>("Button5")->setFocus();
-    QTest::keyClick(m_window->findChild<QWidget *>("Button5"), Qt::Key_F10);
+    m_window->findChild<QWidget *>("SignUpBtn")->setFocus();
+    QTest::keyClick(m_window->findChild<QWidget *>("SignUpBtn"), Qt::Key_F10);
     TRY_VERIFY(menu->isVisible());
     menu->close();
 }
@@ -200,7 +200,7 @@ void TestTools::zoomSteps()
 {
     QFETCH(QString, steps);
     QFETCH(double, percent);
-    TChromium *chromium = m_window->browser();
+    TWebBrowser *chromium = m_window->browser();
     chromium->IncZoomStep(); // no browser yet: nothing moves
     QCOMPARE(chromium->ZoomPercent(), 100.0);
     QVERIFY(m_window.showAndSettle());
@@ -222,17 +222,17 @@ void TestTools::openFileLoadsThePathAsChosen()
     file.write("<html><head><title>local page</title></head><body>من</body></html>");
     file.close();
     m_window.answers().thenChooseFile(path);
-    choose("Openfile1");
+    choose("OpenFileAction");
     TRY_COMPARE(m_window.answers().pending(), 0);
     TRY_COMPARE_WITH_TIMEOUT(view()->page()->title(), QStringLiteral("local page"), 20000);
     const SeenFileDialog dialog = m_window.answers().fileDialogs().value(0);
-    QCOMPARE(dialog.name, QStringLiteral("OpenDialog1"));
+    QCOMPARE(dialog.name, QStringLiteral("OpenDialog"));
     QCOMPARE(dialog.filters.value(0), QStringLiteral("HTML files (*.htm *.html)"));
     QCOMPARE(view()->page()->url().toLocalFile(), path);
 
     // Cancelled: nothing loads; the page stays as it is after a round trip through it.
     m_window.answers().thenCancel();
-    choose("Openfile1");
+    choose("OpenFileAction");
     TRY_COMPARE(m_window.answers().pending(), 0);
     QCOMPARE(PageDriver::evaluate(view()->page(), "document.title").toString(), QStringLiteral("local page"));
 }
@@ -243,7 +243,7 @@ void TestTools::printToPdf()
     const QString path = m_dir.filePath("home.pdf");
     m_window.answers().thenChooseFile(path);
     m_window.answers().thenPress();
-    choose("PrintinPDF1");
+    choose("PrintToPdfAction");
     TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 1, 30000);
     const SeenBox box = m_window.answers().boxes().first();
     QCOMPARE(box.text, QStringLiteral("The PDF file was generated successfully"));
@@ -269,7 +269,7 @@ void TestTools::printToPdf()
     // A folder that does not exist: the failure is said.
     m_window.answers().thenChooseFile(m_dir.filePath("missing/home.pdf"));
     m_window.answers().thenPress();
-    choose("PrintinPDF1");
+    choose("PrintToPdfAction");
     TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 2, 30000);
     QCOMPARE(m_window.answers().boxes().last().text, QStringLiteral("There was a problem generating the PDF file."));
 }
@@ -287,7 +287,7 @@ void TestTools::pdfHasMarginsAndNoBackgrounds()
     const QString path = m_dir.filePath("red.pdf");
     m_window.answers().thenChooseFile(path);
     m_window.answers().thenPress();
-    choose("PrintinPDF1");
+    choose("PrintToPdfAction");
     TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 1, 30000);
     QCOMPARE(m_window.answers().boxes().first().text, QStringLiteral("The PDF file was generated successfully"));
     QProcess render;
@@ -314,8 +314,8 @@ void TestTools::twoPdfPrintsAtOnce()
     m_window.answers().thenChooseFile(bad);
     m_window.answers().thenPress();
     m_window.answers().thenPress();
-    choose("PrintinPDF1");
-    choose("PrintinPDF1");
+    choose("PrintToPdfAction");
+    choose("PrintToPdfAction");
     TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 2, 30000);
     // One message each, in order, each for its own file.
     QCOMPARE(m_window.answers().boxes().at(0).text, QStringLiteral("The PDF file was generated successfully"));
@@ -326,7 +326,7 @@ void TestTools::twoPdfPrintsAtOnce()
     // A third one later comes on its own.
     m_window.answers().thenChooseFile(m_dir.filePath("third.pdf"));
     m_window.answers().thenPress();
-    choose("PrintinPDF1");
+    choose("PrintToPdfAction");
     TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 3, 30000);
     QCOMPARE(m_window.answers().boxes().at(2).text, QStringLiteral("The PDF file was generated successfully"));
     QVERIFY(QFile::exists(m_dir.filePath("third.pdf")));
@@ -356,7 +356,7 @@ void TestTools::openFileWithSignsInItsName()
     file.write("<html><head><title>the chosen file</title></head></html>");
     file.close();
     m_window.answers().thenChooseFile(path);
-    choose("Openfile1");
+    choose("OpenFileAction");
     TRY_COMPARE(m_window.answers().pending(), 0);
     TRY_VERIFY_WITH_TIMEOUT(view()->page()->url().scheme() == "file", 20000);
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
@@ -371,13 +371,13 @@ void TestTools::printOpensTheDialogAndPrints()
     m_window.answers().then([path](QWidget *widget) {
         auto *dialog = qobject_cast<QPrintDialog *>(widget);
         QVERIFY(dialog);
-        QCOMPARE(dialog->printer()->resolution(), TChromium::PrintResolution);
+        QCOMPARE(dialog->printer()->resolution(), TWebBrowser::PrintResolution);
         // A file printer set behind the dialog's back: its own accept() would take its fields.
         dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
         dialog->printer()->setOutputFileName(path);
         dialog->done(QDialog::Accepted);
     });
-    choose("Print1");
+    choose("PrintAction");
     // Printed whole: the file ends as a PDF ends.
     auto printed = [&] {
         QFile file(path);
@@ -415,7 +415,7 @@ void TestTools::resolveHost()
         box->accept();
     });
     m_window.answers().thenPress();
-    choose("Resolvehost1");
+    choose("ResolveHostAction");
     TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 1, 20000);
     QCOMPARE(m_window.answers().boxes().first().text, message);
 
@@ -441,7 +441,7 @@ void TestTools::resolveHostDeclined()
     bool warm = false;
     QHostInfo::lookupHost(home, this, [&warm](const QHostInfo &) { warm = true; });
     QVERIFY(Wait::until([&] { return warm; }, 20000));
-    QSignalSpy resolved(m_window->browser(), &TChromium::OnResolvedHostAvailable);
+    QSignalSpy resolved(m_window->browser(), &TWebBrowser::OnResolvedHostAvailable);
     // The input box, confirmed with text, or with its default left in it.
     auto confirm = [](std::optional<QString> text) {
         return [text](QWidget *widget) {
@@ -460,10 +460,10 @@ void TestTools::resolveHostDeclined()
         m_window.answers().thenCancel();
     else
         m_window.answers().then(confirm(QString()));
-    choose("Resolvehost1");
+    choose("ResolveHostAction");
     m_window.answers().then(confirm(std::nullopt));
     m_window.answers().thenPress();
-    choose("Resolvehost1");
+    choose("ResolveHostAction");
     QVERIFY(Wait::until([&] { return m_window.answers().pending() == 0; }, 20000));
     QCOMPARE(resolved.count(), 1);
     QCOMPARE(m_window.answers().seen(), (QStringList{"QInputDialog", "QInputDialog", "QMessageBox"}));
@@ -493,7 +493,7 @@ void TestTools::dialogShowsWhatWasConfirmed()
         d.type("HeaderNameEdt", "X-Agency");
         d.type("HeaderValueEdt", "tolvaren");
     });
-    choose("Preferences1");
+    choose("PreferencesAction");
     TRY_COMPARE(m_window.answers().pending(), 0);
     TRY_COMPARE(m_window->browser()->proxySettings().port, 3128);
 
@@ -515,7 +515,7 @@ void TestTools::dialogShowsWhatWasConfirmed()
         QTest::keyClick(server, Qt::Key_Escape);
         QVERIFY(d.widget()->isVisible());
     }, false);
-    choose("Preferences1");
+    choose("PreferencesAction");
     TRY_COMPARE(m_window.answers().pending(), 0);
     QCOMPARE(m_window->browser()->proxySettings().server, QStringLiteral("proxy.lan"));
     // The password is kept by the component only, not in the hidden dialog.
@@ -545,7 +545,7 @@ void TestTools::invalidPortKeepsEarlierFields()
         d.type("ProxyUsernameEdt", "not written");
     });
     m_window.answers().thenPress();
-    choose("Preferences1");
+    choose("PreferencesAction");
     TRY_COMPARE(m_window.answers().boxes().size(), 1);
     const SeenBox box = m_window.answers().boxes().first();
     QCOMPARE(box.text, message);
@@ -572,7 +572,7 @@ void TestTools::useProxy(const QString &scheme, quint16 port, const QString &use
         d.type("HeaderNameEdt", "X-Tolvaren-Agent");
         d.type("HeaderValueEdt", "desk 7");
     }, ok);
-    choose("Preferences1");
+    choose("PreferencesAction");
     TRY_COMPARE(m_window.answers().pending(), 0);
 }
 
@@ -631,7 +631,7 @@ void TestTools::httpProxy()
     // Back to direct: the next page does not go through the proxy (what the last page still
     // loads may).
     answerPreferences([](PreferencesDialog &d) { d.choose("ProxyTypeCbx", "Direct"); });
-    choose("Preferences1");
+    choose("PreferencesAction");
     TRY_COMPARE(m_window.answers().pending(), 0);
     const int before = proxy.requests(home);
     QVERIFY(loadHome());
@@ -648,7 +648,7 @@ void TestTools::wrongProxyPasswordIsTriedOnce()
     QVERIFY(m_window.showAndSettle());
     useProxy("HTTP", proxy.port(), "traveller", "wrong");
     m_window.answers().thenPress();
-    m_window->findChild<QPushButton *>("Button3")->click();
+    m_window->findChild<QPushButton *>("TicketsBtn")->click();
     TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 1, 20000);
     const SeenBox box = m_window.answers().boxes().first();
     QCOMPARE(box.text, QStringLiteral("The proxy 127.0.0.1 refused the user name and password. Enter them again "
@@ -658,7 +658,7 @@ void TestTools::wrongProxyPasswordIsTriedOnce()
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
     // Another address: not one more try with them (the engine would send them unasked), and no
     // second message.
-    m_window->findChild<QPushButton *>("Button7")->click();
+    m_window->findChild<QPushButton *>("LogInBtn")->click();
     TRY_VERIFY_WITH_TIMEOUT(view()->page()->url().host() == TestEnvironment::accountHost(), 20000);
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
     // Every request asked once without them; exactly one more came with them.
@@ -679,7 +679,7 @@ void TestTools::socks5Proxy()
     QVERIFY2(proxy.start(), qPrintable(proxy.errorString()));
     QVERIFY(m_window.showAndSettle());
     useProxy("SOCKS5", proxy.port(), {}, {});
-    m_window->findChild<QPushButton *>("Button3")->click();
+    m_window->findChild<QPushButton *>("TicketsBtn")->click();
     // The host name travels to the proxy, which resolves it (SOCKS5): the system's SOCKS proxy
     // (danted, or sshd behind ssh -D) knows no agency host, so it says so, and the page never
     // reaches the site directly.
@@ -689,7 +689,7 @@ void TestTools::socks5Proxy()
 
     // Back to direct.
     answerPreferences([](PreferencesDialog &d) { d.choose("ProxyTypeCbx", "Direct"); });
-    choose("Preferences1");
+    choose("PreferencesAction");
     TRY_COMPARE(m_window.answers().pending(), 0);
     QVERIFY(loadHome());
 }
@@ -702,7 +702,7 @@ void TestTools::proxyNeedingARestartIsNotClaimed()
         d.type("ProxyScriptURLEdt", "http://wpad.lan/p.pac");
     });
     m_window.answers().thenPress("No");
-    choose("Preferences1");
+    choose("PreferencesAction");
     TRY_COMPARE(m_window.answers().boxes().size(), 1);
     QVERIFY(m_window.answers().boxes().first().text.contains("cookies"));
     QCOMPARE(m_window.answers().boxes().first().buttons, (QStringList{"Yes", "No"}));
@@ -711,7 +711,7 @@ void TestTools::proxyNeedingARestartIsNotClaimed()
         QCOMPARE(d.chosen("ProxyTypeCbx"), QStringLiteral("Direct"));
         QCOMPARE(d.text("ProxyScriptURLEdt"), QString());
     }, false);
-    choose("Preferences1");
+    choose("PreferencesAction");
     TRY_COMPARE(m_window.answers().pending(), 0);
     QVERIFY(loadHome()); // still browsing, direct
 }
@@ -724,7 +724,7 @@ void TestTools::customHeader()
             d.type("HeaderNameEdt", name);
             d.type("HeaderValueEdt", value);
         });
-        choose("Preferences1");
+        choose("PreferencesAction");
         TRY_COMPARE(m_window.answers().pending(), 0);
     };
     auto headerOn = [&](const QByteArray &path) {
@@ -765,7 +765,7 @@ void TestTools::badHeaderIsRefused()
     QFETCH(QString, name);
     QFETCH(QString, value);
     QFETCH(QString, message);
-    QVERIFY(TChromium::CustomHeaderProblem(name, value).startsWith(message));
+    QVERIFY(TWebBrowser::CustomHeaderProblem(name, value).startsWith(message));
     QVERIFY(m_window.showAndSettle());
     // Through the dialog: refused with the message, the rest not written.
     answerPreferences([=](PreferencesDialog &d) {
@@ -773,7 +773,7 @@ void TestTools::badHeaderIsRefused()
         d.type("HeaderValueEdt", value);
     });
     m_window.answers().thenPress();
-    choose("Preferences1");
+    choose("PreferencesAction");
     TRY_COMPARE(m_window.answers().boxes().size(), 1);
     QVERIFY2(m_window.answers().boxes().first().text.startsWith(message),
              qPrintable(m_window.answers().boxes().first().text));
@@ -837,7 +837,7 @@ void TestTools::refusedField()
         d.type("HeaderValueEdt", "v");
     });
     m_window.answers().thenPress();
-    choose("Preferences1");
+    choose("PreferencesAction");
     TRY_COMPARE(m_window.answers().boxes().size(), 1);
     const SeenBox box = m_window.answers().boxes().first();
     QCOMPARE(box.text, ErrorDisplay::errorText(message));
@@ -870,7 +870,7 @@ void TestTools::enterPressesTheFocusedButton()
         PreferencesDialog d(widget);
         auto *dialog = qobject_cast<QDialog *>(d.widget());
         auto *server = d.child<QLineEdit>("ProxyServerEdt");
-        auto *button = d.child<QPushButton>(ok ? "Button1" : "Button2");
+        auto *button = d.child<QPushButton>(ok ? "OkBtn" : "CancelBtn");
         d.type("ProxyServerEdt", "entered.lan");
         if (!dialog || !server || !button || !d.problems().isEmpty()) {
             d.cancel();
@@ -885,7 +885,7 @@ void TestTools::enterPressesTheFocusedButton()
         if (!closed)
             dialog->reject();
     });
-    choose("Preferences1");
+    choose("PreferencesAction");
     TRY_COMPARE(m_window.answers().pending(), 0);
     QVERIFY(closed);
     QCOMPARE(m_window->browser()->proxySettings().server, ok ? QStringLiteral("entered.lan") : QString());

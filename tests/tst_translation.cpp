@@ -214,7 +214,7 @@ void TestTranslation::speaksTheUsersLanguage()
     QCOMPARE(m_window.statusBar()->panelText(0), finished);
 
     // The tools menu, dropped down by its key; it reads right to left as the window does.
-    auto *menu = m_window->findChild<QMenu *>("PopupMenu1");
+    auto *menu = m_window->findChild<QMenu *>("ToolsMenu");
     QTest::keyClick(m_window.window(), Qt::Key_F10);
     QVERIFY(Wait::until([&] { return menu->isVisible(); }));
     QStringList captions;
@@ -222,7 +222,7 @@ void TestTranslation::speaksTheUsersLanguage()
         captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
     QCOMPARE(captions, toolsMenu);
     QStringList zoom;
-    for (QAction *action : m_window->findChild<QMenu *>("Zoom1")->actions())
+    for (QAction *action : m_window->findChild<QMenu *>("ZoomMenu")->actions())
         zoom << action->text();
     QCOMPARE(zoom, zoomMenu);
     QCOMPARE(menu->layoutDirection(), Qt::RightToLeft);
@@ -252,8 +252,8 @@ void TestTranslation::speaksTheUsersLanguage()
         auto *port = d.child<QLineEdit>("ProxyPortEdt");
         auto *portLabel = d.child<QLabel>("ProxyPortLbl");
         auto *types = d.child<QComboBox>("ProxyTypeCbx");
-        auto *ok = d.child<QPushButton>("Button1");
-        auto *cancel = d.child<QPushButton>("Button2");
+        auto *ok = d.child<QPushButton>("OkBtn");
+        auto *cancel = d.child<QPushButton>("CancelBtn");
         if (!port || !portLabel || !types || !ok || !cancel) {
             d.cancel();
             QFAIL("the dialog lacks a control");
@@ -264,7 +264,7 @@ void TestTranslation::speaksTheUsersLanguage()
                               "HeaderNameLbl", "HeaderValueLbl"});
         for (int i = 0; i < types->count(); ++i)
             dialogTexts << types->itemText(i);
-        dialogTexts << texts({"Button1", "Button2"});
+        dialogTexts << texts({"OkBtn", "CancelBtn"});
         dialogDirection = d.widget()->layoutDirection();
         labelsOnTheRight = portLabel->geometry().left() > port->geometry().right() && cancel->x() < ok->x();
         d.type("ProxyPortEdt", "70000");
@@ -278,7 +278,7 @@ void TestTranslation::speaksTheUsersLanguage()
         boxDirection = box->layoutDirection();
         box->button(QMessageBox::Ok)->click();
     });
-    QMetaObject::invokeMethod(m_window->findChild<QAction *>("Preferences1"), "trigger", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_window->findChild<QAction *>("PreferencesAction"), "trigger", Qt::QueuedConnection);
     QVERIFY(Wait::until([&] { return m_window.answers().pending() == 0; }));
     QCOMPARE(dialogTexts, dialog);
     QCOMPARE(dialogDirection, direction);

@@ -5,7 +5,7 @@
 #include "TestEnvironment.h"
 #include "Wait.h"
 #include "WindowFixture.h"
-#include "engine/TChromium.h"
+#include "engine/TWebBrowser.h"
 #include "ui/main/SiteUrls.h"
 #include "ui/main/TMainWindowFrm.h"
 

@@ -129,7 +129,7 @@
     </message>
 </context>
 <context>
-    <name>TCefApplication</name>
+    <name>TEngine</name>
     <message>
         <source>it did not come up within %1 seconds</source>
         <translation>در %1 ثانیه بالا نیامد</translation>
@@ -140,7 +140,7 @@
     </message>
 </context>
 <context>
-    <name>TChromium</name>
+    <name>TWebBrowser</name>
     <message>
         <source>&apos;%1&apos; is not a valid header name: use letters, digits and !#$%&amp;&apos;*+-.^_`|~ only</source>
         <translation>«⁨%1⁩» نام سرایند معتبری نیست: فقط حروف، رقم‌ها و ⁨!#$%&amp;&apos;*+-.^_`|~⁩ را به کار ببرید</translation>

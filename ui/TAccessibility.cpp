@@ -1,6 +1,6 @@
 #include "ui/TAccessibility.h"
 
-#include "engine/TCEFWindowParent.h"
+#include "engine/TBrowserHost.h"
 #include "ui/TPanel.h"
 #include "ui/main/TMainWindowFrm.h"
 
@@ -16,7 +16,7 @@ namespace {
 bool plainWindow(const QWidget *widget)
 {
     return widget->isWindow()
-        && (qobject_cast<const TMainWindowFrm *>(widget) || qobject_cast<const TCEFWindowParent *>(widget));
+        && (qobject_cast<const TMainWindowFrm *>(widget) || qobject_cast<const TBrowserHost *>(widget));
 }
 
 QAccessibleInterface *factory(const QString &, QObject *object)

@@ -1,6 +1,6 @@
 #include "ui/TKeyRouter.h"
 
-#include "engine/TCEFWindowParent.h"
+#include "engine/TBrowserHost.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -12,7 +12,7 @@ namespace {
 bool inBrowserHost(QWidget *widget)
 {
     for (; widget; widget = widget->isWindow() ? nullptr : widget->parentWidget())
-        if (qobject_cast<TCEFWindowParent *>(widget))
+        if (qobject_cast<TBrowserHost *>(widget))
             return true;
     return false;
 }

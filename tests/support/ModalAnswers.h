@@ -23,7 +23,7 @@ struct SeenBox {
 };
 
 struct SeenFileDialog {
-    QString name; // the object's name: the program's SaveDialog1, OpenDialog1
+    QString name; // the object's name: the program's m_saveDialog, m_openDialog
     QString defaultSuffix;
     QString selectedFilter;
     QStringList filters;

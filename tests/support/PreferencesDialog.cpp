@@ -91,12 +91,12 @@ QString PreferencesDialog::chosen(const char *list) const
 
 void PreferencesDialog::confirm()
 {
-    click("Button1");
+    click("OkBtn");
 }
 
 void PreferencesDialog::cancel()
 {
-    click("Button2");
+    click("CancelBtn");
 }
 
 void PreferencesDialog::click(const char *button)

@@ -3,9 +3,9 @@
 #include "PageDriver.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
-#include "engine/TCefApplication.h"
-#include "engine/TChromium.h"
-#include "engine/testing/TChromiumProbe.h"
+#include "engine/TEngine.h"
+#include "engine/TWebBrowser.h"
+#include "engine/testing/TWebBrowserProbe.h"
 #include "ui/TStatusBar.h"
 #include "ui/main/TMainWindowFrm.h"
 
@@ -53,7 +53,7 @@ void WindowFixture::tearDown()
     deleteWindow();
 }
 
-void WindowFixture::makeWindow(TChromium *startedBrowser)
+void WindowFixture::makeWindow(TWebBrowser *startedBrowser)
 {
     deleteWindow();
     m_window = new TMainWindowFrm(startedBrowser);
@@ -64,14 +64,14 @@ void WindowFixture::deleteWindow()
     delete m_window.data();
 }
 
-TChromium *WindowFixture::browser() const
+TWebBrowser *WindowFixture::browser() const
 {
     return m_window ? m_window->browser() : nullptr;
 }
 
 QWebEngineView *WindowFixture::view() const
 {
-    return browser() ? TChromiumProbe::mainView(*browser()) : nullptr;
+    return browser() ? TWebBrowserProbe::mainView(*browser()) : nullptr;
 }
 
 QWebEngineView *WindowFixture::openPopup(const QString &path, const QSize &size)
@@ -83,9 +83,9 @@ QWebEngineView *WindowFixture::openPopup(const QString &path, const QSize &size)
                                       .arg(path)
                                       .arg(size.width())
                                       .arg(size.height()));
-    if (!Wait::until([&] { return TChromiumProbe::popupViews(*browser()).size() == 1; }, 20000))
+    if (!Wait::until([&] { return TWebBrowserProbe::popupViews(*browser()).size() == 1; }, 20000))
         return nullptr;
-    QWebEngineView *popup = TChromiumProbe::popupViews(*browser()).first();
+    QWebEngineView *popup = TWebBrowserProbe::popupViews(*browser()).first();
     // The pop-up starts with an empty document of its own; wait for the page's.
     const QString loaded = QStringLiteral("location.pathname + location.search + ' ' + document.readyState");
     if (!Wait::until([&] { return PageDriver::evaluate(popup->page(), loaded).toString() == path + " complete"; },
@@ -96,7 +96,7 @@ QWebEngineView *WindowFixture::openPopup(const QString &path, const QSize &size)
 
 TStatusBar *WindowFixture::statusBar() const
 {
-    return m_window ? m_window->findChild<TStatusBar *>(QStringLiteral("StatusBar1")) : nullptr;
+    return m_window ? m_window->findChild<TStatusBar *>(QStringLiteral("StatusBar")) : nullptr;
 }
 
 bool WindowFixture::show(int timeoutMs)
@@ -139,7 +139,7 @@ bool WindowFixture::settle(int timeoutMs)
 bool WindowFixture::showHome(TMainWindowFrm *window, int timeoutMs)
 {
     window->show();
-    auto view = [window] { return TChromiumProbe::mainView(*window->browser()); };
+    auto view = [window] { return TWebBrowserProbe::mainView(*window->browser()); };
     auto showsHome = [&] { return view() && view()->page()->url().host().toLatin1() == TestEnvironment::homeHost(); };
     return step(Wait::windowExposed(window), "the window was not exposed")
         && step(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost(), timeoutMs),

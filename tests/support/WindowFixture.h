@@ -15,7 +15,7 @@
 #include <memory>
 
 class QWebEngineView;
-class TChromium;
+class TWebBrowser;
 class TMainWindowFrm;
 class TStatusBar;
 
@@ -36,13 +36,13 @@ public:
     void tearDown();
     // The window alone, for a test that makes it anew; around startedBrowser (from
     // TMainWindowFrm::StartBrowser) when given.
-    void makeWindow(TChromium *startedBrowser = nullptr);
+    void makeWindow(TWebBrowser *startedBrowser = nullptr);
     void deleteWindow();
 
     TMainWindowFrm *window() const { return m_window; }
     TMainWindowFrm *operator->() const { return m_window; }
     operator TMainWindowFrm *() const { return m_window; }
-    TChromium *browser() const;
+    TWebBrowser *browser() const;
     // The main browser's view; null while there is none.
     QWebEngineView *view() const;
     TStatusBar *statusBar() const;

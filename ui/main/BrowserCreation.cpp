@@ -2,8 +2,8 @@
 #include "ui/main/TMainWindowFrm.h"
 
 #include "ui/main/SiteUrls.h"
-#include "engine/TCefApplication.h"
-#include "engine/TChromium.h"
+#include "engine/TEngine.h"
+#include "engine/TWebBrowser.h"
 
 #include <QMoveEvent>
 
@@ -13,16 +13,16 @@
 namespace {
 
 // What every main browser is made with.
-void setUp(TChromium *browser)
+void setUp(TWebBrowser *browser)
 {
     browser->setWebRtcRestricted(true);
 }
 
 } // namespace
 
-TChromium *TMainWindowFrm::StartBrowser()
+TWebBrowser *TMainWindowFrm::StartBrowser()
 {
-    auto *browser = new TChromium;
+    auto *browser = new TWebBrowser;
     setUp(browser);
     browser->StartBrowser(QString::fromLatin1(HomeSiteUrl));
     return browser;
@@ -34,38 +34,38 @@ void TMainWindowFrm::showEvent(QShowEvent *event)
     // Leaving full screen re-shows the window with a new frame; the browser is already there.
     if (!m_shown) {
         m_shown = true;
-        FormShow();
+        firstShown();
     }
 }
 
-void TMainWindowFrm::FormShow()
+void TMainWindowFrm::firstShown()
 {
     if (m_homeAsked)
         return; // hosted as the window was built
     ShowStatusText(tr("Initializing browser. Please wait..."));
-    setUp(Chromium1);
-    Chromium1->CreateBrowser(CEFWindowParent1);
+    setUp(m_browser);
+    m_browser->CreateBrowser(BrowserHost);
 }
 
-void TMainWindowFrm::Chromium1AfterCreated(int browserId)
+void TMainWindowFrm::onAfterCreated(int browserId)
 {
     // A pop-up's creation must not send the main browser home again.
-    if (Chromium1->IsMainBrowser(browserId))
+    if (m_browser->IsMainBrowser(browserId))
         QMetaObject::invokeMethod(this, &TMainWindowFrm::browserCreated, Qt::QueuedConnection);
 }
 
 void TMainWindowFrm::browserCreated()
 {
-    CEFWindowParent1->UpdateSize();
+    BrowserHost->UpdateSize();
     NavControlPnl->setEnabled(true);
     if (!std::exchange(m_homeAsked, false))
-        Chromium1->LoadURL(QString::fromLatin1(HomeSiteUrl));
+        m_browser->LoadURL(QString::fromLatin1(HomeSiteUrl));
 }
 
 void TMainWindowFrm::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     // The frame's size is known only once the window manager has framed the window.
-    FormResize();
-    Chromium1->NotifyMoveOrResizeStarted();
+    placeContent();
+    m_browser->NotifyMoveOrResizeStarted();
 }

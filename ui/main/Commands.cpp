@@ -2,7 +2,7 @@
 // server response, the preferences file and the snapshot.
 #include "ui/main/TMainWindowFrm.h"
 
-#include "engine/TChromium.h"
+#include "engine/TWebBrowser.h"
 #include "engine/UiLanguage.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/TSaveDialog.h"
@@ -15,11 +15,11 @@
 
 void TMainWindowFrm::connectCommands()
 {
-    SaveDialog1 = new TSaveDialog(this);
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    connect(Chromium1, &TChromium::OnTextResultAvailable, this, &TMainWindowFrm::Chromium1TextResultAvailable);
-    connect(Chromium1, &TChromium::OnResourceResponse, this, &TMainWindowFrm::Chromium1ResourceResponse);
-    connect(Chromium1, &TChromium::OnPrefsAvailable, this, &TMainWindowFrm::Chromium1PrefsAvailable);
+    m_saveDialog = new TSaveDialog(this);
+    m_saveDialog->setObjectName(QStringLiteral("SaveDialog"));
+    connect(m_browser, &TWebBrowser::OnTextResultAvailable, this, &TMainWindowFrm::onTextResultAvailable);
+    connect(m_browser, &TWebBrowser::OnResourceResponse, this, &TMainWindowFrm::onResourceResponse);
+    connect(m_browser, &TWebBrowser::OnPrefsAvailable, this, &TMainWindowFrm::onPrefsAvailable);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ++m_clipboardChanges; });
 }
 
@@ -32,34 +32,34 @@ std::function<bool()> TMainWindowFrm::copyStillWanted()
     };
 }
 
-void TMainWindowFrm::Chromium1TextResultAvailable(const QString &aText)
+void TMainWindowFrm::onTextResultAvailable(const QString &aText)
 {
     QGuiApplication::clipboard()->setText(aText);
 }
 
-void TMainWindowFrm::Chromium1ResourceResponse(int, const TResourceResponse &response)
+void TMainWindowFrm::onResourceResponse(int, const TResourceResponse &response)
 {
     // The engine layer raises only the main frame's responses, on the UI thread: no lock needed.
     const QString status = UiLanguage::number(response.status);
     if (response.postDataElements >= 0)
-        FResponse = tr("URL : %1\r\nStatus : %2\r\nMimeType : %3\r\nPost data elements : %4")
+        m_lastResponse = tr("URL : %1\r\nStatus : %2\r\nMimeType : %3\r\nPost data elements : %4")
                         .arg(response.url, status, response.mimeType, UiLanguage::number(response.postDataElements));
     else
-        FResponse = tr("URL : %1\r\nStatus : %2\r\nMimeType : %3").arg(response.url, status, response.mimeType);
+        m_lastResponse = tr("URL : %1\r\nStatus : %2\r\nMimeType : %3").arg(response.url, status, response.mimeType);
 }
 
 void TMainWindowFrm::showLastResponse()
 {
-    if (FResponse.isEmpty())
+    if (m_lastResponse.isEmpty())
         return;
-    QMessageBox box(QMessageBox::Information, tr("Information"), FResponse, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, tr("Information"), m_lastResponse, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText); // addresses and types come from sites: never markup
     box.exec();
 }
 
 void TMainWindowFrm::copyFrameIds()
 {
-    Chromium1->GetFrameIdentifiers([wanted = copyStillWanted()](bool ok, const QList<qint64> &ids) {
+    m_browser->GetFrameIdentifiers([wanted = copyStillWanted()](bool ok, const QList<qint64> &ids) {
         if (!wanted() || !ok || ids.isEmpty())
             return;
         QString text;
@@ -71,7 +71,7 @@ void TMainWindowFrm::copyFrameIds()
 
 void TMainWindowFrm::copyFrameNames()
 {
-    Chromium1->GetFrameNames([wanted = copyStillWanted()](bool ok, const QStringList &names) {
+    m_browser->GetFrameNames([wanted = copyStillWanted()](bool ok, const QStringList &names) {
         if (!wanted() || !ok)
             return;
         QString text;
@@ -83,13 +83,13 @@ void TMainWindowFrm::copyFrameNames()
 
 void TMainWindowFrm::savePreferences()
 {
-    SaveDialog1->setDefaultExt(QStringLiteral("txt"));
-    SaveDialog1->setFilter(tr("Text files (*.txt)|*.TXT"));
-    if (SaveDialog1->Execute())
-        Chromium1->SavePreferences(SaveDialog1->FileName());
+    m_saveDialog->setDefaultExt(QStringLiteral("txt"));
+    m_saveDialog->setFilter(tr("Text files (*.txt)|*.TXT"));
+    if (m_saveDialog->Execute())
+        m_browser->SavePreferences(m_saveDialog->FileName());
 }
 
-void TMainWindowFrm::Chromium1PrefsAvailable(bool aResultOK)
+void TMainWindowFrm::onPrefsAvailable(bool aResultOK)
 {
     ErrorDisplay::showMessage(aResultOK ? tr("The preferences file was generated successfully")
                                         : tr("There was a problem generating the preferences file."));
@@ -97,15 +97,15 @@ void TMainWindowFrm::Chromium1PrefsAvailable(bool aResultOK)
 
 void TMainWindowFrm::takeSnapshot()
 {
-    SaveDialog1->setDefaultExt(QStringLiteral("bmp"));
-    SaveDialog1->setFilter(tr("Bitmap files (*.bmp)|*.BMP"));
-    if (!SaveDialog1->Execute())
+    m_saveDialog->setDefaultExt(QStringLiteral("bmp"));
+    m_saveDialog->setFilter(tr("Bitmap files (*.bmp)|*.BMP"));
+    if (!m_saveDialog->Execute())
         return;
     QImage bitmap;
-    if (!Chromium1->TakeSnapshot(bitmap))
+    if (!m_browser->TakeSnapshot(bitmap))
         return;
     // A file that cannot be written is an error like any other: the default error display shows it.
-    const QString fileName = SaveDialog1->FileName();
+    const QString fileName = m_saveDialog->FileName();
     if (!bitmap.save(fileName, "BMP"))
         ErrorDisplay::showError(tr("Cannot create file \"%1\"").arg(fileName));
 }

@@ -3,7 +3,7 @@
 // the menu has closed, outside the engine's menu event, so it may open a dialog.
 #include "ui/main/TMainWindowFrm.h"
 
-#include "engine/TChromium.h"
+#include "engine/TWebBrowser.h"
 
 namespace {
 
@@ -27,10 +27,10 @@ constexpr TPageCommand separator{nullptr, TPageCommand::Always, nullptr};
 
 void TMainWindowFrm::connectContextMenu()
 {
-    Chromium1->setContextMenuHandler(this, &TMainWindowFrm::Chromium1BeforeContextMenu);
+    m_browser->setContextMenuHandler(this, &TMainWindowFrm::onBeforeContextMenu);
 }
 
-void TMainWindowFrm::Chromium1BeforeContextMenu(int browserId, const TContextMenuParams &params, TMenuModel &model)
+void TMainWindowFrm::onBeforeContextMenu(int browserId, const TContextMenuParams &params, TMenuModel &model)
 {
     using W = TMainWindowFrm;
     using P = TContextMenuParams;
@@ -40,9 +40,9 @@ void TMainWindowFrm::Chromium1BeforeContextMenu(int browserId, const TContextMen
         {QT_TR_NOOP("Take snapshot..."), TPageCommand::Always, [](W &w, int, const P &) { w.takeSnapshot(); }},
         separator,
         {QT_TR_NOOP("Copy displayed text to clipboard"), TPageCommand::Always,
-         [](W &w, int, const P &) { w.Chromium1->RetrieveText(); }},
+         [](W &w, int, const P &) { w.m_browser->RetrieveText(); }},
         {QT_TR_NOOP("Copy HTML to clipboard"), TPageCommand::Always,
-         [](W &w, int, const P &) { w.Chromium1->RetrieveHTML(); }},
+         [](W &w, int, const P &) { w.m_browser->RetrieveHTML(); }},
         {QT_TR_NOOP("Copy HTML frame identifiers to clipboard"), TPageCommand::Always,
          [](W &w, int, const P &) { w.copyFrameIds(); }},
         {QT_TR_NOOP("Copy HTML frame names to clipboard"), TPageCommand::Always,
@@ -75,5 +75,5 @@ void TMainWindowFrm::Chromium1BeforeContextMenu(int browserId, const TContextMen
 
 void TMainWindowFrm::runScript(int browserId, const char *script)
 {
-    Chromium1->ExecuteJavaScript(browserId, QString::fromLatin1(script), QStringLiteral("about:blank"), 0);
+    m_browser->ExecuteJavaScript(browserId, QString::fromLatin1(script), QStringLiteral("about:blank"), 0);
 }

@@ -1,14 +1,14 @@
 // The developer tools docked on the right, and the F12 key that shows and hides them: on its
-// release, in the window's own controls and in the program's pages (KeyRouter1 takes it from where
+// release, in the window's own controls and in the program's pages (m_keyRouter takes it from where
 // it is the program's, and acts once per press).
 #include "ui/main/TMainWindowFrm.h"
 
-#include "engine/TChromium.h"
+#include "engine/TWebBrowser.h"
 #include "ui/TKeyRouter.h"
 
 void TMainWindowFrm::connectDevTools()
 {
-    KeyRouter1->bind(Qt::Key_F12, TKeyRouter::Reach::ControlsAndPagesOnRelease, [this] {
+    m_keyRouter->bind(Qt::Key_F12, TKeyRouter::Reach::ControlsAndPagesOnRelease, [this] {
         // Once the key's own event is over: the page's key event may still be on the stack.
         QMetaObject::invokeMethod(this, &TMainWindowFrm::toggleDevTools, Qt::QueuedConnection);
         return true;
@@ -19,12 +19,12 @@ void TMainWindowFrm::showDevTools(std::optional<QPoint> inspectAt)
 {
     DevTools->setVisible(true);
     DevTools->resize(frameGeometry().width() / 4, DevTools->height());
-    Chromium1->ShowDevTools(inspectAt, DevTools);
+    m_browser->ShowDevTools(inspectAt, DevTools);
 }
 
 void TMainWindowFrm::hideDevTools()
 {
-    Chromium1->CloseDevTools(DevTools);
+    m_browser->CloseDevTools(DevTools);
     DevTools->setVisible(false);
     DevTools->resize(0, DevTools->height());
 }

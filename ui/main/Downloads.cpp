@@ -2,16 +2,16 @@
 #include "ui/main/TMainWindowFrm.h"
 
 #include "ui/main/DownloadTarget.h"
-#include "engine/TChromium.h"
+#include "engine/TWebBrowser.h"
 #include "engine/UiLanguage.h"
 
 void TMainWindowFrm::connectDownloads()
 {
-    Chromium1->setBeforeDownloadHandler(this, &TMainWindowFrm::Chromium1BeforeDownload);
-    connect(Chromium1, &TChromium::OnDownloadUpdated, this, &TMainWindowFrm::Chromium1DownloadUpdated);
+    m_browser->setBeforeDownloadHandler(this, &TMainWindowFrm::onBeforeDownload);
+    connect(m_browser, &TWebBrowser::OnDownloadUpdated, this, &TMainWindowFrm::onDownloadUpdated);
 }
 
-void TMainWindowFrm::Chromium1BeforeDownload(int, const TDownloadItem &, const QString &suggestedName,
+void TMainWindowFrm::onBeforeDownload(int, const TDownloadItem &, const QString &suggestedName,
                                              TBeforeDownloadCallback &callback)
 {
     const QString path =
@@ -21,7 +21,7 @@ void TMainWindowFrm::Chromium1BeforeDownload(int, const TDownloadItem &, const Q
     callback.Continue(path);
 }
 
-void TMainWindowFrm::Chromium1DownloadUpdated(int, const TDownloadItem &downloadItem)
+void TMainWindowFrm::onDownloadUpdated(int, const TDownloadItem &downloadItem)
 {
     const QString path = downloadItem.GetFullPath();
     // An interrupted download reads as canceled, yet the engine may resume it into the same file.

@@ -3,7 +3,7 @@
 
 #include "ui/ErrorDisplay.h"
 #include "ui/TPageGonePanel.h"
-#include "engine/TChromium.h"
+#include "engine/TWebBrowser.h"
 #include "engine/UiLanguage.h"
 
 #include <QMessageBox>
@@ -12,7 +12,7 @@
 namespace {
 
 // What happened to a page's renderer, in a sentence of its own.
-QString whyStopped(TCefTerminationStatus status, int exitCode)
+QString whyStopped(TRenderProcessEnd status, int exitCode)
 {
     const QString code = UiLanguage::number(exitCode);
     switch (status) {
@@ -73,17 +73,17 @@ QString siteName(const QUrl &origin)
 
 void TMainWindowFrm::connectFaults()
 {
-    connect(Chromium1, &TChromium::OnRenderProcessTerminated, this, &TMainWindowFrm::Chromium1RenderProcessTerminated);
+    connect(m_browser, &TWebBrowser::OnRenderProcessTerminated, this, &TMainWindowFrm::onRenderProcessTerminated);
     // A page loading again (by the panel's button, a shortcut or the page's own controls) has a
     // renderer again.
-    connect(Chromium1, &TChromium::OnLoadingStateChange, this, [this](int browserId, bool isLoading) {
+    connect(m_browser, &TWebBrowser::OnLoadingStateChange, this, [this](int browserId, bool isLoading) {
         if (isLoading)
             delete m_pageGonePanels.take(browserId);
     });
-    connect(Chromium1, &TChromium::OnPermissionRequest, this, &TMainWindowFrm::Chromium1PermissionRequest);
+    connect(m_browser, &TWebBrowser::OnPermissionRequest, this, &TMainWindowFrm::onPermissionRequest);
     // A page that no longer waits (it went, or withdrew what it asked): its question closes
     // unanswered if it shows, and is not asked if it waits its turn.
-    connect(Chromium1, &TChromium::OnPermissionRequestCanceled, this, [this](int requestId) {
+    connect(m_browser, &TWebBrowser::OnPermissionRequestCanceled, this, [this](int requestId) {
         m_permissionQueue.removeIf([requestId](const PendingPermission &p) { return p.requestId == requestId; });
         if (requestId != m_shownPermission)
             return;
@@ -93,20 +93,20 @@ void TMainWindowFrm::connectFaults()
     });
 }
 
-void TMainWindowFrm::Chromium1RenderProcessTerminated(int browserId, TCefTerminationStatus status, int exitCode)
+void TMainWindowFrm::onRenderProcessTerminated(int browserId, TRenderProcessEnd status, int exitCode)
 {
     const QString why = whyStopped(status, exitCode);
     ShowStatusText(tr("%1 Reload it to show it again.").arg(why));
-    QWidget *view = Chromium1->BrowserWidget(browserId);
+    QWidget *view = m_browser->BrowserWidget(browserId);
     if (!view)
         return;
     delete m_pageGonePanels.take(browserId);
     auto *panel = new TPageGonePanel(why, view);
     m_pageGonePanels.insert(browserId, panel);
-    connect(panel, &TPageGonePanel::reloadClicked, this, [this, browserId] { Chromium1->ReloadBrowser(browserId); });
+    connect(panel, &TPageGonePanel::reloadClicked, this, [this, browserId] { m_browser->ReloadBrowser(browserId); });
 }
 
-void TMainWindowFrm::Chromium1PermissionRequest(int, int requestId, const QUrl &origin, TPermission permission)
+void TMainWindowFrm::onPermissionRequest(int, int requestId, const QUrl &origin, TPermission permission)
 {
     m_permissionQueue.append({requestId, origin, permission});
     // Never inside the engine's call: the question is a modal box.
@@ -123,7 +123,7 @@ void TMainWindowFrm::AskPermissions()
         const PendingPermission request = m_permissionQueue.takeFirst();
         bool allow = false;
         if (askPermission(request, allow))
-            Chromium1->ContinuePermission(request.requestId, allow);
+            m_browser->ContinuePermission(request.requestId, allow);
     }
     m_askingPermission = false;
 }

@@ -1,29 +1,29 @@
 // A page takes the window to full screen (a video player) and back.
 #include "ui/main/TMainWindowFrm.h"
 
-#include "engine/TChromium.h"
+#include "engine/TWebBrowser.h"
 #include "ui/TKeyRouter.h"
 
 #include <QWindow>
 
 void TMainWindowFrm::connectFullScreen()
 {
-    connect(Chromium1, &TChromium::OnFullScreenModeChange, this, &TMainWindowFrm::Chromium1FullScreenModeChange);
+    connect(m_browser, &TWebBrowser::OnFullScreenModeChange, this, &TMainWindowFrm::onFullScreenModeChange);
     // Escape leaves full screen, as in every browser: a page without an exit control of its own
     // must not keep the user in a frameless window. The page is told and the window follows it.
-    KeyRouter1->bind(Qt::Key_Escape, TKeyRouter::Reach::WindowBeforePage, [this] {
+    m_keyRouter->bind(Qt::Key_Escape, TKeyRouter::Reach::WindowBeforePage, [this] {
         if (!isFullScreen())
             return false;
-        Chromium1->ExitFullScreen();
+        m_browser->ExitFullScreen();
         return true;
     });
 }
 
-void TMainWindowFrm::Chromium1FullScreenModeChange(int, bool fullscreen)
+void TMainWindowFrm::onFullScreenModeChange(int, bool fullscreen)
 {
     if (fullscreen) {
         NavControlPnl->hide();
-        StatusBar1->hide();
+        StatusBar->hide();
         if (isMaximized())
             showNormal();
         setFramed(false);
@@ -33,7 +33,7 @@ void TMainWindowFrm::Chromium1FullScreenModeChange(int, bool fullscreen)
         setFramed(true);
         showNormal();
         NavControlPnl->show();
-        StatusBar1->show();
+        StatusBar->show();
     }
 }
 

@@ -7,26 +7,26 @@
 void TMainWindowFrm::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    FormResize();
+    placeContent();
 }
 
 void TMainWindowFrm::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    FormPaint(painter);
+    paintBackground(painter);
 }
 
 bool TMainWindowFrm::eventFilter(QObject *watched, QEvent *event)
 {
     // The status bar takes its room from the main panel, so its showing, hiding or resizing moves
     // the panel's bottom although the window keeps its size.
-    if (watched == StatusBar1) {
+    if (watched == StatusBar) {
         switch (event->type()) {
         case QEvent::ShowToParent:
         case QEvent::HideToParent:
         case QEvent::Resize:
-            FormResize();
+            placeContent();
             break;
         default:
             break;
@@ -35,19 +35,19 @@ bool TMainWindowFrm::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TMainWindowFrm::FormResize()
+void TMainWindowFrm::placeContent()
 {
     // Centred by the outer width, as the window was designed; C++ division truncates towards zero
     // like the design's div, so narrow windows give -1 for both 990 and 989. The height is the
     // client area's, less the status bar when it shows: the outer height would put the page's
     // bottom under the frame (or off the screen when maximized) and under the status bar.
     const QRect outer = frameGeometry();
-    const int bottom = StatusBar1->isHidden() ? height() : height() - StatusBar1->height();
+    const int bottom = StatusBar->isHidden() ? height() : height() - StatusBar->height();
     pnlmain->setGeometry((outer.width() - pnlmain->width()) / 2, pnlmain->y(), pnlmain->width(),
                          bottom - pnlmain->y());
 }
 
-void TMainWindowFrm::FormPaint(QPainter &painter)
+void TMainWindowFrm::paintBackground(QPainter &painter)
 {
     // Until the picture is ready the window's own colour shows; while a new size is being made the
     // picture of the old size is stretched over it.

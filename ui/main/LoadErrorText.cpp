@@ -1,7 +1,7 @@
 // The words of a failed load for the status bar: pure, so a suite checks them without an engine.
 #include "ui/main/LoadErrors.h"
 
-#include "engine/TCefErrorCode.h"
+#include "engine/TNetError.h"
 
 #include <QCoreApplication>
 #include <QUrl>

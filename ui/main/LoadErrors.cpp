@@ -3,23 +3,23 @@
 #include "ui/main/LoadErrors.h"
 #include "ui/main/TMainWindowFrm.h"
 
-#include "engine/TChromium.h"
+#include "engine/TWebBrowser.h"
 
 void TMainWindowFrm::connectLoadErrors()
 {
-    connect(Chromium1, &TChromium::OnLoadError, this, &TMainWindowFrm::Chromium1LoadError);
+    connect(m_browser, &TWebBrowser::OnLoadError, this, &TMainWindowFrm::onLoadError);
     // The next load makes a failure's text old news.
-    connect(Chromium1, &TChromium::OnLoadingStateChange, this, [this](int, bool isLoading) {
+    connect(m_browser, &TWebBrowser::OnLoadingStateChange, this, [this](int, bool isLoading) {
         if (!isLoading || m_loadErrorText.isEmpty())
             return;
-        if (StatusBar1->panelText(1) == m_loadErrorText)
+        if (StatusBar->panelText(1) == m_loadErrorText)
             ShowStatusText(QString());
         m_loadErrorText.clear();
     });
 }
 
 // Pop-ups report here too, as they do their loading state.
-void TMainWindowFrm::Chromium1LoadError(int, int errorCode, const QString &errorText, const QString &failedUrl)
+void TMainWindowFrm::onLoadError(int, int errorCode, const QString &errorText, const QString &failedUrl)
 {
     m_loadErrorText = LoadErrors::statusText(errorCode, errorText, failedUrl);
     ShowStatusText(m_loadErrorText);

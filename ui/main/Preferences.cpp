@@ -2,31 +2,31 @@
 // written back on OK and applied to the browser.
 #include "ui/main/TMainWindowFrm.h"
 
-#include "engine/TCefApplication.h"
+#include "engine/TEngine.h"
 #include "engine/ProxySwitches.h"
-#include "engine/TChromium.h"
+#include "engine/TWebBrowser.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/main/PortText.h"
 #include "ui/preferences/TPreferencesFrm.h"
 
 #include <QMessageBox>
 
-void TMainWindowFrm::Preferences1Click()
+void TMainWindowFrm::editPreferences()
 {
     // Made on first use, then reused; a window of its own, not a child of this one.
-    if (!PreferencesDialog1)
-        PreferencesDialog1 = std::make_unique<TPreferencesFrm>();
-    const TProxySettings shown = Chromium1->proxySettings();
+    if (!m_preferencesDialog)
+        m_preferencesDialog = std::make_unique<TPreferencesFrm>();
+    const TProxySettings shown = m_browser->proxySettings();
     const std::optional<TPreferencesFrm::Values> edited =
-        PreferencesDialog1->edit({shown, QString::number(shown.port), Chromium1->customHeader()});
+        m_preferencesDialog->edit({shown, QString::number(shown.port), m_browser->customHeader()});
     if (!edited)
         return;
 
     // Written in the dialog's order; a field that cannot be used stops there with its message,
     // the fields before it written, nothing applied.
-    TProxySettings proxy = Chromium1->proxySettings();
+    TProxySettings proxy = m_browser->proxySettings();
     const auto refuse = [&](const QString &problem) {
-        Chromium1->setProxySettings(proxy);
+        m_browser->setProxySettings(proxy);
         ErrorDisplay::showError(problem);
     };
     proxy.type = edited->proxy.type;
@@ -51,14 +51,14 @@ void TMainWindowFrm::Preferences1Click()
         return refuse(problem);
     proxy.byPassList = edited->proxy.byPassList;
     // A header that would corrupt the request is refused, never sent.
-    problem = TChromium::CustomHeaderProblem(edited->header.name, edited->header.value);
+    problem = TWebBrowser::CustomHeaderProblem(edited->header.name, edited->header.value);
     if (!problem.isEmpty())
         return refuse(problem);
-    Chromium1->setCustomHeader(edited->header);
+    m_browser->setCustomHeader(edited->header);
     proxy.scheme = edited->proxy.scheme;
-    Chromium1->setProxySettings(proxy);
+    m_browser->setProxySettings(proxy);
 
-    if (Chromium1->UpdatePreferences() != TChromium::TProxyUpdate::NeedsRestart)
+    if (m_browser->UpdatePreferences() != TWebBrowser::TProxyUpdate::NeedsRestart)
         return;
     // The engine takes this proxy only when it starts; the dialog never claims it is in force.
     QMessageBox question(QMessageBox::Question, windowTitle(),
@@ -69,22 +69,22 @@ void TMainWindowFrm::Preferences1Click()
                          QMessageBox::Yes | QMessageBox::No, this);
     question.setObjectName(QStringLiteral("RestartQuestion"));
     if (question.exec() != QMessageBox::Yes || !EngineApp) {
-        Chromium1->RevertProxyToInForce();
+        m_browser->RevertProxyToInForce();
         return;
     }
     // This program goes on until the new one runs, and goes on for good if it cannot.
-    EngineApp->Restart(Chromium1->RestartState(), [this](bool ok, const QString &error) {
+    EngineApp->Restart(m_browser->RestartState(), [this](bool ok, const QString &error) {
         if (ok) {
             close();
             return;
         }
-        Chromium1->RevertProxyToInForce();
+        m_browser->RevertProxyToInForce();
         ErrorDisplay::showMessage(tr("Tolvaren could not start again (%1). It goes on with the proxy it had.")
                                       .arg(error));
     });
 }
 
-void TMainWindowFrm::Chromium1ProxyCredentialsRefused(const QString &proxyHost)
+void TMainWindowFrm::onProxyCredentialsRefused(const QString &proxyHost)
 {
     ErrorDisplay::showMessage(
         tr("The proxy %1 refused the user name and password. Enter them again under Preferences.").arg(proxyHost));

@@ -5,7 +5,7 @@
 #include "ui/TKeyRouter.h"
 #include "ui/TStyleManager.h"
 #include "ui/preferences/TPreferencesFrm.h"
-#include "engine/TChromium.h"
+#include "engine/TWebBrowser.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -16,19 +16,19 @@
 
 TMainWindowFrm *MainWindowFrm = nullptr;
 
-TMainWindowFrm::TMainWindowFrm(TChromium *browser, QWidget *parent)
-    : QWidget(parent), Chromium1(browser ? browser : new TChromium),
+TMainWindowFrm::TMainWindowFrm(TWebBrowser *browser, QWidget *parent)
+    : QWidget(parent), m_browser(browser ? browser : new TWebBrowser),
       m_wallpaper(new TWallpaper(QStringLiteral("wallpaper.bmp"), {TWallpaper::installedFolder()}, this)),
-      m_homeAsked(Chromium1->BrowserCount() > 0)
+      m_homeAsked(m_browser->BrowserCount() > 0)
 {
-    Chromium1->setParent(this);
-    Chromium1->setObjectName(QStringLiteral("Chromium1"));
+    m_browser->setParent(this);
+    m_browser->setObjectName(QStringLiteral("Browser"));
     TAccessibility::install(); // before anything asks for the window's interface
     setupUi(this);
     TStyleManager::FitStandInFonts(this);
     TAlignLayout::install(this);
     // The main panel ends above the status bar whenever it shows (Layout.cpp).
-    StatusBar1->installEventFilter(this);
+    StatusBar->installEventFilter(this);
 
     // Decoded off the UI thread: the picture arrives after the paint that asked for it. The
     // decoding for the size the window has when maximized starts now, so the first paint usually
@@ -37,11 +37,11 @@ TMainWindowFrm::TMainWindowFrm(TChromium *browser, QWidget *parent)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         m_wallpaper->prefetch(screen->availableGeometry().size());
 
-    connect(Chromium1, &TChromium::OnAfterCreated, this, &TMainWindowFrm::Chromium1AfterCreated);
+    connect(m_browser, &TWebBrowser::OnAfterCreated, this, &TMainWindowFrm::onAfterCreated);
     // The program's keys: from the application's delivery and, after the page, from the page.
-    KeyRouter1 = new TKeyRouter(this);
-    Chromium1->setKeyEventHandler(this, [this](int, const QKeyEvent &key, bool &result) {
-        result = KeyRouter1->fromPage(key);
+    m_keyRouter = new TKeyRouter(this);
+    m_browser->setKeyEventHandler(this, [this](int, const QKeyEvent &key, bool &result) {
+        result = m_keyRouter->fromPage(key);
     });
     connectShortcuts();
     connectDownloads();
@@ -55,18 +55,18 @@ TMainWindowFrm::TMainWindowFrm(TChromium *browser, QWidget *parent)
     // A browser made before the window goes in as it is built: the window's native surface is then
     // made for the view from the start, as the window shows.
     if (m_homeAsked)
-        Chromium1->CreateBrowser(CEFWindowParent1);
+        m_browser->CreateBrowser(BrowserHost);
 }
 
 TMainWindowFrm::~TMainWindowFrm()
 {
     // Browsers go before the window's controls and before the engine shuts down.
-    Chromium1->CloseBrowser();
+    m_browser->CloseBrowser();
 }
 
 void TMainWindowFrm::ShowStatusText(const QString &aText, const QString &aElidable)
 {
-    StatusBar1->setPanelText(1, aText, aElidable);
+    StatusBar->setPanelText(1, aText, aElidable);
 }
 
 bool TMainWindowFrm::event(QEvent *event)

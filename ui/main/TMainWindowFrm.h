@@ -3,15 +3,15 @@
 // browser. Its component tree is uMainWindow.ui; this class holds the non-visual components and the
 // handlers. The handlers are grouped by source file:
 //   TMainWindowFrm.cpp   construction, the key router and the page's keys into it, ShowStatusText
-//   Layout.cpp           FormResize, FormPaint, ResizeBitmap (centring and wallpaper), and the
+//   Layout.cpp           placeContent, paintBackground, ResizeBitmap (centring and wallpaper), and the
 //                        status bar's room
-//   BrowserCreation.cpp  FormShow, browser created, window move notices
+//   BrowserCreation.cpp  firstShown, browser created, window move notices
 //   Shortcuts.cpp        the page shortcuts, navigation controls, loading state and status texts
 //   Downloads.cpp        downloads into the Documents folder (DownloadTarget decides the path)
 //   FullScreen.cpp       full screen asked for by a page, and Escape out of it
 //   ContextMenu.cpp      the table of the window's commands in the page context menu (caption, when
 //                        shown, what it does)
-//   Commands.cpp         what those commands do: copies, FResponse, the preferences file, snapshot
+//   Commands.cpp         what those commands do: copies, m_lastResponse, the preferences file, snapshot
 //   DevToolsPanel.cpp    the developer tools docked on the right, and the F12 key
 //   ToolsMenu.cpp        the tools menu under ConfigBtn and F10, PDF, host names
 //   Preferences.cpp      the preferences dialog behind the tools menu, proxy credentials refused
@@ -19,8 +19,8 @@
 //   LoadErrors.cpp       failed loads told in the status bar (LoadErrorText.cpp words them)
 // Beside them: Wallpaper.h and WallpaperCheck.h (the wallpaper
 // file), DownloadTarget.h (a download's path), PortText.h (the proxy port's text).
-// Everything here runs on the UI thread; engine events reach it as signals of Chromium1, keys through
-// KeyRouter1; what must not run inside an engine event (a dialog, say) is queued on the window.
+// Everything here runs on the UI thread; engine events reach it as signals of m_browser, keys through
+// m_keyRouter; what must not run inside an engine event (a dialog, say) is queued on the window.
 
 #include "engine/TContextMenu.h"
 #include "engine/TDownloadItem.h"
@@ -38,14 +38,14 @@
 #include <QWidget>
 
 class TKeyRouter;
-class TChromium;
+class TWebBrowser;
 class QMenu;
 class TOpenDialog;
 class TPreferencesFrm;
 class TSaveDialog;
 class TPageGonePanel;
 class QMessageBox;
-enum TCefTerminationStatus : int;
+enum TRenderProcessEnd : int;
 enum class TPermission;
 struct TResourceResponse;
 
@@ -55,9 +55,9 @@ class TMainWindowFrm : public QWidget, private Ui::TMainWindowFrm
 public:
     // browser: one from StartBrowser, whose page has been loading while the window was built; the
     // window takes it over. Without it the window makes its own once shown.
-    explicit TMainWindowFrm(TChromium *browser = nullptr, QWidget *parent = nullptr);
+    explicit TMainWindowFrm(TWebBrowser *browser = nullptr, QWidget *parent = nullptr);
     // The main browser made and asked for the home page before any window exists.
-    static TChromium *StartBrowser();
+    static TWebBrowser *StartBrowser();
     ~TMainWindowFrm() override;
 
     // Sets the status bar's second panel. Where the text is too wide for it, its part aElidable
@@ -67,7 +67,7 @@ public:
     // a worker.
     static void ResizeBitmap(QImage &Bitmap, int NewWidth, int NewHeight);
 
-    TChromium *browser() const { return Chromium1; }
+    TWebBrowser *browser() const { return m_browser; }
 
 signals:
     // The window was closed by the user or the system; the application ends its UI loop.
@@ -83,56 +83,49 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    TKeyRouter *KeyRouter1 = nullptr; // the program's keys; each file binds its own
+    TKeyRouter *m_keyRouter = nullptr; // the program's keys; each file binds its own
 
     // Layout.cpp
-    void FormResize();
-    void FormPaint(QPainter &painter);
+    void placeContent();
+    void paintBackground(QPainter &painter);
 
     // BrowserCreation.cpp
-    void FormShow();
-    void Chromium1AfterCreated(int browserId);
+    void firstShown();
+    void onAfterCreated(int browserId);
     void browserCreated();
 
     // Shortcuts.cpp
     void connectShortcuts();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void Button6Click();
-    void Button7Click();
-    void GoBtnClick();
-    void Chromium1LoadingStateChange(int browserId, bool isLoading, bool canGoBack, bool canGoForward);
-    void Chromium1StatusMessage(int browserId, const QString &value);
+    void goToTypedAddress();
+    void onLoadingStateChange(int browserId, bool isLoading, bool canGoBack, bool canGoForward);
+    void onStatusMessage(int browserId, const QString &value);
 
     // Downloads.cpp
     void connectDownloads();
-    void Chromium1BeforeDownload(int browserId, const TDownloadItem &downloadItem, const QString &suggestedName,
+    void onBeforeDownload(int browserId, const TDownloadItem &downloadItem, const QString &suggestedName,
                                  TBeforeDownloadCallback &callback);
-    void Chromium1DownloadUpdated(int browserId, const TDownloadItem &downloadItem);
+    void onDownloadUpdated(int browserId, const TDownloadItem &downloadItem);
 
     // FullScreen.cpp
     void connectFullScreen();
-    void Chromium1FullScreenModeChange(int browserId, bool fullscreen);
+    void onFullScreenModeChange(int browserId, bool fullscreen);
     void setFramed(bool framed);
 
     // ContextMenu.cpp, Commands.cpp: the page context menu and what its commands do
     void connectContextMenu();
-    void Chromium1BeforeContextMenu(int browserId, const TContextMenuParams &params, TMenuModel &model);
+    void onBeforeContextMenu(int browserId, const TContextMenuParams &params, TMenuModel &model);
     void runScript(int browserId, const char *script);
     void connectCommands();
-    void Chromium1TextResultAvailable(const QString &aText);
-    void Chromium1ResourceResponse(int browserId, const TResourceResponse &response);
-    void Chromium1PrefsAvailable(bool aResultOK);
+    void onTextResultAvailable(const QString &aText);
+    void onResourceResponse(int browserId, const TResourceResponse &response);
+    void onPrefsAvailable(bool aResultOK);
     void showLastResponse();
     void copyFrameIds();
     void copyFrameNames();
     void savePreferences();
     void takeSnapshot();
-    TSaveDialog *SaveDialog1 = nullptr; // shared with the tools menu: each use sets extension and filter first
-    QString FResponse;                  // the last main-frame response; UI thread only
+    TSaveDialog *m_saveDialog = nullptr; // shared with the tools menu: each use sets extension and filter first
+    QString m_lastResponse;                  // the last main-frame response; UI thread only
     // Whether a copy's answer still stands when it comes: no newer copy was asked for, and nothing
     // else (the user) wrote the clipboard meanwhile.
     std::function<bool()> copyStillWanted();
@@ -148,23 +141,23 @@ private:
     void toggleDevTools();
     // ToolsMenu.cpp, Preferences.cpp: the tools menu and the preferences dialog behind it
     void connectToolsMenu();
-    void ConfigBtnClick();
-    void PopupMenu1Popup();
-    void Openfile1Click();
-    void PrintinPDF1Click();
-    void Chromium1PdfPrintFinished(bool aResultOK);
-    void Resolvehost1Click();
-    void Chromium1ResolvedHostAvailable(int result, const QStringList &resolvedIps);
-    void Preferences1Click();
-    void Chromium1ProxyCredentialsRefused(const QString &proxyHost);
-    QMenu *PopupMenu1 = nullptr;
-    TOpenDialog *OpenDialog1 = nullptr;
-    std::unique_ptr<TPreferencesFrm> PreferencesDialog1;
+    void showToolsMenu();
+    void prepareToolsMenu();
+    void openFile();
+    void printToPdf();
+    void onPdfPrintFinished(bool aResultOK);
+    void resolveHost();
+    void onResolvedHostAvailable(int result, const QStringList &resolvedIps);
+    void editPreferences();
+    void onProxyCredentialsRefused(const QString &proxyHost);
+    QMenu *m_toolsMenu = nullptr;
+    TOpenDialog *m_openDialog = nullptr;
+    std::unique_ptr<TPreferencesFrm> m_preferencesDialog;
 
     // Faults.cpp
     void connectFaults();
-    void Chromium1RenderProcessTerminated(int browserId, TCefTerminationStatus status, int exitCode);
-    void Chromium1PermissionRequest(int browserId, int requestId, const QUrl &origin, TPermission permission);
+    void onRenderProcessTerminated(int browserId, TRenderProcessEnd status, int exitCode);
+    void onPermissionRequest(int browserId, int requestId, const QUrl &origin, TPermission permission);
     void AskPermissions();
     struct PendingPermission {
         int requestId;
@@ -180,10 +173,10 @@ private:
     QPointer<QMessageBox> m_permissionBox;  // that question
     // LoadErrors.cpp
     void connectLoadErrors();
-    void Chromium1LoadError(int browserId, int errorCode, const QString &errorText, const QString &failedUrl);
+    void onLoadError(int browserId, int errorCode, const QString &errorText, const QString &failedUrl);
     QString m_loadErrorText; // the failure the status bar tells of, until the next load starts
 
-    TChromium *Chromium1;
+    TWebBrowser *m_browser;
     TWallpaper *m_wallpaper;
     QSet<QString> m_downloadTargets; // paths of downloads not yet ended
     bool m_shown = false;

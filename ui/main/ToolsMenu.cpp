@@ -2,7 +2,7 @@
 // drops down under ConfigBtn; F10 drops it down at the same place, since that button is hidden.
 #include "ui/main/TMainWindowFrm.h"
 
-#include "engine/TChromium.h"
+#include "engine/TWebBrowser.h"
 #include "engine/UiLanguage.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/TKeyRouter.h"
@@ -26,104 +26,104 @@ QAction *addItem(QMenu *menu, const char *name, const QString &caption)
 
 void TMainWindowFrm::connectToolsMenu()
 {
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    connect(addItem(PopupMenu1, "DevTools1", tr("DevTools")), &QAction::triggered, this,
+    m_toolsMenu = new QMenu(this);
+    m_toolsMenu->setObjectName(QStringLiteral("ToolsMenu"));
+    connect(addItem(m_toolsMenu, "DevToolsAction", tr("DevTools")), &QAction::triggered, this,
             &TMainWindowFrm::toggleDevTools);
-    PopupMenu1->addSeparator();
-    connect(addItem(PopupMenu1, "Openfile1", tr("Open file...")), &QAction::triggered, this,
-            &TMainWindowFrm::Openfile1Click);
-    PopupMenu1->addSeparator();
-    connect(addItem(PopupMenu1, "Print1", tr("Print")), &QAction::triggered, Chromium1, &TChromium::Print);
-    connect(addItem(PopupMenu1, "PrintinPDF1", tr("Print to PDF")), &QAction::triggered, this,
-            &TMainWindowFrm::PrintinPDF1Click);
-    PopupMenu1->addSeparator();
-    QMenu *zoom = PopupMenu1->addMenu(tr("Zoom"));
-    zoom->setObjectName(QStringLiteral("Zoom1"));
-    connect(addItem(zoom, "Inczoom1", tr("Inc zoom")), &QAction::triggered, Chromium1,
-            &TChromium::IncZoomStep);
-    connect(addItem(zoom, "Deczoom1", tr("Dec zoom")), &QAction::triggered, Chromium1,
-            &TChromium::DecZoomStep);
-    connect(addItem(zoom, "Resetzoom1", tr("Reset zoom")), &QAction::triggered, Chromium1,
-            &TChromium::ResetZoomStep);
-    PopupMenu1->addSeparator();
-    connect(addItem(PopupMenu1, "Preferences1", tr("Preferences...")), &QAction::triggered, this,
-            &TMainWindowFrm::Preferences1Click);
-    connect(addItem(PopupMenu1, "Resolvehost1", tr("Resolve host...")), &QAction::triggered, this,
-            &TMainWindowFrm::Resolvehost1Click);
-    connect(PopupMenu1, &QMenu::aboutToShow, this, &TMainWindowFrm::PopupMenu1Popup);
-    connect(ConfigBtn, &QPushButton::clicked, this, &TMainWindowFrm::ConfigBtnClick);
+    m_toolsMenu->addSeparator();
+    connect(addItem(m_toolsMenu, "OpenFileAction", tr("Open file...")), &QAction::triggered, this,
+            &TMainWindowFrm::openFile);
+    m_toolsMenu->addSeparator();
+    connect(addItem(m_toolsMenu, "PrintAction", tr("Print")), &QAction::triggered, m_browser, &TWebBrowser::Print);
+    connect(addItem(m_toolsMenu, "PrintToPdfAction", tr("Print to PDF")), &QAction::triggered, this,
+            &TMainWindowFrm::printToPdf);
+    m_toolsMenu->addSeparator();
+    QMenu *zoom = m_toolsMenu->addMenu(tr("Zoom"));
+    zoom->setObjectName(QStringLiteral("ZoomMenu"));
+    connect(addItem(zoom, "Inczoom1", tr("Inc zoom")), &QAction::triggered, m_browser,
+            &TWebBrowser::IncZoomStep);
+    connect(addItem(zoom, "Deczoom1", tr("Dec zoom")), &QAction::triggered, m_browser,
+            &TWebBrowser::DecZoomStep);
+    connect(addItem(zoom, "Resetzoom1", tr("Reset zoom")), &QAction::triggered, m_browser,
+            &TWebBrowser::ResetZoomStep);
+    m_toolsMenu->addSeparator();
+    connect(addItem(m_toolsMenu, "PreferencesAction", tr("Preferences...")), &QAction::triggered, this,
+            &TMainWindowFrm::editPreferences);
+    connect(addItem(m_toolsMenu, "ResolveHostAction", tr("Resolve host...")), &QAction::triggered, this,
+            &TMainWindowFrm::resolveHost);
+    connect(m_toolsMenu, &QMenu::aboutToShow, this, &TMainWindowFrm::prepareToolsMenu);
+    connect(ConfigBtn, &QPushButton::clicked, this, &TMainWindowFrm::showToolsMenu);
 
-    OpenDialog1 = new TOpenDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setFilter(
+    m_openDialog = new TOpenDialog(this);
+    m_openDialog->setObjectName(QStringLiteral("OpenDialog"));
+    m_openDialog->setFilter(
         tr("HTML files|*.htm;*.html|Text files|*.txt|PDF files|*.pdf|Image files|*.jpg;*.jpeg;*.png;*.bmp;*.gif"));
 
     // Both arrive inside the engine's callbacks; their message boxes wait for the queue.
-    connect(Chromium1, &TChromium::OnPdfPrintFinished, this, &TMainWindowFrm::Chromium1PdfPrintFinished,
+    connect(m_browser, &TWebBrowser::OnPdfPrintFinished, this, &TMainWindowFrm::onPdfPrintFinished,
             Qt::QueuedConnection);
-    connect(Chromium1, &TChromium::OnResolvedHostAvailable, this, &TMainWindowFrm::Chromium1ResolvedHostAvailable,
+    connect(m_browser, &TWebBrowser::OnResolvedHostAvailable, this, &TMainWindowFrm::onResolvedHostAvailable,
             Qt::QueuedConnection);
-    connect(Chromium1, &TChromium::OnProxyCredentialsRefused, this,
-            &TMainWindowFrm::Chromium1ProxyCredentialsRefused, Qt::QueuedConnection);
+    connect(m_browser, &TWebBrowser::OnProxyCredentialsRefused, this,
+            &TMainWindowFrm::onProxyCredentialsRefused, Qt::QueuedConnection);
 
     // The menu key of desktop programs; the window has no other visible way to the tools.
-    KeyRouter1->bind(Qt::Key_F10, TKeyRouter::Reach::WindowBeforePage, [this] {
-        ConfigBtnClick();
+    m_keyRouter->bind(Qt::Key_F10, TKeyRouter::Reach::WindowBeforePage, [this] {
+        showToolsMenu();
         return true;
     });
 }
 
-void TMainWindowFrm::ConfigBtnClick()
+void TMainWindowFrm::showToolsMenu()
 {
     // Under the button's left edge. The button's panel is hidden: where it would stand, docked
     // on the right of the window, is worked out from the window's own width.
     const QPoint inPanel(ConfigBtn->x(), ConfigBtn->y() + ConfigBtn->height());
     const QPoint panel = ConfigPnl->isVisible() ? ConfigPnl->pos() : QPoint(width() - ConfigPnl->width(), 0);
-    PopupMenu1->popup(mapToGlobal(panel + inPanel));
+    m_toolsMenu->popup(mapToGlobal(panel + inPanel));
 }
 
-void TMainWindowFrm::PopupMenu1Popup()
+void TMainWindowFrm::prepareToolsMenu()
 {
-    PopupMenu1->findChild<QAction *>(QStringLiteral("DevTools1"))
+    m_toolsMenu->findChild<QAction *>(QStringLiteral("DevToolsAction"))
         ->setText(DevTools->isVisible() ? tr("Hide DevTools") : tr("Show DevTools"));
 }
 
-void TMainWindowFrm::Openfile1Click()
+void TMainWindowFrm::openFile()
 {
     // The address made from the path: '#', '?' and '%' in a name are the file's, not an anchor,
     // a query or an escape.
-    if (OpenDialog1->Execute())
-        Chromium1->LoadURL(QUrl::fromLocalFile(OpenDialog1->FileName()).toString(QUrl::FullyEncoded));
+    if (m_openDialog->Execute())
+        m_browser->LoadURL(QUrl::fromLocalFile(m_openDialog->FileName()).toString(QUrl::FullyEncoded));
 }
 
-void TMainWindowFrm::PrintinPDF1Click()
+void TMainWindowFrm::printToPdf()
 {
-    SaveDialog1->setDefaultExt(QStringLiteral("pdf"));
-    SaveDialog1->setFilter(tr("PDF files (*.pdf)|*.PDF"));
-    if (!SaveDialog1->Execute())
+    m_saveDialog->setDefaultExt(QStringLiteral("pdf"));
+    m_saveDialog->setFilter(tr("PDF files (*.pdf)|*.PDF"));
+    if (!m_saveDialog->Execute())
         return;
-    const QString address = Chromium1->DocumentURL();
-    Chromium1->PrintToPDF(SaveDialog1->FileName(), address, address);
+    const QString address = m_browser->DocumentURL();
+    m_browser->PrintToPDF(m_saveDialog->FileName(), address, address);
 }
 
-void TMainWindowFrm::Chromium1PdfPrintFinished(bool aResultOK)
+void TMainWindowFrm::onPdfPrintFinished(bool aResultOK)
 {
     ErrorDisplay::showMessage(aResultOK ? tr("The PDF file was generated successfully")
                                         : tr("There was a problem generating the PDF file."));
 }
 
-void TMainWindowFrm::Resolvehost1Click()
+void TMainWindowFrm::resolveHost()
 {
     bool confirmed = false;
     const QString answer = QInputDialog::getText(this, tr("Resolve host"), tr("URL :"), QLineEdit::Normal,
                                                  QString::fromLatin1(HomeSiteUrl), &confirmed);
     // Cancel means no: the default text is not an answer the user gave.
     if (confirmed && !answer.isEmpty())
-        Chromium1->ResolveHost(answer);
+        m_browser->ResolveHost(answer);
 }
 
-void TMainWindowFrm::Chromium1ResolvedHostAvailable(int result, const QStringList &resolvedIps)
+void TMainWindowFrm::onResolvedHostAvailable(int result, const QStringList &resolvedIps)
 {
     if (result != 0)
         ErrorDisplay::showMessage(tr("There was a problem resolving the host.\r\nError code : %1")

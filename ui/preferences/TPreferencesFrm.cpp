@@ -46,12 +46,12 @@ TPreferencesFrm::TPreferencesFrm(QWidget *parent)
     setModal(true);
     ProxyPortEdt->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), ProxyPortEdt));
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     // Neither is a default button, so a button ignores Enter and the dialog has none to press:
     // Enter presses the focused button, and does nothing in a field.
-    Button1->installEventFilter(this);
-    Button2->installEventFilter(this);
+    OkBtn->installEventFilter(this);
+    CancelBtn->installEventFilter(this);
 }
 
 std::optional<TPreferencesFrm::Values> TPreferencesFrm::edit(const Values &current)

@@ -1,5 +1,5 @@
 #pragma once
-// Test-only access to the engine objects behind a TChromium: the suites drive and inspect the real
+// Test-only access to the engine objects behind a TWebBrowser: the suites drive and inspect the real
 // pages through it. The program never links this. UI thread.
 
 #include <QList>
@@ -9,43 +9,43 @@
 class QObject;
 class QWebEnginePage;
 class QWebEngineView;
-class TChromium;
+class TWebBrowser;
 class TContextMenuParams;
 class TDevToolsHost;
 class QKeyEvent;
 
-class TChromiumProbe
+class TWebBrowserProbe
 {
 public:
     // The main browser's view (null until created).
-    static QWebEngineView *mainView(const TChromium &chromium);
+    static QWebEngineView *mainView(const TWebBrowser &chromium);
     // The pop-ups' top-level views, oldest first.
-    static QList<QWebEngineView *> popupViews(const TChromium &chromium);
+    static QList<QWebEngineView *> popupViews(const TWebBrowser &chromium);
 
     // The main browser's DevTools page, lean or the front end (null until it is made); a new one
     // each time the developer tools open or close.
-    static QWebEnginePage *devToolsPage(const TChromium &chromium);
+    static QWebEnginePage *devToolsPage(const TWebBrowser &chromium);
     // True once the protocol channel through it is up.
-    static bool devToolsChannelUp(const TChromium &chromium);
+    static bool devToolsChannelUp(const TWebBrowser &chromium);
     // True while the channel reports the responses of the browser (main or pop-up).
-    static bool devToolsChannelWatches(const TChromium &chromium, int browserId);
+    static bool devToolsChannelWatches(const TWebBrowser &chromium, int browserId);
     // How long the channel's commands may take.
-    static void setDevToolsTimeout(const TChromium &chromium, int ms);
+    static void setDevToolsTimeout(const TWebBrowser &chromium, int ms);
 
     // How long a main-frame load may go without progress before the stall guard stops it (30 s
     // unless set); applies from the next progress on.
-    static void setStallTimeout(TChromium &chromium, int ms);
-    static int stallTimeout(const TChromium &chromium);
+    static void setStallTimeout(TWebBrowser &chromium, int ms);
+    static int stallTimeout(const TWebBrowser &chromium);
     // True while the DevTools page is the lean channel page (the developer tools are closed).
-    static bool devToolsPageIsLean(const TChromium &chromium);
+    static bool devToolsPageIsLean(const TWebBrowser &chromium);
 
     // What the window's handler is asked, seen after it answers, while context lives. The handler
     // stays the window's: these only watch.
-    static void watchContextMenus(TChromium &chromium, QObject *context,
+    static void watchContextMenus(TWebBrowser &chromium, QObject *context,
                                   std::function<void(int browserId, const TContextMenuParams &params)> watch);
-    static void watchKeyEvents(TChromium &chromium, QObject *context,
+    static void watchKeyEvents(TWebBrowser &chromium, QObject *context,
                                std::function<void(int browserId, const QKeyEvent &key)> watch);
 
 private:
-    static TDevToolsHost *devToolsOf(const TChromium &chromium);
+    static TDevToolsHost *devToolsOf(const TWebBrowser &chromium);
 };

@@ -5,11 +5,11 @@
 #include <QPointer>
 #include <QWidget>
 
-class TCEFWindowParent : public QWidget
+class TBrowserHost : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TCEFWindowParent(QWidget *parent = nullptr);
+    explicit TBrowserHost(QWidget *parent = nullptr);
 
     // Fits the hosted window to the client area; nothing while no window is hosted.
     void UpdateSize();

@@ -2,7 +2,7 @@
 // The engine's network error numbers that OnLoadError and OnResolvedHostAvailable carry and the
 // program tells apart (the engine's own list has many more; every one is negative).
 
-enum TCefErrorCode : int {
+enum TNetError : int {
     ERR_NONE = 0,
     ERR_FAILED = -2,
     ERR_ABORTED = -3,

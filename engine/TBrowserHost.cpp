@@ -1,20 +1,20 @@
-#include "engine/TCEFWindowParent.h"
+#include "engine/TBrowserHost.h"
 
 #include <QKeyEvent>
 
-TCEFWindowParent::TCEFWindowParent(QWidget *parent) : QWidget(parent)
+TBrowserHost::TBrowserHost(QWidget *parent) : QWidget(parent)
 {
     // The browser paints the whole area; nothing of the host shows through.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TCEFWindowParent::UpdateSize()
+void TBrowserHost::UpdateSize()
 {
     if (m_hosted)
         m_hosted->setGeometry(rect());
 }
 
-void TCEFWindowParent::setHostedWindow(QWidget *window)
+void TBrowserHost::setHostedWindow(QWidget *window)
 {
     m_hosted = window;
     if (window) {
@@ -24,18 +24,18 @@ void TCEFWindowParent::setHostedWindow(QWidget *window)
     }
 }
 
-void TCEFWindowParent::resizeEvent(QResizeEvent *event)
+void TBrowserHost::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     UpdateSize();
 }
 
-void TCEFWindowParent::keyPressEvent(QKeyEvent *event)
+void TBrowserHost::keyPressEvent(QKeyEvent *event)
 {
     event->accept();
 }
 
-void TCEFWindowParent::keyReleaseEvent(QKeyEvent *event)
+void TBrowserHost::keyReleaseEvent(QKeyEvent *event)
 {
     event->accept();
 }

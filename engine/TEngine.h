@@ -16,12 +16,12 @@
 
 class QWebEngineProfile;
 
-class TCefApplication : public QObject
+class TEngine : public QObject
 {
     Q_OBJECT
 public:
-    TCefApplication(int argc, char **argv);
-    ~TCefApplication() override;
+    TEngine(int argc, char **argv);
+    ~TEngine() override;
 
     bool IsSubProcess() const { return !m_processType.isEmpty(); }
 
@@ -82,4 +82,4 @@ private:
 };
 
 // The one engine application object of the process.
-extern TCefApplication *EngineApp;
+extern TEngine *EngineApp;

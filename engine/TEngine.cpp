@@ -1,4 +1,4 @@
-#include "engine/TCefApplication.h"
+#include "engine/TEngine.h"
 
 #include "engine/AcceptLanguage.h"
 #include "engine/EngineFiles.h"
@@ -30,7 +30,7 @@
 #endif
 #include <time.h>
 
-TCefApplication *EngineApp = nullptr;
+TEngine *EngineApp = nullptr;
 
 namespace QtWebEngineCore {
 // The engine's process entry, exported by QtWebEngineCore; Qt's own helper executable is a thin
@@ -58,7 +58,7 @@ Q_DECL_EXPORT struct tm *localtime_r(const time_t *timep, struct tm *result)
 }
 #endif
 
-TCefApplication::TCefApplication(int argc, char **argv)
+TEngine::TEngine(int argc, char **argv)
     : m_argc(argc), m_argv(argv),
       m_processType(EngineSwitches::processType(argc, argv)),
       m_switches(EngineSwitches::programSwitches(EngineSwitches::sandboxAvailable()))
@@ -67,13 +67,13 @@ TCefApplication::TCefApplication(int argc, char **argv)
         m_arguments << QString::fromLocal8Bit(argv[i]);
 }
 
-TCefApplication::~TCefApplication()
+TEngine::~TEngine()
 {
     // Every page must be gone before its profile; the window closes its browsers before this.
     delete m_profile;
 }
 
-int TCefApplication::RunSubProcess()
+int TEngine::RunSubProcess()
 {
     const std::vector<std::string> args = EngineSwitches::withSwitches(m_argc, m_argv, m_switches);
     // The engine rewrites argv to set the process title, so Qt gets a copy of its own.
@@ -93,7 +93,7 @@ int TCefApplication::RunSubProcess()
     return QtWebEngineCore::processMain(int(args.size()), engineArgv.data());
 }
 
-void TCefApplication::PrepareBrowserProcess()
+void TEngine::PrepareBrowserProcess()
 {
     // Before the engine starts any sub-process, which must not see the variable.
     m_carried = Restart::takeCarried(&m_carriedFile);
@@ -137,7 +137,7 @@ bool treesUnlessRefused()
 }
 } // namespace
 
-void TCefApplication::SetPageAccessibility(bool assistiveTechnologyActive)
+void TEngine::SetPageAccessibility(bool assistiveTechnologyActive)
 {
     if (IsSubProcess() || m_profile || m_accessibilitySetHere)
         return;
@@ -153,7 +153,7 @@ void TCefApplication::SetPageAccessibility(bool assistiveTechnologyActive)
     m_accessibilitySetHere = true;
 }
 
-bool TCefApplication::StartMainProcess()
+bool TEngine::StartMainProcess()
 {
     if (IsSubProcess())
         return false;
@@ -200,7 +200,7 @@ bool TCefApplication::StartMainProcess()
     return true;
 }
 
-void TCefApplication::setRestartCommand(const QString &program, const QStringList &arguments)
+void TEngine::setRestartCommand(const QString &program, const QStringList &arguments)
 {
     m_restartProgram = program;
     m_restartArguments = arguments;
@@ -226,7 +226,7 @@ bool running(qint64 pid)
 
 } // namespace
 
-void TCefApplication::Restart(const TRestartState &state, std::function<void(bool, const QString &)> done)
+void TEngine::Restart(const TRestartState &state, std::function<void(bool, const QString &)> done)
 {
     auto finish = [this, done](bool ok, const QString &error) {
         QMetaObject::invokeMethod(this, [done, ok, error] { done(ok, error); }, Qt::QueuedConnection);
@@ -279,9 +279,9 @@ void TCefApplication::Restart(const TRestartState &state, std::function<void(boo
         if (alive)
             ::kill(pid_t(pid), SIGTERM);
 #endif
-        done(false, alive ? QCoreApplication::translate("TCefApplication",
+        done(false, alive ? QCoreApplication::translate("TEngine",
                                                         "it did not come up within %1 seconds")
                                 .arg(UiLanguage::number(30))
-                          : QCoreApplication::translate("TCefApplication", "it ended at start"));
+                          : QCoreApplication::translate("TEngine", "it ended at start"));
     });
 }

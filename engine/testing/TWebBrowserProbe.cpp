@@ -1,4 +1,4 @@
-#include "engine/testing/TChromiumProbe.h"
+#include "engine/testing/TWebBrowserProbe.h"
 
 #include "engine/TBrowser.h"
 #include "engine/TBrowserList.h"
@@ -22,19 +22,19 @@ void watchHandler(TOwnedHandler<Args...> &handler, QObject *context, Watch watch
 
 } // namespace
 
-TDevToolsHost *TChromiumProbe::devToolsOf(const TChromium &chromium)
+TDevToolsHost *TWebBrowserProbe::devToolsOf(const TWebBrowser &chromium)
 {
     TBrowser *main = chromium.m_browsers->mainBrowser();
     return main ? main->devTools() : nullptr;
 }
 
-QWebEngineView *TChromiumProbe::mainView(const TChromium &chromium)
+QWebEngineView *TWebBrowserProbe::mainView(const TWebBrowser &chromium)
 {
     TBrowser *browser = chromium.m_browsers->mainBrowser();
     return browser ? browser->view() : nullptr;
 }
 
-QList<QWebEngineView *> TChromiumProbe::popupViews(const TChromium &chromium)
+QList<QWebEngineView *> TWebBrowserProbe::popupViews(const TWebBrowser &chromium)
 {
     QList<QWebEngineView *> views;
     for (TBrowser *browser : chromium.m_browsers->all())
@@ -43,55 +43,55 @@ QList<QWebEngineView *> TChromiumProbe::popupViews(const TChromium &chromium)
     return views;
 }
 
-QWebEnginePage *TChromiumProbe::devToolsPage(const TChromium &chromium)
+QWebEnginePage *TWebBrowserProbe::devToolsPage(const TWebBrowser &chromium)
 {
     TDevToolsHost *devTools = devToolsOf(chromium);
     return devTools ? devTools->page() : nullptr;
 }
 
-bool TChromiumProbe::devToolsChannelUp(const TChromium &chromium)
+bool TWebBrowserProbe::devToolsChannelUp(const TWebBrowser &chromium)
 {
     TDevToolsHost *devTools = devToolsOf(chromium);
     return devTools && devTools->channel()->isUp();
 }
 
-bool TChromiumProbe::devToolsChannelWatches(const TChromium &chromium, int browserId)
+bool TWebBrowserProbe::devToolsChannelWatches(const TWebBrowser &chromium, int browserId)
 {
     const int key = chromium.IsMainBrowser(browserId) ? 0 : browserId;
     TDevToolsHost *devTools = devToolsOf(chromium);
     return devTools && devTools->channel()->watches(key);
 }
 
-void TChromiumProbe::setDevToolsTimeout(const TChromium &chromium, int ms)
+void TWebBrowserProbe::setDevToolsTimeout(const TWebBrowser &chromium, int ms)
 {
     if (TDevToolsHost *devTools = devToolsOf(chromium))
         devTools->setTimeout(ms);
 }
 
-void TChromiumProbe::setStallTimeout(TChromium &chromium, int ms)
+void TWebBrowserProbe::setStallTimeout(TWebBrowser &chromium, int ms)
 {
     chromium.m_browsers->setStallTimeout(ms);
 }
 
-int TChromiumProbe::stallTimeout(const TChromium &chromium)
+int TWebBrowserProbe::stallTimeout(const TWebBrowser &chromium)
 {
     return chromium.m_browsers->stallTimeout();
 }
 
-bool TChromiumProbe::devToolsPageIsLean(const TChromium &chromium)
+bool TWebBrowserProbe::devToolsPageIsLean(const TWebBrowser &chromium)
 {
     TDevToolsHost *devTools = devToolsOf(chromium);
     return devTools && devTools->page()->isLean();
 }
 
-void TChromiumProbe::watchContextMenus(TChromium &chromium, QObject *context,
+void TWebBrowserProbe::watchContextMenus(TWebBrowser &chromium, QObject *context,
                                        std::function<void(int, const TContextMenuParams &)> watch)
 {
     watchHandler(chromium.m_contextMenuHandler, context,
                  [watch](int id, const TContextMenuParams &params, TMenuModel &) { watch(id, params); });
 }
 
-void TChromiumProbe::watchKeyEvents(TChromium &chromium, QObject *context,
+void TWebBrowserProbe::watchKeyEvents(TWebBrowser &chromium, QObject *context,
                                     std::function<void(int, const QKeyEvent &)> watch)
 {
     watchHandler(chromium.m_keyEventHandler, context,

@@ -8,7 +8,7 @@
 // download goes) are no signals: each has one handler (TOwnedHandler), which the window sets;
 // setting another replaces it.
 //
-// TChromium is a facade; the state lives in the objects behind it:
+// TWebBrowser is a facade; the state lives in the objects behind it:
 // - TBrowserList: the browsers, main and pop-ups (making, finding, releasing them, their ids, which
 //   one is in full screen), and their events raised with their ids;
 // - TBrowser, one per browser: its page, view and window, its load handler (TBrowserLoad), keys,
@@ -40,14 +40,14 @@ class QWebEnginePage;
 class QWidget;
 class TBrowser;
 class TBrowserList;
-class TCEFWindowParent;
+class TBrowserHost;
 class TDownloads;
 class TPageTools;
 class TPreferenceSaver;
 class TProxyHandler;
 
 // How a page's renderer ended.
-enum TCefTerminationStatus : int {
+enum TRenderProcessEnd : int {
     TS_ABNORMAL_TERMINATION, // exited with a code other than 0
     TS_PROCESS_WAS_KILLED,   // by a signal (the out-of-memory killer's included)
     TS_PROCESS_CRASHED,
@@ -74,16 +74,16 @@ struct TResourceResponse {
     int postDataElements = -1; // number of post data elements; -1 when the request had no post data
 };
 
-class TChromium : public QObject
+class TWebBrowser : public QObject
 {
     Q_OBJECT
 public:
-    explicit TChromium(QObject *parent = nullptr);
-    ~TChromium() override;
+    explicit TWebBrowser(QObject *parent = nullptr);
+    ~TWebBrowser() override;
 
     // Starts creating the main browser inside parent; false (and nothing done) while the engine is
     // not ready, or when a browser exists or is being created. OnAfterCreated follows.
-    bool CreateBrowser(TCEFWindowParent *parent);
+    bool CreateBrowser(TBrowserHost *parent);
     // Makes the main browser before its window exists and asks it for url at once, so the page
     // comes while the window is built; CreateBrowser then puts it in its place, and OnAfterCreated
     // follows that. False (and nothing done) where CreateBrowser would do nothing.
@@ -168,9 +168,9 @@ public:
     void GetFrameNames(std::function<void(bool ok, const QStringList &names)> done);
     // Opens the developer tools docked in host, inspecting the element at inspectAt (main view
     // coordinates) when given; nothing if already open or no browser.
-    void ShowDevTools(std::optional<QPoint> inspectAt, TCEFWindowParent *host);
+    void ShowDevTools(std::optional<QPoint> inspectAt, TBrowserHost *host);
     // Detaches the developer tools from host and closes them.
-    void CloseDevTools(TCEFWindowParent *host);
+    void CloseDevTools(TBrowserHost *host);
 
     // When a page's renderer ends, and what pages ask to be allowed.
     // The widget showing that browser's page: inside the main browser's host, or a pop-up's window.
@@ -241,7 +241,7 @@ signals:
     // main frame's document as the public load events report it (URL, HTTP status, MIME type).
     void OnResourceResponse(int browserId, const TResourceResponse &response);
     // The renderer of that browser's page ended; the page shows nothing until it loads again.
-    void OnRenderProcessTerminated(int browserId, TCefTerminationStatus status, int exitCode);
+    void OnRenderProcessTerminated(int browserId, TRenderProcessEnd status, int exitCode);
     // A page of that browser asks for permission; the page waits until ContinuePermission(requestId).
     // origin is the asking site's scheme, host and port.
     void OnPermissionRequest(int browserId, int requestId, const QUrl &origin, TPermission permission);
@@ -250,16 +250,16 @@ signals:
 
     // A browser's (main or pop-up) main-frame load failed: the site could not be reached, the
     // connection broke, its certificate was refused, or the stall guard stopped it (ERR_TIMED_OUT).
-    // errorCode is the engine's network error (TCefErrorCode.h), errorText its name as the engine
+    // errorCode is the engine's network error (TNetError.h), errorText its name as the engine
     // gives it. The browser shows the engine's error page, or the program's message where the
     // engine shows none. A load the user or a newer load stopped is no failure.
     void OnLoadError(int browserId, int errorCode, const QString &errorText, const QString &failedUrl);
 
 private:
-    friend class TChromiumProbe;
+    friend class TWebBrowserProbe;
 
     TBrowser *initializedMain() const;
-    bool createMain(TCEFWindowParent *parent);
+    bool createMain(TBrowserHost *parent);
 
     // Answered through a reference; every browser asks them.
     ContextMenuHandler m_contextMenuHandler;
