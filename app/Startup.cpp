@@ -2,12 +2,12 @@
 
 #include "app/AssistiveTechnology.h"
 #include "app/CommandLine.h"
-#include "engine/EngineSwitches.h"
-#include "ui/ErrorDisplay.h"
-#include "engine/TEngine.h"
-#include "engine/UiLanguage.h"
-#include "ui/main/TMainWindowFrm.h"
-#include "ui/TStyleManager.h"
+#include "engine/process/EngineSwitches.h"
+#include "ui/widgets/ErrorDisplay.h"
+#include "engine/process/TEngine.h"
+#include "engine/language/UiLanguage.h"
+#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/widgets/TStyleManager.h"
 
 #include <QGuiApplication>
 #include <QIcon>

@@ -2,10 +2,10 @@
 // progress in the status bar), against curl fetching the same URL into the same folder. While the
 // program downloads, a 5 ms timer on the UI thread measures how late the event loop gets.
 // Usage: bench_download [MiB]   (needs a display; bench/run provides one)
-#include "ui/main/SiteUrls.h"
-#include "engine/TWebBrowser.h"
-#include "ui/main/TMainWindowFrm.h"
-#include "ui/TStatusBar.h"
+#include "ui/mainwindow/SiteUrls.h"
+#include "engine/browser/TWebBrowser.h"
+#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/widgets/TStatusBar.h"
 #include "TestEnvironment.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 // file on every paint (what the window would cost without its cache). Then the paint that finds a
 // new large file (decoded on a worker) against decoding and scaling that file where it was found.
 // Usage: bench_repaint [paints]   (runs on the offscreen platform; no display needed)
-#include "ui/main/TMainWindowFrm.h"
-#include "ui/main/Wallpaper.h"
+#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/Wallpaper.h"
 
 #include <QApplication>
 #include <QDir>

@@ -12,13 +12,13 @@
 #include "WindowFixture.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
-#include "engine/TBrowserHost.h"
-#include "engine/TEngine.h"
-#include "engine/TWebBrowser.h"
+#include "engine/browser/TBrowserHost.h"
+#include "engine/process/TEngine.h"
+#include "engine/browser/TWebBrowser.h"
 #include "engine/testing/TWebBrowserProbe.h"
-#include "ui/TStatusBar.h"
-#include "ui/main/SiteUrls.h"
-#include "ui/main/TMainWindowFrm.h"
+#include "ui/widgets/TStatusBar.h"
+#include "ui/mainwindow/SiteUrls.h"
+#include "ui/mainwindow/TMainWindowFrm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,8 +6,8 @@
 // CPU and the processes' memory-map locks from the launch being timed.
 // Usage: bench_startup [rounds]   (needs a display; bench/run provides one)
 #include "AppProcess.h"
-#include "engine/EngineSwitches.h"
-#include "ui/main/SiteUrls.h"
+#include "engine/process/EngineSwitches.h"
+#include "ui/mainwindow/SiteUrls.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
 

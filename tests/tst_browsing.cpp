@@ -1,12 +1,12 @@
 // Everyday browsing with the real engine and the local site: the page shortcuts, the page state in
 // the status bar, downloads into Documents and full screen asked for by a page.
 #include "PageDriver.h"
-#include "ui/main/SiteUrls.h"
-#include "engine/TEngine.h"
-#include "engine/TWebBrowser.h"
+#include "ui/mainwindow/SiteUrls.h"
+#include "engine/process/TEngine.h"
+#include "engine/browser/TWebBrowser.h"
 #include "engine/testing/TWebBrowserProbe.h"
-#include "ui/main/TMainWindowFrm.h"
-#include "ui/TStatusBar.h"
+#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/widgets/TStatusBar.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
 #include "WindowFixture.h"

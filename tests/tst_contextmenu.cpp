@@ -5,12 +5,12 @@
 #include "TestEnvironment.h"
 #include "Wait.h"
 #include "WindowFixture.h"
-#include "engine/TEngine.h"
-#include "engine/TWebBrowser.h"
+#include "engine/process/TEngine.h"
+#include "engine/browser/TWebBrowser.h"
 #include "engine/testing/TWebBrowserProbe.h"
-#include "ui/ErrorDisplay.h"
-#include "ui/main/SiteUrls.h"
-#include "ui/main/TMainWindowFrm.h"
+#include "ui/widgets/ErrorDisplay.h"
+#include "ui/mainwindow/SiteUrls.h"
+#include "ui/mainwindow/TMainWindowFrm.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -5,14 +5,14 @@
 #include "TestEnvironment.h"
 #include "Wait.h"
 #include "WindowFixture.h"
-#include "engine/TEngine.h"
-#include "engine/TBrowserHost.h"
-#include "engine/TWebBrowser.h"
-#include "engine/TDevToolsChannel.h"
-#include "engine/TDevToolsFrontEnd.h"
+#include "engine/process/TEngine.h"
+#include "engine/browser/TBrowserHost.h"
+#include "engine/browser/TWebBrowser.h"
+#include "engine/devtools/TDevToolsChannel.h"
+#include "engine/devtools/TDevToolsFrontEnd.h"
 #include "engine/testing/TWebBrowserProbe.h"
-#include "ui/main/SiteUrls.h"
-#include "ui/main/TMainWindowFrm.h"
+#include "ui/mainwindow/SiteUrls.h"
+#include "ui/mainwindow/TMainWindowFrm.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -9,13 +9,13 @@
 #include "TestEnvironment.h"
 #include "Wait.h"
 #include "WindowFixture.h"
-#include "engine/TNetError.h"
-#include "engine/TWebBrowser.h"
+#include "engine/browser/TNetError.h"
+#include "engine/browser/TWebBrowser.h"
 #include "engine/testing/TWebBrowserProbe.h"
-#include "ui/TStatusBar.h"
-#include "ui/main/LoadErrors.h"
-#include "ui/main/SiteUrls.h"
-#include "ui/main/TMainWindowFrm.h"
+#include "ui/widgets/TStatusBar.h"
+#include "ui/mainwindow/LoadErrors.h"
+#include "ui/mainwindow/SiteUrls.h"
+#include "ui/mainwindow/TMainWindowFrm.h"
 
 #include <QApplication>
 #include <QPushButton>

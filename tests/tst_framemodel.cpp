@@ -1,6 +1,6 @@
 // The frame model the protocol channel keeps from the engine's Page events: what each event does to
 // the list the window copies (main frame first, each frame followed by those inside it).
-#include "engine/TFrameModel.h"
+#include "engine/devtools/TFrameModel.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 // embedded stand-in for Tahoma, and every label's text fits its designed bounds without running
 // into its neighbour.
 #include "app/Startup.h"
-#include "ui/main/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindowFrm.h"
 #include "TestEnvironment.h"
 #include "WindowFixture.h"
 

@@ -1,12 +1,12 @@
 // The main window with the real engine: its controls, docking and centring, the wallpaper, the
 // style, and the browser's creation against the local site.
-#include "engine/TWebBrowser.h"
+#include "engine/browser/TWebBrowser.h"
 #include "engine/testing/TWebBrowserProbe.h"
-#include "ui/main/SiteUrls.h"
-#include "ui/main/TMainWindowFrm.h"
-#include "ui/TStatusBar.h"
-#include "ui/TStyleManager.h"
-#include "engine/TEngine.h"
+#include "ui/mainwindow/SiteUrls.h"
+#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/widgets/TStatusBar.h"
+#include "ui/widgets/TStyleManager.h"
+#include "engine/process/TEngine.h"
 #include "PageDriver.h"
 #include "TestEnvironment.h"
 #include "Wait.h"

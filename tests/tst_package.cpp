@@ -2,7 +2,7 @@
 // desktop entry and AppStream data), the program run from the package's own tree, and, as root,
 // the package installed on this machine, its program run from the menu's place, and removed again.
 #include "AppProcess.h"
-#include "engine/EngineFiles.h"
+#include "engine/process/EngineFiles.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
 #include "X11Windows.h"

@@ -1,8 +1,8 @@
 // "Save preferences as..." with the real engine: what the file holds, read when it is asked for,
 // and how the outcome is reported.
-#include "engine/TWebBrowser.h"
+#include "engine/browser/TWebBrowser.h"
 #include "engine/testing/TWebBrowserProbe.h"
-#include "ui/main/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindowFrm.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
 #include "WindowFixture.h"

@@ -1,8 +1,8 @@
 // The text form of the preference tree ("Save preferences as..."): every value kind, lists,
 // the locale's decimal separator, CR LF, the file's encoding; and the engine's proxy preference.
-#include "engine/ProxyPreference.h"
-#include "engine/TPrefValue.h"
-#include "engine/ProxySwitches.h"
+#include "engine/preferences/ProxyPreference.h"
+#include "engine/preferences/TPrefValue.h"
+#include "engine/network/ProxySwitches.h"
 
 #include <QNetworkProxy>
 #include <QTest>

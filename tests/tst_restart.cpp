@@ -2,11 +2,11 @@
 // suite's own engine starts with a SOCKS4 proxy (the system's, SocksProxy) among its switches, as a
 // program that was restarted into one does, and each restart starts the real Tolvaren, whose first
 // page shows where its traffic goes.
-#include "engine/TEngine.h"
-#include "engine/TWebBrowser.h"
-#include "engine/TRestart.h"
-#include "ui/ErrorDisplay.h"
-#include "ui/main/TMainWindowFrm.h"
+#include "engine/process/TEngine.h"
+#include "engine/browser/TWebBrowser.h"
+#include "engine/process/TRestart.h"
+#include "ui/widgets/ErrorDisplay.h"
+#include "ui/mainwindow/TMainWindowFrm.h"
 #include "AppProcess.h"
 #include "PreferencesDialog.h"
 #include "ProxyServers.h"

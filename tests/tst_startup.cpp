@@ -3,9 +3,9 @@
 // closes it.
 #include "AppProcess.h"
 #include "app/CommandLine.h"
-#include "engine/EngineFiles.h"
-#include "engine/EngineSwitches.h"
-#include "ui/ErrorDisplay.h"
+#include "engine/process/EngineFiles.h"
+#include "engine/process/EngineSwitches.h"
+#include "ui/widgets/ErrorDisplay.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
 

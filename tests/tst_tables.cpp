@@ -1,11 +1,11 @@
 // Tables of the program's pure functions, with no engine, window or display: where a download is
 // saved, what the status bar says of a failed load, and the proxy switches the engine starts with.
-#include "engine/AcceptLanguage.h"
-#include "engine/EngineSwitches.h"
-#include "engine/TNetError.h"
-#include "engine/ProxySwitches.h"
-#include "ui/main/DownloadTarget.h"
-#include "ui/main/LoadErrors.h"
+#include "engine/language/AcceptLanguage.h"
+#include "engine/process/EngineSwitches.h"
+#include "engine/browser/TNetError.h"
+#include "engine/network/ProxySwitches.h"
+#include "engine/downloads/DownloadTarget.h"
+#include "ui/mainwindow/LoadErrors.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 // The tools menu and the preferences dialog with the real engine: the menu and F10, local files,
 // printing, PDF, zoom, host names, the proxy (real proxies on 127.0.0.1) and the custom header.
-#include "engine/TEngine.h"
-#include "engine/TWebBrowser.h"
+#include "engine/process/TEngine.h"
+#include "engine/browser/TWebBrowser.h"
 #include "engine/testing/TWebBrowserProbe.h"
-#include "ui/ErrorDisplay.h"
-#include "ui/TSaveDialog.h"
-#include "ui/main/SiteUrls.h"
-#include "ui/main/TMainWindowFrm.h"
+#include "ui/widgets/ErrorDisplay.h"
+#include "ui/widgets/TSaveDialog.h"
+#include "ui/mainwindow/SiteUrls.h"
+#include "ui/mainwindow/TMainWindowFrm.h"
 #include "PageDriver.h"
 #include "PreferencesDialog.h"
 #include "ProxyServers.h"

@@ -1,10 +1,10 @@
 // The program in the user's language: the translation installed as start-up installs it, from the
 // locale's environment, read back from the real status bar, tools menu, preferences dialog and
 // message box; and the translation file complete and in step with the sources.
-#include "engine/UiLanguage.h"
-#include "ui/ErrorDisplay.h"
-#include "ui/TStatusBar.h"
-#include "ui/main/TMainWindowFrm.h"
+#include "engine/language/UiLanguage.h"
+#include "ui/widgets/ErrorDisplay.h"
+#include "ui/widgets/TStatusBar.h"
+#include "ui/mainwindow/TMainWindowFrm.h"
 #include "PreferencesDialog.h"
 #include "TestEnvironment.h"
 #include "Wait.h"

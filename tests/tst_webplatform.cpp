@@ -5,9 +5,9 @@
 #include "TestEnvironment.h"
 #include "Wait.h"
 #include "WindowFixture.h"
-#include "engine/TWebBrowser.h"
-#include "ui/main/SiteUrls.h"
-#include "ui/main/TMainWindowFrm.h"
+#include "engine/browser/TWebBrowser.h"
+#include "ui/mainwindow/SiteUrls.h"
+#include "ui/mainwindow/TMainWindowFrm.h"
 
 #include <QImage>
 #include <QTest>

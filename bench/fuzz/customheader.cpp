@@ -1,7 +1,7 @@
 // The custom header check on any name and value. Input: the name, a 0xFF byte, the value (UTF-8).
 // The check is held to what it promises: a name it takes is an HTTP token (or empty) and a value
 // it takes cannot end the header line; whatever else it refuses with its message.
-#include "engine/TWebBrowser.h"
+#include "engine/browser/TWebBrowser.h"
 
 #include "FuzzCheck.h"
 

@@ -2,9 +2,9 @@
 // one message as the bridge passes it on. Answers are read as a session's first frame tree; events
 // as the channel reads requests, responses, frames of other processes and the Page events that
 // keep the frame model. Then the frames are listed and each one's identifier taken, as the window asks.
-#include "engine/TDevToolsChannel.h"
-#include "engine/TDevToolsMessages.h"
-#include "engine/TFrameModel.h"
+#include "engine/devtools/TDevToolsChannel.h"
+#include "engine/devtools/TDevToolsMessages.h"
+#include "engine/devtools/TFrameModel.h"
 
 #include "FuzzCheck.h"
 

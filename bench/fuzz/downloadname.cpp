@@ -1,7 +1,7 @@
 // The download name cleaner on any suggested name, and the path chosen for it beside names taken.
 // Input: one mode byte (odd: the rest is UTF-16, so lone surrogates come too; even: UTF-8), then
 // lines: the suggested name, then names taken in the folder by downloads not yet ended.
-#include "ui/main/DownloadTarget.h"
+#include "engine/downloads/DownloadTarget.h"
 
 #include "FuzzCheck.h"
 

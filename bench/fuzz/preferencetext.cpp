@@ -2,7 +2,7 @@
 // made into a tree as the engine fills one: a dotted key is a path of dictionaries (setPath),
 // numbers that are whole and fit are ints, "#nan", "#inf", "#-inf" are doubles, "#invalid" an
 // invalid value and "#bin:..." binary data.
-#include "engine/TPrefValue.h"
+#include "engine/preferences/TPrefValue.h"
 
 #include "FuzzCheck.h"
 

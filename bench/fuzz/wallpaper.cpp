@@ -1,6 +1,6 @@
 // The wallpaper's header check on any bytes: the verdict is the reader's size judged against the
 // pixel limit and the rows the file holds; what it lets through is decoded as the window would.
-#include "ui/main/WallpaperCheck.h"
+#include "ui/mainwindow/WallpaperCheck.h"
 
 #include "FuzzCheck.h"
 

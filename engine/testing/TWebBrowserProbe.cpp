@@ -1,10 +1,10 @@
 #include "engine/testing/TWebBrowserProbe.h"
 
-#include "engine/TBrowser.h"
-#include "engine/TBrowserList.h"
-#include "engine/TDevToolsChannel.h"
-#include "engine/TDevToolsFrontEnd.h"
-#include "engine/TDevToolsHost.h"
+#include "engine/browser/TBrowser.h"
+#include "engine/browser/TBrowserList.h"
+#include "engine/devtools/TDevToolsChannel.h"
+#include "engine/devtools/TDevToolsFrontEnd.h"
+#include "engine/devtools/TDevToolsHost.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "Wait.h"
-#include "ui/main/SiteUrls.h"
+#include "ui/mainwindow/SiteUrls.h"
 
 #include <QUrl>
 #include <memory>

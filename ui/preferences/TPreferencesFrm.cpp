@@ -1,6 +1,6 @@
 #include "ui/preferences/TPreferencesFrm.h"
 
-#include "ui/TStyleManager.h"
+#include "ui/widgets/TStyleManager.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>

@@ -2,7 +2,7 @@
 // The proxy and custom-header dialog. Made once by the main window and reused for every showing; it
 // keeps no state of its own between showings. UI thread.
 
-#include "engine/TProxySettings.h"
+#include "engine/network/TProxySettings.h"
 #include "ui_uPreferences.h"
 
 #include <QDialog>

@@ -1,0 +1,471 @@
+#include "engine/browser/TBrowser.h"
+
+#include "engine/browser/TBrowserLoad.h"
+#include "engine/browser/TBrowserView.h"
+#include "engine/browser/TBrowserHost.h"
+#include "engine/process/TEngine.h"
+#include "engine/devtools/TDevToolsHost.h"
+#include "engine/browser/TPopupWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+// Hands the engine's pop-up requests to whoever makes browsers, so pop-ups become browsers of their own.
+class TBrowserPage : public QWebEnginePage
+{
+public:
+    TBrowserPage(QWebEngineProfile *profile, TBrowser::PopupFactory popups, QObject *parent)
+        : QWebEnginePage(profile, parent), m_popups(std::move(popups))
+    {
+    }
+
+protected:
+    QWebEnginePage *createWindow(WebWindowType) override { return m_popups(); }
+
+private:
+    TBrowser::PopupFactory m_popups;
+};
+
+#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+// False for the kinds the program does not ask about.
+bool permissionOf(QWebEnginePermission::PermissionType type, TPermission &permission)
+{
+    using Type = QWebEnginePermission::PermissionType;
+    switch (type) {
+    case Type::Geolocation:
+        permission = TPermission::Geolocation;
+        return true;
+    case Type::Notifications:
+        permission = TPermission::Notifications;
+        return true;
+    case Type::MediaAudioCapture:
+        permission = TPermission::Microphone;
+        return true;
+    case Type::MediaVideoCapture:
+        permission = TPermission::Camera;
+        return true;
+    case Type::MediaAudioVideoCapture:
+        permission = TPermission::CameraAndMicrophone;
+        return true;
+    case Type::DesktopVideoCapture:
+        permission = TPermission::ScreenCapture;
+        return true;
+    case Type::DesktopAudioVideoCapture:
+        permission = TPermission::ScreenAndAudioCapture;
+        return true;
+    case Type::MouseLock:
+        permission = TPermission::PointerLock;
+        return true;
+    case Type::ClipboardReadWrite:
+        permission = TPermission::ClipboardRead;
+        return true;
+    default:
+        return false;
+    }
+}
+#else
+// False for the kinds the program does not ask about.
+bool permissionOf(QWebEnginePage::Feature feature, TPermission &permission)
+{
+    switch (feature) {
+    case QWebEnginePage::Geolocation:
+        permission = TPermission::Geolocation;
+        return true;
+    case QWebEnginePage::Notifications:
+        permission = TPermission::Notifications;
+        return true;
+    case QWebEnginePage::MediaAudioCapture:
+        permission = TPermission::Microphone;
+        return true;
+    case QWebEnginePage::MediaVideoCapture:
+        permission = TPermission::Camera;
+        return true;
+    case QWebEnginePage::MediaAudioVideoCapture:
+        permission = TPermission::CameraAndMicrophone;
+        return true;
+    case QWebEnginePage::DesktopVideoCapture:
+        permission = TPermission::ScreenCapture;
+        return true;
+    case QWebEnginePage::DesktopAudioVideoCapture:
+        permission = TPermission::ScreenAndAudioCapture;
+        return true;
+    case QWebEnginePage::MouseLock:
+        permission = TPermission::PointerLock;
+        return true;
+    default:
+        return false;
+    }
+}
+#endif
+
+TRenderProcessEnd statusOf(QWebEnginePage::RenderProcessTerminationStatus status)
+{
+    switch (status) {
+    case QWebEnginePage::KilledTerminationStatus:
+        return TS_PROCESS_WAS_KILLED;
+    case QWebEnginePage::CrashedTerminationStatus:
+        return TS_PROCESS_CRASHED;
+    default:
+        return TS_ABNORMAL_TERMINATION;
+    }
+}
+
+TContextMenuParams::MediaType mediaTypeOf(QWebEngineContextMenuRequest::MediaType type)
+{
+    using Type = TContextMenuParams::MediaType;
+    switch (type) {
+    case QWebEngineContextMenuRequest::MediaTypeImage:
+    case QWebEngineContextMenuRequest::MediaTypeCanvas:
+        return Type::Image;
+    case QWebEngineContextMenuRequest::MediaTypeVideo:
+        return Type::Video;
+    case QWebEngineContextMenuRequest::MediaTypeAudio:
+        return Type::Audio;
+    case QWebEngineContextMenuRequest::MediaTypeFile:
+        return Type::File;
+    case QWebEngineContextMenuRequest::MediaTypePlugin:
+        return Type::Plugin;
+    default:
+        return Type::None;
+    }
+}
+
+// Request ids are unique among every browser's, so the window can answer by id alone.
+int nextPermissionRequestId()
+{
+    static int next = 1;
+    return next++;
+}
+
+} // namespace
+
+TBrowser::TBrowser(int id, bool popup, const TWebBrowser::ContextMenuHandler &contextMenu,
+                   const TWebBrowser::KeyEventHandler &keyEvent, PopupFactory popups, QObject *parent)
+    : QObject(parent), m_id(id), m_popup(popup), m_contextMenu(contextMenu), m_keyEvent(keyEvent)
+{
+    m_page = new TBrowserPage(EngineApp->Profile(), std::move(popups), this);
+    m_view = new TBrowserView([this](QContextMenuEvent *event) { showContextMenu(event); });
+    m_view->setPage(m_page);
+    if (m_popup) {
+        auto *window = new TPopupWindow;
+        window->resize(800, 600);
+        window->setHostedWindow(m_view);
+        window->installEventFilter(this);
+        m_window = window;
+        setUpPopupWindow();
+        listenForKeys();
+    }
+    m_load = new TBrowserLoad(m_page, m_popup ? id : 0, this);
+    connect(m_load, &TBrowserLoad::loadingStateChanged, this, &TBrowser::loadingStateChanged);
+    connect(m_load, &TBrowserLoad::resourceResponse, this, &TBrowser::resourceResponse);
+    connect(m_load, &TBrowserLoad::loadError, this, &TBrowser::loadError);
+    connect(m_load, &TBrowserLoad::firstPageLoaded, this, &TBrowser::ensureDevTools, Qt::QueuedConnection);
+    connectPage();
+}
+
+void TBrowser::setHost(TBrowserHost *host)
+{
+    if (m_popup || m_keyReceiver || !m_view || !host)
+        return;
+    host->setHostedWindow(m_view);
+    listenForKeys();
+}
+
+void TBrowser::listenForKeys()
+{
+    // Qt WebEngine sends the keys the page did not consume to the view's parent widget: the main
+    // browser's host, a pop-up's window.
+    m_keyReceiver = m_view->parentWidget();
+    m_keyReceiver->installEventFilter(this);
+}
+
+TBrowser::~TBrowser()
+{
+    release();
+}
+
+void TBrowser::setUpPopupWindow()
+{
+    QWidget *window = m_window;
+    connect(m_page, &QWebEnginePage::titleChanged, window, &QWidget::setWindowTitle);
+    connect(m_page, &QWebEnginePage::geometryChangeRequested, window, [window](const QRect &geometry) {
+        // The page asks for its content size; the window frame comes on top of it.
+        window->resize(geometry.size().expandedTo(QSize(100, 100)));
+        if (geometry.topLeft() != QPoint(0, 0))
+            window->move(geometry.topLeft());
+    });
+    connect(m_page, &QWebEnginePage::windowCloseRequested, window, &QWidget::close);
+}
+
+void TBrowser::connectPage()
+{
+    connect(m_page, &QWebEnginePage::linkHovered, this, &TBrowser::statusMessage);
+    connect(m_page, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
+        request.accept();
+        emit fullScreenModeChanged(request.toggleOn());
+    });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                // A renderer that exits cleanly was let go by the engine (the page moved to another
+                // process); nothing is lost.
+                if (status == QWebEnginePage::NormalTerminationStatus)
+                    return;
+                // Its document went with it, and so did what it asked.
+                cancelPermissionRequests(true);
+                emit renderProcessTerminated(statusOf(status), exitCode);
+            });
+    // Nothing is granted without the user: every request goes to the window, which asks, each time.
+#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    connect(m_page, &QWebEnginePage::permissionRequested, this, [this](QWebEnginePermission permission) {
+        TPermission kind;
+        if (!permissionOf(permission.permissionType(), kind)) {
+            // What the program does not ask about is refused, as the engine's default is.
+            permission.deny();
+            permission.reset();
+            return;
+        }
+        const QUrl origin = permission.origin();
+        askPermission({nextPermissionRequestId(), std::move(permission), m_navigations}, kind, origin);
+    });
+#else
+    connect(m_page, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl &origin, QWebEnginePage::Feature feature) {
+                TPermission kind;
+                if (!permissionOf(feature, kind)) {
+                    m_page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+                    return;
+                }
+                askPermission({nextPermissionRequestId(), origin, feature, m_navigations}, kind, origin);
+            });
+#endif
+    // The engine tells no page's question as withdrawn: a document that goes takes its questions
+    // along, once the next one has replaced it (a load that stops leaves the asking page there).
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            ++m_navigations;
+        else if (info.status() != QWebEngineLoadingInfo::LoadStoppedStatus)
+            cancelPermissionRequests(false);
+    });
+    // window.print() arrives inside the engine's callback; the modal dialog waits for the queue.
+    connect(m_page, &QWebEnginePage::printRequested, this, &TBrowser::printLater);
+}
+
+void TBrowser::applyPreferences(bool restrictWebRtc)
+{
+    QWebEngineSettings *settings = m_page->settings();
+    settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, restrictWebRtc);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+}
+
+bool TBrowser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && m_popup && event->type() == QEvent::Close)
+        emit windowClosed();
+    if (watched != m_keyReceiver || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+        return false;
+    bool result = false;
+    m_keyEvent(m_id, *static_cast<const QKeyEvent *>(event), result);
+    return result;
+}
+
+void TBrowser::closeViewPopups()
+{
+    if (!m_view)
+        return;
+    // An open <select> list is a pop-up window of the view's own; it would stay behind at the old
+    // place. Other pop-ups (the program's menus) are not the engine's to close.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->windowType() != Qt::Popup || !window->isVisible())
+            continue;
+        for (QObject *owner = window->parent(); owner; owner = owner->parent()) {
+            if (owner == m_view) {
+                window->close();
+                break;
+            }
+        }
+    }
+}
+
+// The engine's own menu for the click, the window's items appended to it.
+void TBrowser::showContextMenu(QContextMenuEvent *event)
+{
+    if (!m_view)
+        return;
+    QWebEngineView *view = m_view;
+    TContextMenuParams params;
+    if (QWebEngineContextMenuRequest *request = view->lastContextMenuRequest()) {
+        params.m_point = request->position();
+        params.m_linkUrl = request->linkUrl().toString();
+        params.m_mediaType = mediaTypeOf(request->mediaType());
+        params.m_selectionText = request->selectedText();
+        params.m_editable = request->isContentEditable();
+    } else {
+        params.m_point = event->pos();
+    }
+
+    QMenu *menu = view->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The engine offers "Inspect" whenever the page has a DevTools page, which the protocol channel
+    // always gives it; "Show DevTools" opens them at the clicked element already.
+    menu->removeAction(view->pageAction(QWebEnginePage::InspectElement));
+    // The menu may outlive its browser (a pop-up closed by its page while the menu is open).
+    TMenuModel model(menu, [self = QPointer<TBrowser>(this)] { return self && !self->m_released; });
+    m_contextMenu(m_id, params, model);
+    menu->popup(event->globalPos());
+}
+
+bool TBrowser::snapshot(QImage &bitmap) const
+{
+    const QImage image = m_view ? m_view->grab().toImage() : QImage();
+    if (image.isNull())
+        return false;
+    bitmap = image;
+    return true;
+}
+
+void TBrowser::retrieveText(bool html)
+{
+    // A page that goes away answers its pending requests with empty text; that is no result.
+    auto deliver = [self = QPointer<TBrowser>(this)](const QString &text) {
+        if (self && !self->m_released)
+            emit self->textRetrieved(text);
+    };
+    if (html)
+        m_page->toHtml(deliver);
+    else
+        m_page->toPlainText(deliver);
+}
+
+void TBrowser::printLater()
+{
+    QMetaObject::invokeMethod(this, &TBrowser::print, Qt::QueuedConnection);
+}
+
+void TBrowser::print()
+{
+    if (!m_view)
+        return;
+    QPointer<QWebEngineView> view = m_view;
+    // 300 dpi is what a printer needs: at the high-resolution mode's 1200 the engine spent most of
+    // a minute rasterising one page.
+    auto printer = std::make_shared<QPrinter>();
+    printer->setResolution(TWebBrowser::PrintResolution);
+    // On the heap: a pop-up closed by its page takes the dialog with it.
+    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), view);
+    dialog->setObjectName(QStringLiteral("PrintDialog"));
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    delete dialog;
+    if (!accepted || !view)
+        return;
+    // The engine prints on a thread of its own after print() has returned, and goes on if the
+    // view is closed meanwhile: the printer lives until the view reports the end, or with the
+    // application.
+    auto *job = new QObject(QCoreApplication::instance());
+    connect(view, &QWebEngineView::printFinished, job, [job, printer] { job->deleteLater(); });
+    view->print(printer.get());
+}
+
+TDevToolsHost *TBrowser::ensureDevTools()
+{
+    if (m_devTools || m_popup || m_released || !EngineApp || !EngineApp->Profile())
+        return m_devTools;
+    m_devTools = new TDevToolsHost(m_page, this);
+    m_load->useDevTools(m_devTools);
+    emit devToolsCreated(m_devTools);
+    return m_devTools;
+}
+
+void TBrowser::useDevTools(TDevToolsHost *host)
+{
+    if (m_load)
+        m_load->useDevTools(host);
+}
+
+void TBrowser::askPermission(PermissionRequest request, TPermission permission, const QUrl &origin)
+{
+    const int id = request.id;
+    m_permissionRequests.append(std::move(request));
+    emit permissionRequest(id, origin, permission);
+}
+
+bool TBrowser::continuePermission(int requestId, bool allow)
+{
+    for (qsizetype i = 0; i < m_permissionRequests.size(); ++i) {
+        if (m_permissionRequests[i].id != requestId)
+            continue;
+        const PermissionRequest request = m_permissionRequests.takeAt(i);
+#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        if (allow)
+            request.permission.grant();
+        else
+            request.permission.deny();
+        // The page has its answer; the site keeps none (6.10 keeps it even when the profile is
+        // told to ask every time), so its next request is asked again.
+        request.permission.reset();
+#else
+        m_page->setFeaturePermission(request.origin, request.feature,
+                                     allow ? QWebEnginePage::PermissionGrantedByUser
+                                           : QWebEnginePage::PermissionDeniedByUser);
+        // The engine keeps a location or notification answer as the site's (the page reads it as
+        // granted or denied from then on); once the page has its answer it is the site's no more.
+        if (request.feature == QWebEnginePage::Geolocation || request.feature == QWebEnginePage::Notifications)
+            m_page->setFeaturePermission(request.origin, request.feature, QWebEnginePage::PermissionUnknown);
+#endif
+        return true;
+    }
+    return false;
+}
+
+void TBrowser::cancelPermissionRequests(bool all)
+{
+    for (qsizetype i = 0; i < m_permissionRequests.size();) {
+        if (all || m_permissionRequests[i].navigation < m_navigations)
+            emit permissionRequestCanceled(m_permissionRequests.takeAt(i).id);
+        else
+            ++i;
+    }
+}
+
+void TBrowser::release()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    delete std::exchange(m_devTools, nullptr);
+    // Views first, then pages: a page must not outlive the profile, and a view must not keep a
+    // deleted page.
+    if (QWebEngineView *view = m_view) {
+        m_view = nullptr;
+        view->setPage(nullptr);
+        delete view;
+    }
+    if (m_keyReceiver)
+        m_keyReceiver->removeEventFilter(this);
+    delete m_window;
+    cancelPermissionRequests(true);
+    // What the page says as it goes is no longer this browser's to report.
+    delete std::exchange(m_load, nullptr);
+    m_page->disconnect(this);
+    delete std::exchange(m_page, nullptr);
+}

@@ -1,0 +1,130 @@
+#pragma once
+// Inside the engine layer only: one browser of TWebBrowser's, the main one or a pop-up. It owns
+// what the user sees of it and what its page waits on:
+// - its page, its view and, for a pop-up, the top-level window the view lives in;
+// - its one load handler (TBrowserLoad: loading state, stall guard, failed loads, responses);
+// - the keys its page did not consume, and its right-click menu, both answered by the handler
+//   TWebBrowser holds for every browser;
+// - the permission questions its page waits on;
+// - for the main browser, the developer tools (TDevToolsHost), which pop-ups are reached through.
+// What happens to it goes out as plain signals; TBrowserList raises them as TWebBrowser's, with the
+// browser's id.
+// UI thread.
+
+#include "engine/browser/TWebBrowser.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QtWebEngineCore/qtwebenginecoreversion.h>
+#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#include <QWebEnginePermission>
+#endif
+
+class QContextMenuEvent;
+class QImage;
+class QWebEnginePage;
+class TBrowserLoad;
+class TBrowserHost;
+class TDevToolsHost;
+
+class TBrowser : public QObject
+{
+    Q_OBJECT
+public:
+    using PopupFactory = std::function<QWebEnginePage *()>;
+    // A pop-up gets a window of its own (shown once the caller has set it up); the main browser's
+    // view goes where setHost puts it. The handlers belong to the caller and outlive the browser.
+    TBrowser(int id, bool popup, const TWebBrowser::ContextMenuHandler &contextMenu,
+             const TWebBrowser::KeyEventHandler &keyEvent, PopupFactory popups, QObject *parent);
+    ~TBrowser() override;
+
+    int id() const { return m_id; }
+    bool isPopup() const { return m_popup; }
+    QWebEnginePage *page() const { return m_page; }
+    QWebEngineView *view() const { return m_view; }
+    QWidget *window() const { return m_window; }
+    TBrowserLoad *load() const { return m_load; }
+    // Puts the main browser's view in host, once; its page may have been loading before.
+    void setHost(TBrowserHost *host);
+
+    // The settings TWebBrowser applies to every browser.
+    void applyPreferences(bool restrictWebRtc);
+    // The engine's print dialog, then the page printed; later, never inside the call.
+    void printLater();
+    // Closes the view's own pop-ups (an open <select> list), which would stay at the old place.
+    void closeViewPopups();
+    // What the view shows, into bitmap; false (bitmap untouched) when nothing could be taken.
+    bool snapshot(QImage &bitmap) const;
+    // The main frame's HTML source, or its displayed text; textRetrieved follows unless the page
+    // goes first.
+    void retrieveText(bool html);
+
+    // The developer tools of the main browser, made once its first page has loaded or when
+    // something needs them earlier.
+    TDevToolsHost *devTools() const { return m_devTools; }
+    TDevToolsHost *ensureDevTools();
+    // The main browser's DevTools, through which a pop-up's responses are reported.
+    void useDevTools(TDevToolsHost *host);
+
+    // The answer to a permission question; false when none of this browser's has that id.
+    bool continuePermission(int requestId, bool allow);
+
+    // Goes: the developer tools, the view, the window and the page, in that order; the questions
+    // its page waited on are canceled. Nothing is reported after it.
+    void release();
+
+signals:
+    void loadingStateChanged(bool isLoading, bool canGoBack, bool canGoForward);
+    void statusMessage(const QString &value);
+    void fullScreenModeChanged(bool fullscreen);
+    void resourceResponse(const TResourceResponse &response);
+    void loadError(int errorCode, const QString &errorText, const QString &failedUrl);
+    void renderProcessTerminated(TRenderProcessEnd status, int exitCode);
+    void permissionRequest(int requestId, const QUrl &origin, TPermission permission);
+    void permissionRequestCanceled(int requestId);
+    void devToolsCreated(TDevToolsHost *host);
+    void textRetrieved(const QString &text);
+    // A pop-up's window closed (by the user or its page).
+    void windowClosed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // One question the page waits on.
+    struct PermissionRequest {
+        int id;
+#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        QWebEnginePermission permission;
+#else
+        QUrl origin;
+        QWebEnginePage::Feature feature;
+#endif
+        int navigation; // the page's main-frame loads started before it asked
+    };
+    void connectPage();
+    void setUpPopupWindow();
+    void listenForKeys();
+    void showContextMenu(QContextMenuEvent *event);
+    void print();
+    void askPermission(PermissionRequest request, TPermission permission, const QUrl &origin);
+    // Withdraws the questions of the documents the page has left (all of them with all).
+    void cancelPermissionRequests(bool all);
+
+    int m_id;
+    bool m_popup;
+    const TWebBrowser::ContextMenuHandler &m_contextMenu;
+    const TWebBrowser::KeyEventHandler &m_keyEvent;
+    QWebEnginePage *m_page = nullptr;
+    QPointer<QWebEngineView> m_view;
+    QPointer<QWidget> m_window;       // a pop-up's own top-level window
+    QPointer<QWidget> m_keyReceiver;  // where the engine sends the keys its page did not consume
+    TBrowserLoad *m_load = nullptr;
+    TDevToolsHost *m_devTools = nullptr;
+    QList<PermissionRequest> m_permissionRequests;
+    int m_navigations = 0; // main-frame loads the page has started
+    bool m_released = false;
+};

@@ -1,0 +1,169 @@
+#include "engine/browser/TBrowserList.h"
+
+#include "engine/process/HeapTrim.h"
+#include "engine/browser/TBrowser.h"
+#include "engine/browser/TBrowserLoad.h"
+#include "engine/process/TEngine.h"
+#include "engine/devtools/TDevToolsHost.h"
+
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+
+TBrowserList::TBrowserList(TWebBrowser *chromium, const TWebBrowser::ContextMenuHandler &contextMenu,
+                           const TWebBrowser::KeyEventHandler &keyEvent, const bool &webRtcRestricted)
+    : QObject(chromium), m_chromium(chromium), m_contextMenu(contextMenu), m_keyEvent(keyEvent),
+      m_webRtcRestricted(webRtcRestricted)
+{
+}
+
+TBrowserList::~TBrowserList()
+{
+    closeAll();
+}
+
+TBrowser *TBrowserList::createMain(TBrowserHost *host)
+{
+    m_creating = true;
+    TBrowser *browser = add(false);
+    m_mainId = browser->id();
+    m_mainHosted = false;
+    emit mainChanged(m_mainId);
+    // The page shows the engine's initial empty document (about:blank) without navigating there:
+    // a navigation costs a renderer round trip that the home page's navigation then cancels or
+    // follows (leaving a blank page behind the home page in the history). Asking for the history
+    // makes the engine create the page and its view now, while the window is not yet mapped on
+    // its first show: Qt fits the window's surface to the view before it appears rather than
+    // re-creating the window on screen, and the renderer starts while the window is shown.
+    browser->page()->history()->count();
+    if (host)
+        hostMain(host);
+    return browser;
+}
+
+bool TBrowserList::hostMain(TBrowserHost *host)
+{
+    TBrowser *browser = mainBrowser();
+    if (!browser || m_mainHosted || !host)
+        return false;
+    m_mainHosted = true;
+    browser->setHost(host);
+    // The engine reports creation after the call returns, as it does for every browser.
+    QMetaObject::invokeMethod(this, [this, id = browser->id()] {
+        m_creating = false;
+        if (m_mainId != id)
+            return;
+        m_mainCreated = true;
+        emit m_chromium->OnAfterCreated(id);
+    }, Qt::QueuedConnection);
+    return true;
+}
+
+void TBrowserList::closeAll()
+{
+    const QList<TBrowser *> browsers = m_browsers;
+    for (TBrowser *browser : browsers)
+        release(browser);
+}
+
+template <typename... Args>
+void TBrowserList::forward(TBrowser *browser, void (TBrowser::*event)(Args...),
+                           void (TWebBrowser::*signal)(int, Args...))
+{
+    connect(browser, event, m_chromium,
+            [chromium = m_chromium, signal, id = browser->id()](Args... args) { emit(chromium->*signal)(id, args...); });
+}
+
+TBrowser *TBrowserList::add(bool popup)
+{
+    auto *browser = new TBrowser(m_nextId++, popup, m_contextMenu, m_keyEvent, [this] { return createPopup(); }, this);
+    const int id = browser->id();
+    browser->applyPreferences(m_webRtcRestricted);
+    browser->load()->setStallTimeout(m_stallTimeoutMs);
+    emit pageAdded(browser->page());
+    if (TBrowser *main = mainBrowser())
+        browser->useDevTools(main->devTools());
+    m_browsers.append(browser);
+
+    connect(browser, &TBrowser::fullScreenModeChanged, this, [this, id](bool on) { m_fullScreenId = on ? id : 0; });
+    forward(browser, &TBrowser::loadingStateChanged, &TWebBrowser::OnLoadingStateChange);
+    forward(browser, &TBrowser::statusMessage, &TWebBrowser::OnStatusMessage);
+    forward(browser, &TBrowser::fullScreenModeChanged, &TWebBrowser::OnFullScreenModeChange);
+    forward(browser, &TBrowser::resourceResponse, &TWebBrowser::OnResourceResponse);
+    forward(browser, &TBrowser::loadError, &TWebBrowser::OnLoadError);
+    forward(browser, &TBrowser::renderProcessTerminated, &TWebBrowser::OnRenderProcessTerminated);
+    forward(browser, &TBrowser::permissionRequest, &TWebBrowser::OnPermissionRequest);
+    connect(browser, &TBrowser::permissionRequestCanceled, m_chromium, &TWebBrowser::OnPermissionRequestCanceled);
+    connect(browser, &TBrowser::textRetrieved, m_chromium, &TWebBrowser::OnTextResultAvailable);
+    // Pop-ups are reached through the main browser's DevTools.
+    connect(browser, &TBrowser::devToolsCreated, this, [this](TDevToolsHost *devTools) {
+        for (TBrowser *popup : std::as_const(m_browsers))
+            if (popup->isPopup())
+                popup->useDevTools(devTools);
+    });
+    // The browser goes once the engine has returned from whatever call closed its window.
+    connect(browser, &TBrowser::windowClosed, this, [this, browser] {
+        QMetaObject::invokeMethod(browser, [this, browser] { release(browser); }, Qt::QueuedConnection);
+    });
+    return browser;
+}
+
+QWebEnginePage *TBrowserList::createPopup()
+{
+    if (!EngineApp || !EngineApp->Profile())
+        return nullptr;
+    TBrowser *browser = add(true);
+    browser->window()->show();
+    QMetaObject::invokeMethod(browser, [this, id = browser->id()] { emit m_chromium->OnAfterCreated(id); }, Qt::QueuedConnection);
+    return browser->page();
+}
+
+void TBrowserList::release(TBrowser *browser)
+{
+    if (!m_browsers.removeOne(browser))
+        return;
+    if (browser->id() == m_mainId) {
+        m_mainId = 0;
+        m_mainCreated = false;
+        // A browser never hosted has no report of its creation on the way.
+        if (!std::exchange(m_mainHosted, false))
+            m_creating = false;
+        emit mainChanged(0);
+    }
+    browser->release();
+    delete browser;
+    HeapTrim::soon();
+}
+
+TBrowser *TBrowserList::byId(int id) const
+{
+    for (TBrowser *browser : m_browsers)
+        if (browser->id() == id)
+            return browser;
+    return nullptr;
+}
+
+TDevToolsHost *TBrowserList::mainDevTools() const
+{
+    TBrowser *browser = initializedMain();
+    return browser ? browser->ensureDevTools() : nullptr;
+}
+
+void TBrowserList::applyPreferences()
+{
+    for (TBrowser *browser : std::as_const(m_browsers))
+        browser->applyPreferences(m_webRtcRestricted);
+}
+
+void TBrowserList::continuePermission(int requestId, bool allow)
+{
+    for (TBrowser *browser : std::as_const(m_browsers))
+        if (browser->continuePermission(requestId, allow))
+            return;
+}
+
+void TBrowserList::setStallTimeout(int ms)
+{
+    m_stallTimeoutMs = ms;
+    for (TBrowser *browser : std::as_const(m_browsers))
+        browser->load()->setStallTimeout(ms);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Inside the engine layer only: a browser's one handler of its page's load events. From each
+// start and end of a main-frame load it keeps:
+// - the loading state (with the history's back and forward);
+// - the stall guard, which stops a main-frame load that makes no progress for a while (the engine
+//   itself waits for ever on a response that never finishes), and the failed loads: the engine's
+//   error page shows them, or the program's message where the engine shows none;
+// - the responses: through the main browser's DevTools channel once it watches this page, and
+//   until then the main frame's document as the load events report it;
+// - for the main browser, the first page loaded (the blank start does not count), which is when
+//   the developer tools' channel is made, so the home page never shares the machine with it.
+// Certificates the engine cannot verify are refused. UI thread.
+
+#include "engine/browser/TWebBrowser.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+class QTimer;
+class QWebEngineLoadingInfo;
+class QWebEnginePage;
+class TDevToolsHost;
+
+class TBrowserLoad : public QObject
+{
+    Q_OBJECT
+public:
+    // channelKey: how the DevTools channel names the page: 0 for the main browser's, the browser's
+    // id for a pop-up's.
+    TBrowserLoad(QWebEnginePage *page, int channelKey, QObject *parent);
+
+    // Says again where loading stands, for a listener that came late.
+    void emitLoadingState();
+    // How long a main-frame load may go without progress (30 s unless set); from the next progress on.
+    void setStallTimeout(int ms) { m_stallTimeoutMs = ms; }
+    // The DevTools that report this page's responses once their channel watches it.
+    void useDevTools(TDevToolsHost *host);
+
+signals:
+    void loadingStateChanged(bool isLoading, bool canGoBack, bool canGoForward);
+    void resourceResponse(const TResourceResponse &response);
+    // A main-frame load failed or the stall guard stopped it (TNetError.h numbers).
+    void loadError(int errorCode, const QString &errorText, const QString &failedUrl);
+    // The main browser's first page ended loading while there are no developer tools.
+    void firstPageLoaded();
+
+private:
+    void loadingChanged(const QWebEngineLoadingInfo &info);
+    void loadStarted();
+    // The responses' part of a load's end.
+    void responsesAtEnd(const QWebEngineLoadingInfo &info);
+    // The stall guard's and the failures' part of a load's end.
+    void failuresAtEnd(const QWebEngineLoadingInfo &info);
+    void stalled();
+    void report(const TResourceResponse &response);
+    void progress();
+    bool channelWatches() const;
+
+    QWebEnginePage *m_page;
+    int m_channelKey;
+    bool m_loading = false;
+    QPointer<TDevToolsHost> m_devTools;
+    bool m_loadFromEvents = false;   // the current load began before the channel watched the page
+    QTimer *m_guard;
+    int m_stallTimeoutMs = 30000;
+    QUrl m_stalled;                  // the load the guard stopped, until the engine says it stopped
+    bool m_rendererGone = false;     // the current load's renderer died; the page-gone panel says why
+};

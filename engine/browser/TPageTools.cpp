@@ -1,0 +1,115 @@
+#include "engine/browser/TPageTools.h"
+
+#include "engine/browser/TNetError.h"
+
+#include <QHostInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+
+#include <iterator>
+#include <memory>
+
+namespace {
+
+// The zoom steps in per cent; the browser starts at 100.
+constexpr int ZoomSteps[] = {25, 33, 50, 67, 75, 90, 100, 110, 125, 150, 175, 200, 250, 300, 400, 500};
+constexpr int DefaultZoomStep = 6;
+constexpr int LastZoomStep = int(std::size(ZoomSteps)) - 1;
+static_assert(ZoomSteps[DefaultZoomStep] == 100);
+
+} // namespace
+
+TPageTools::TPageTools(QObject *parent) : QObject(parent), m_zoomStep(DefaultZoomStep) {}
+
+void TPageTools::printToPdf(QWebEnginePage *page, const QString &filePath)
+{
+    // The engine prints one PDF at a time: the others wait their turn, so each gets its own outcome.
+    m_pdfQueue.append({page, filePath});
+    if (m_pdfQueue.size() == 1)
+        printNextPdf();
+}
+
+void TPageTools::printNextPdf()
+{
+    if (m_pdfQueue.isEmpty())
+        return;
+    QWebEnginePage *page = m_pdfQueue.first().page;
+    if (!page) {
+        m_pdfQueue.clear();
+        return;
+    }
+    const QString filePath = m_pdfQueue.first().filePath;
+    // Without backgrounds (the engine's own default; Qt's is with them), for this print only.
+    QWebEngineSettings *settings = page->settings();
+    const bool backgrounds = settings->testAttribute(QWebEngineSettings::PrintElementBackgrounds);
+    settings->setAttribute(QWebEngineSettings::PrintElementBackgrounds, false);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(page, &QWebEnginePage::pdfPrintingFinished, this,
+                          [this, settings, backgrounds, filePath, connection](const QString &printed, bool success) {
+                              if (printed != filePath)
+                                  return;
+                              disconnect(*connection);
+                              settings->setAttribute(QWebEngineSettings::PrintElementBackgrounds, backgrounds);
+                              if (!m_pdfQueue.isEmpty())
+                                  m_pdfQueue.removeFirst();
+                              emit pdfPrinted(success);
+                              printNextPdf();
+                          });
+    // The setting leaves for the page's renderer from a zero-time timer, in a message of its own: a
+    // script's round trip after that comes back once the renderer has it. Then the engine's
+    // default paper (A4) and margins (1 cm), portrait, scale 100 %, no header or footer.
+    QTimer::singleShot(0, page, [page, filePath] {
+        page->runJavaScript(QStringLiteral("0"), [page = QPointer<QWebEnginePage>(page), filePath](const QVariant &) {
+            if (page)
+                page->printToPdf(filePath, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                                       QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+        });
+    });
+}
+
+double TPageTools::zoomPercent() const
+{
+    return ZoomSteps[m_zoomStep];
+}
+
+void TPageTools::stepZoom(QWebEnginePage *page, int steps)
+{
+    setZoomStep(page, qBound(0, m_zoomStep + steps, LastZoomStep));
+}
+
+void TPageTools::resetZoom(QWebEnginePage *page)
+{
+    setZoomStep(page, DefaultZoomStep);
+}
+
+void TPageTools::setZoomStep(QWebEnginePage *page, int step)
+{
+    m_zoomStep = step;
+    // The engine's zoom level is log1.2 of the factor; Qt takes the factor itself.
+    page->setZoomFactor(ZoomSteps[step] / 100.0);
+}
+
+void TPageTools::resolveHost(const QString &url)
+{
+    // The system's resolver answers, not the engine's: host rules given to the engine do not apply.
+    const QString host = QUrl(url).host();
+    if (host.isEmpty()) {
+        QMetaObject::invokeMethod(this, [this] { emit hostResolved(ERR_INVALID_URL, {}); }, Qt::QueuedConnection);
+        return;
+    }
+    QHostInfo::lookupHost(host, this, [this](const QHostInfo &info) {
+        QStringList addresses;
+        for (const QHostAddress &address : info.addresses())
+            addresses << address.toString();
+        int result = ERR_NONE;
+        if (info.error() == QHostInfo::HostNotFound || (info.error() == QHostInfo::NoError && addresses.isEmpty()))
+            result = ERR_NAME_NOT_RESOLVED;
+        else if (info.error() != QHostInfo::NoError)
+            result = ERR_FAILED;
+        emit hostResolved(result, result == ERR_NONE ? addresses : QStringList());
+    });
+}

@@ -1,0 +1,181 @@
+#include "engine/downloads/TDownloads.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+
+#include <functional>
+
+// Follows one accepted download for the component, on the UI thread.
+// - The engine raises its signals in bursts (receivedBytesChanged before it updates totalBytes, the
+//   state before the bytes), so a burst becomes one report once it is over, and a report that
+//   would tell nothing new is not made.
+// - Each time the engine resumes an interrupted download it hands out a new request for it (the
+//   same id, to be accepted again); the watch moves to that one. The old ones get no more updates,
+//   but deleting one before the download has ended would cancel it.
+// - Once the download has ended for good, its requests are let go.
+class TDownloadWatch : public QObject
+{
+    Q_OBJECT // so that findChildren<TDownloadWatch *> finds the watches alone
+public:
+    using Report = std::function<void(const TDownloadItem &)>;
+
+    TDownloadWatch(quint32 id, Report report, QObject *parent)
+        : QObject(parent), m_id(id), m_report(std::move(report))
+    {
+    }
+    quint32 id() const { return m_id; }
+    // Starts following the download's first request, or the one the engine handed out on resuming it.
+    void follow(QWebEngineDownloadRequest *download);
+    // The download as it stands; with sizeKnown false, no percentage even when a total is there.
+    static TDownloadItem itemOf(const QWebEngineDownloadRequest *download, bool sizeKnown = true);
+
+private:
+    void schedule();
+    void report();
+    void release();
+    static bool tellsMore(const TDownloadItem &last, const TDownloadItem &now);
+
+    quint32 m_id;
+    Report m_report;
+    QList<QPointer<QWebEngineDownloadRequest>> m_requests; // the last one is the live one
+    QString m_directory, m_fileName;
+    bool m_scheduled = false;
+    bool m_started = false;
+    bool m_sizeKnown = true;
+    bool m_reported = false;
+    TDownloadItem m_last;
+};
+
+void TDownloadWatch::follow(QWebEngineDownloadRequest *download)
+{
+    if (m_requests.isEmpty()) {
+        m_directory = download->downloadDirectory();
+        m_fileName = download->downloadFileName();
+    } else {
+        // The new request names the engine's default folder, not where the download is going.
+        download->setDownloadDirectory(m_directory);
+        download->setDownloadFileName(m_fileName);
+        if (m_requests.last())
+            m_requests.last()->disconnect(this);
+    }
+    m_requests.append(download);
+    connect(download, &QWebEngineDownloadRequest::stateChanged, this, &TDownloadWatch::schedule);
+    connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, this, &TDownloadWatch::schedule);
+    connect(download, &QWebEngineDownloadRequest::totalBytesChanged, this, &TDownloadWatch::schedule);
+    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, &TDownloadWatch::schedule);
+    schedule();
+}
+
+TDownloadItem TDownloadWatch::itemOf(const QWebEngineDownloadRequest *download, bool sizeKnown)
+{
+    TDownloadItem item;
+    const auto state = download->state();
+    item.m_inProgress = state == QWebEngineDownloadRequest::DownloadInProgress;
+    item.m_complete = state == QWebEngineDownloadRequest::DownloadCompleted;
+    item.m_canceled = state == QWebEngineDownloadRequest::DownloadCancelled
+        || state == QWebEngineDownloadRequest::DownloadInterrupted;
+    item.m_finished = download->isFinished();
+    item.m_received = download->receivedBytes();
+    // The engine says 0 or -1 for a size it does not know.
+    const qint64 total = download->totalBytes();
+    item.m_percent = sizeKnown && total > 0 ? int(item.m_received * 100 / total) : -1;
+    item.m_fullPath = QDir(download->downloadDirectory()).filePath(download->downloadFileName());
+    return item;
+}
+
+void TDownloadWatch::schedule()
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QMetaObject::invokeMethod(this, &TDownloadWatch::report, Qt::QueuedConnection);
+}
+
+void TDownloadWatch::report()
+{
+    m_scheduled = false;
+    QWebEngineDownloadRequest *download = m_requests.last();
+    if (!download) // the profile is going
+        return;
+    if (download->state() == QWebEngineDownloadRequest::DownloadInProgress) {
+        const qint64 total = download->totalBytes();
+        if (!m_started) {
+            // Accepted, but the engine has not said yet what it knows of the size.
+            if (download->receivedBytes() == 0 && total <= 0)
+                return;
+            // A download without a size gets one only as its last byte arrives: it counts bytes to the end.
+            m_started = true;
+            m_sizeKnown = total > 0;
+        } else if (m_sizeKnown && total <= 0) {
+            return; // a resumed download's new request learns the size a moment later
+        }
+    }
+    const TDownloadItem item = itemOf(download, m_sizeKnown);
+    if (!m_reported || tellsMore(m_last, item)) {
+        m_reported = true;
+        m_last = item;
+        m_report(item);
+    }
+    if (item.m_finished)
+        release();
+}
+
+void TDownloadWatch::release()
+{
+    // The live request first: once it is gone, deleting the old ones touches no download.
+    for (auto it = m_requests.crbegin(); it != m_requests.crend(); ++it)
+        if (*it)
+            (*it)->deleteLater();
+    deleteLater();
+}
+
+bool TDownloadWatch::tellsMore(const TDownloadItem &last, const TDownloadItem &now)
+{
+    if (last.m_inProgress != now.m_inProgress || last.m_complete != now.m_complete
+        || last.m_canceled != now.m_canceled || last.m_finished != now.m_finished)
+        return true;
+    // Bytes that change while a download stands still (an interrupted one starting over) tell nothing.
+    return now.m_inProgress && (last.m_received != now.m_received || last.m_percent != now.m_percent);
+}
+
+TDownloads::TDownloads(QObject *parent) : QObject(parent) {}
+
+void TDownloads::watch(QWebEngineProfile *profile)
+{
+    connect(profile, &QWebEngineProfile::downloadRequested, this, &TDownloads::requested, Qt::UniqueConnection);
+}
+
+void TDownloads::requested(QWebEngineDownloadRequest *download)
+{
+    // A download the engine resumes comes back as a new request: it keeps its path and its watch.
+    for (TDownloadWatch *watch : findChildren<TDownloadWatch *>(Qt::FindDirectChildrenOnly)) {
+        if (watch->id() == download->id()) {
+            watch->follow(download);
+            download->accept();
+            return;
+        }
+    }
+    // Qt 6.4's QWebEngineDownloadRequest::page() crashes for downloads a page starts without
+    // navigating (QWebEnginePage::download, <a download>), so a download is not traced to the
+    // browser that started it; every browser's downloads are handled alike anyway.
+    const int id = m_browserId;
+    TBeforeDownloadCallback callback;
+    m_handler(id, TDownloadWatch::itemOf(download), download->suggestedFileName(), callback);
+    if (!callback.continued()) {
+        download->cancel();
+        return;
+    }
+    const QFileInfo target(callback.path());
+    download->setDownloadDirectory(target.absolutePath());
+    download->setDownloadFileName(target.fileName());
+    auto *watch = new TDownloadWatch(download->id(), [this, id](const TDownloadItem &item) {
+        emit updated(id, item);
+    }, this);
+    watch->follow(download);
+    download->accept();
+}
+
+#include "TDownloads.moc"

@@ -1,0 +1,35 @@
+#pragma once
+// The profile's downloads, every browser's alike: the one handler TWebBrowser's window sets decides
+// where each goes (or that it does not start), and the downloads it let start are followed until
+// they end (TDownloadWatch). UI thread.
+
+#include "engine/browser/TWebBrowser.h"
+
+#include <QObject>
+
+class QWebEngineDownloadRequest;
+class QWebEngineProfile;
+
+class TDownloads : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDownloads(QObject *parent = nullptr);
+
+    // Decides where each download goes; without it none starts.
+    TWebBrowser::BeforeDownloadHandler &handler() { return m_handler; }
+
+    // Takes the profile's download requests from now on (once however often it is called).
+    void watch(QWebEngineProfile *profile);
+    // The browser the downloads are reported for: Qt 6.4 cannot say which one started a download.
+    void setBrowserId(int id) { m_browserId = id; }
+
+signals:
+    void updated(int browserId, const TDownloadItem &item);
+
+private:
+    void requested(QWebEngineDownloadRequest *download);
+
+    TWebBrowser::BeforeDownloadHandler m_handler;
+    int m_browserId = 0;
+};

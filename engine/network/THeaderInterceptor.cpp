@@ -1,0 +1,26 @@
+#include "engine/network/THeaderInterceptor.h"
+
+#include "engine/browser/TWebBrowser.h"
+
+void THeaderInterceptor::setHeader(const QString &name, const QString &value)
+{
+    const bool valid = !name.isEmpty() && !value.isEmpty() && TWebBrowser::CustomHeaderProblem(name, value).isEmpty();
+    QMutexLocker locker(&m_lock);
+    m_name = valid ? name.toLatin1() : QByteArray();
+    m_value = valid ? value.toUtf8() : QByteArray();
+}
+
+void THeaderInterceptor::setBlocked(bool blocked)
+{
+    QMutexLocker locker(&m_lock);
+    m_blocked = blocked;
+}
+
+void THeaderInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
+{
+    QMutexLocker locker(&m_lock);
+    if (m_blocked)
+        info.block(true);
+    else if (!m_name.isEmpty())
+        info.setHttpHeader(m_name, m_value);
+}

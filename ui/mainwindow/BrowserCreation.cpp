@@ -1,0 +1,71 @@
+// Creating the browser once the engine allows it, and keeping the engine told of window moves.
+#include "ui/mainwindow/TMainWindowFrm.h"
+
+#include "ui/mainwindow/SiteUrls.h"
+#include "engine/process/TEngine.h"
+#include "engine/browser/TWebBrowser.h"
+
+#include <QMoveEvent>
+
+#include <utility>
+
+
+namespace {
+
+// What every main browser is made with.
+void setUp(TWebBrowser *browser)
+{
+    browser->setWebRtcRestricted(true);
+}
+
+} // namespace
+
+TWebBrowser *TMainWindowFrm::StartBrowser()
+{
+    auto *browser = new TWebBrowser;
+    setUp(browser);
+    browser->StartBrowser(QString::fromLatin1(HomeSiteUrl));
+    return browser;
+}
+
+void TMainWindowFrm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Leaving full screen re-shows the window with a new frame; the browser is already there.
+    if (!m_shown) {
+        m_shown = true;
+        firstShown();
+    }
+}
+
+void TMainWindowFrm::firstShown()
+{
+    if (m_homeAsked)
+        return; // hosted as the window was built
+    ShowStatusText(tr("Initializing browser. Please wait..."));
+    setUp(m_browser);
+    m_browser->CreateBrowser(BrowserHost);
+}
+
+void TMainWindowFrm::onAfterCreated(int browserId)
+{
+    // A pop-up's creation must not send the main browser home again.
+    if (m_browser->IsMainBrowser(browserId))
+        QMetaObject::invokeMethod(this, &TMainWindowFrm::browserCreated, Qt::QueuedConnection);
+}
+
+void TMainWindowFrm::browserCreated()
+{
+    BrowserHost->UpdateSize();
+    NavControlPnl->setEnabled(true);
+    if (!std::exchange(m_homeAsked, false))
+        m_browser->LoadURL(QString::fromLatin1(HomeSiteUrl));
+}
+
+void TMainWindowFrm::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // The frame's size is known only once the window manager has framed the window.
+    placeContent();
+    m_browser->NotifyMoveOrResizeStarted();
+}

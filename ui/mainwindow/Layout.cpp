@@ -1,0 +1,67 @@
+// Centring of the main panel and the wallpaper behind it.
+#include "ui/mainwindow/TMainWindowFrm.h"
+
+#include <QPainter>
+#include <QPaintEvent>
+
+void TMainWindowFrm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeContent();
+}
+
+void TMainWindowFrm::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    paintBackground(painter);
+}
+
+bool TMainWindowFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The status bar takes its room from the main panel, so its showing, hiding or resizing moves
+    // the panel's bottom although the window keeps its size.
+    if (watched == StatusBar) {
+        switch (event->type()) {
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::Resize:
+            placeContent();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainWindowFrm::placeContent()
+{
+    // Centred by the outer width, as the window was designed; C++ division truncates towards zero
+    // like the design's div, so narrow windows give -1 for both 990 and 989. The height is the
+    // client area's, less the status bar when it shows: the outer height would put the page's
+    // bottom under the frame (or off the screen when maximized) and under the status bar.
+    const QRect outer = frameGeometry();
+    const int bottom = StatusBar->isHidden() ? height() : height() - StatusBar->height();
+    pnlmain->setGeometry((outer.width() - pnlmain->width()) / 2, pnlmain->y(), pnlmain->width(),
+                         bottom - pnlmain->y());
+}
+
+void TMainWindowFrm::paintBackground(QPainter &painter)
+{
+    // Until the picture is ready the window's own colour shows; while a new size is being made the
+    // picture of the old size is stretched over it.
+    const QSize size = frameGeometry().size();
+    const QPixmap &wallpaper = m_wallpaper->scaledTo(size);
+    if (!wallpaper.isNull())
+        painter.drawPixmap(QRect(QPoint(), size), wallpaper);
+}
+
+void TMainWindowFrm::ResizeBitmap(QImage &Bitmap, int NewWidth, int NewHeight)
+{
+    if (NewWidth <= 0 || NewHeight <= 0) {
+        Bitmap = QImage();
+        return;
+    }
+    Bitmap = Bitmap.scaled(NewWidth, NewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}

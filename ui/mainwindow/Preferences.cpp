@@ -1,0 +1,91 @@
+// The preferences dialog behind the tools menu: filled from the browser component on every showing,
+// written back on OK and applied to the browser.
+#include "ui/mainwindow/TMainWindowFrm.h"
+
+#include "engine/process/TEngine.h"
+#include "engine/network/ProxySwitches.h"
+#include "engine/browser/TWebBrowser.h"
+#include "ui/widgets/ErrorDisplay.h"
+#include "ui/mainwindow/PortText.h"
+#include "ui/preferences/TPreferencesFrm.h"
+
+#include <QMessageBox>
+
+void TMainWindowFrm::editPreferences()
+{
+    // Made on first use, then reused; a window of its own, not a child of this one.
+    if (!m_preferencesDialog)
+        m_preferencesDialog = std::make_unique<TPreferencesFrm>();
+    const TProxySettings shown = m_browser->proxySettings();
+    const std::optional<TPreferencesFrm::Values> edited =
+        m_preferencesDialog->edit({shown, QString::number(shown.port), m_browser->customHeader()});
+    if (!edited)
+        return;
+
+    // Written in the dialog's order; a field that cannot be used stops there with its message,
+    // the fields before it written, nothing applied.
+    TProxySettings proxy = m_browser->proxySettings();
+    const auto refuse = [&](const QString &problem) {
+        m_browser->setProxySettings(proxy);
+        ErrorDisplay::showError(problem);
+    };
+    proxy.type = edited->proxy.type;
+    QString problem =
+        ProxySwitches::serverProblem(edited->proxy.server, ProxyKinds::needs(proxy.type, ProxyField::Server));
+    if (!problem.isEmpty())
+        return refuse(problem);
+    proxy.server = edited->proxy.server;
+    const std::optional<int> port = PortText::portFromText(edited->port, &problem);
+    if (!port)
+        return refuse(problem);
+    proxy.port = *port;
+    proxy.username = edited->proxy.username;
+    proxy.password = edited->proxy.password;
+    problem = ProxySwitches::scriptUrlProblem(edited->proxy.scriptUrl,
+                                              ProxyKinds::needs(proxy.type, ProxyField::ScriptUrl));
+    if (!problem.isEmpty())
+        return refuse(problem);
+    proxy.scriptUrl = edited->proxy.scriptUrl;
+    problem = ProxySwitches::byPassListProblem(edited->proxy.byPassList);
+    if (!problem.isEmpty())
+        return refuse(problem);
+    proxy.byPassList = edited->proxy.byPassList;
+    // A header that would corrupt the request is refused, never sent.
+    problem = TWebBrowser::CustomHeaderProblem(edited->header.name, edited->header.value);
+    if (!problem.isEmpty())
+        return refuse(problem);
+    m_browser->setCustomHeader(edited->header);
+    proxy.scheme = edited->proxy.scheme;
+    m_browser->setProxySettings(proxy);
+
+    if (m_browser->UpdatePreferences() != TWebBrowser::TProxyUpdate::NeedsRestart)
+        return;
+    // The engine takes this proxy only when it starts; the dialog never claims it is in force.
+    QMessageBox question(QMessageBox::Question, windowTitle(),
+                         tr("This proxy takes effect only when Tolvaren starts again. Restart now?\n\n"
+                            "The pages you have open, their cookies and log-ins are lost. A proxy "
+                            "user name and password are not carried over: enter them here again "
+                            "after the restart."),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setObjectName(QStringLiteral("RestartQuestion"));
+    if (question.exec() != QMessageBox::Yes || !EngineApp) {
+        m_browser->RevertProxyToInForce();
+        return;
+    }
+    // This program goes on until the new one runs, and goes on for good if it cannot.
+    EngineApp->Restart(m_browser->RestartState(), [this](bool ok, const QString &error) {
+        if (ok) {
+            close();
+            return;
+        }
+        m_browser->RevertProxyToInForce();
+        ErrorDisplay::showMessage(tr("Tolvaren could not start again (%1). It goes on with the proxy it had.")
+                                      .arg(error));
+    });
+}
+
+void TMainWindowFrm::onProxyCredentialsRefused(const QString &proxyHost)
+{
+    ErrorDisplay::showMessage(
+        tr("The proxy %1 refused the user name and password. Enter them again under Preferences.").arg(proxyHost));
+}

@@ -1,0 +1,54 @@
+// The page shortcuts, the navigation controls and the page state shown in the status bar.
+#include "ui/mainwindow/TMainWindowFrm.h"
+
+#include "ui/mainwindow/SiteUrls.h"
+#include "engine/browser/TWebBrowser.h"
+
+void TMainWindowFrm::connectShortcuts()
+{
+    // Each shortcut and the page it opens.
+    const struct {
+        QPushButton *button;
+        const char *site;
+        const char *path;
+    } shortcuts[] = {
+        {QuestionsBtn, StoreSiteUrl, "/store/fa/freepage/page/prm/435"},
+        {GuideBtn, StoreSiteUrl, "/store/fa/freepage/prm/231"},
+        {TicketsBtn, HomeSiteUrl, "/"},
+        {AirlinesBtn, StoreSiteUrl, "/store/fa/freepage/prm/205"},
+        {SignUpBtn, StoreSiteUrl, "/store/fa/signup"},
+        {AirportsBtn, StoreSiteUrl, "/store/fa/partners"},
+        {LogInBtn, AccountSiteUrl, "/login"},
+    };
+    for (const auto &shortcut : shortcuts) {
+        const QString url = QString::fromLatin1(shortcut.site) + QLatin1String(shortcut.path);
+        connect(shortcut.button, &QPushButton::clicked, this, [this, url] { m_browser->LoadURL(url); });
+    }
+    connect(BackBtn, &QPushButton::clicked, m_browser, &TWebBrowser::GoBack);
+    connect(ForwardBtn, &QPushButton::clicked, m_browser, &TWebBrowser::GoForward);
+    connect(ReloadBtn, &QPushButton::clicked, m_browser, &TWebBrowser::Reload);
+    connect(StopBtn, &QPushButton::clicked, m_browser, &TWebBrowser::StopLoad);
+    connect(GoBtn, &QPushButton::clicked, this, &TMainWindowFrm::goToTypedAddress);
+    connect(m_browser, &TWebBrowser::OnLoadingStateChange, this, &TMainWindowFrm::onLoadingStateChange);
+    connect(m_browser, &TWebBrowser::OnStatusMessage, this, &TMainWindowFrm::onStatusMessage);
+}
+
+void TMainWindowFrm::goToTypedAddress()
+{
+    m_browser->LoadURL(URLCbx->currentText());
+}
+
+// Pop-ups report here too: their loading drives the same controls.
+void TMainWindowFrm::onLoadingStateChange(int, bool isLoading, bool canGoBack, bool canGoForward)
+{
+    BackBtn->setEnabled(canGoBack);
+    ForwardBtn->setEnabled(canGoForward);
+    StatusBar->setPanelText(0, isLoading ? tr("Loading...") : tr("Finished"));
+    ReloadBtn->setEnabled(!isLoading);
+    StopBtn->setEnabled(isLoading);
+}
+
+void TMainWindowFrm::onStatusMessage(int, const QString &value)
+{
+    ShowStatusText(value);
+}

@@ -1,0 +1,86 @@
+#include "ui/mainwindow/TMainWindowFrm.h"
+
+#include "ui/widgets/TAccessibility.h"
+#include "ui/widgets/TAlignLayout.h"
+#include "ui/widgets/TKeyRouter.h"
+#include "ui/widgets/TStyleManager.h"
+#include "ui/preferences/TPreferencesFrm.h"
+#include "engine/browser/TWebBrowser.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+TMainWindowFrm *MainWindowFrm = nullptr;
+
+TMainWindowFrm::TMainWindowFrm(TWebBrowser *browser, QWidget *parent)
+    : QWidget(parent), m_browser(browser ? browser : new TWebBrowser),
+      m_wallpaper(new TWallpaper(QStringLiteral("wallpaper.bmp"), {TWallpaper::installedFolder()}, this)),
+      m_homeAsked(m_browser->BrowserCount() > 0)
+{
+    m_browser->setParent(this);
+    m_browser->setObjectName(QStringLiteral("Browser"));
+    TAccessibility::install(); // before anything asks for the window's interface
+    setupUi(this);
+    TStyleManager::FitStandInFonts(this);
+    TAlignLayout::install(this);
+    // The main panel ends above the status bar whenever it shows (Layout.cpp).
+    StatusBar->installEventFilter(this);
+
+    // Decoded off the UI thread: the picture arrives after the paint that asked for it. The
+    // decoding for the size the window has when maximized starts now, so the first paint usually
+    // finds it ready rather than painting the whole window twice.
+    connect(m_wallpaper, &TWallpaper::pictureChanged, this, qOverload<>(&QWidget::update));
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        m_wallpaper->prefetch(screen->availableGeometry().size());
+
+    connect(m_browser, &TWebBrowser::OnAfterCreated, this, &TMainWindowFrm::onAfterCreated);
+    // The program's keys: from the application's delivery and, after the page, from the page.
+    m_keyRouter = new TKeyRouter(this);
+    m_browser->setKeyEventHandler(this, [this](int, const QKeyEvent &key, bool &result) {
+        result = m_keyRouter->fromPage(key);
+    });
+    connectShortcuts();
+    connectDownloads();
+    connectFullScreen();
+    connectContextMenu();
+    connectCommands();
+    connectDevTools();
+    connectToolsMenu();
+    connectFaults();
+    connectLoadErrors();
+    // A browser made before the window goes in as it is built: the window's native surface is then
+    // made for the view from the start, as the window shows.
+    if (m_homeAsked)
+        m_browser->CreateBrowser(BrowserHost);
+}
+
+TMainWindowFrm::~TMainWindowFrm()
+{
+    // Browsers go before the window's controls and before the engine shuts down.
+    m_browser->CloseBrowser();
+}
+
+void TMainWindowFrm::ShowStatusText(const QString &aText, const QString &aElidable)
+{
+    StatusBar->setPanelText(1, aText, aElidable);
+}
+
+bool TMainWindowFrm::event(QEvent *event)
+{
+    // Qt re-creates the native window once the browser's composited view appears in it; the new
+    // one must keep the state the old one had (maximized at start).
+    if (event->type() == QEvent::WinIdChange && windowHandle() && isVisible())
+        windowHandle()->setWindowStates(windowState());
+    return QWidget::event(event);
+}
+
+void TMainWindowFrm::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
+}
