@@ -48,12 +48,11 @@ private slots:
     void f10DropsTheMenuWhereTheButtonWould();
     void zoomSteps_data();
     void zoomSteps();
-    void openFileLoadsThePathAsChosen();
+    void openFile_data();
+    void openFile();
     void printToPdf();
     void pdfHasMarginsAndNoBackgrounds();
     void twoPdfPrintsAtOnce();
-    void openFileWithSignsInItsName_data();
-    void openFileWithSignsInItsName();
     void printOpensTheDialogAndPrints();
     void resolveHost_data();
     void resolveHost();
@@ -213,28 +212,48 @@ void TestTools::zoomSteps()
                  int(percent));
 }
 
-void TestTools::openFileLoadsThePathAsChosen()
+void TestTools::openFile_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "page.html";
+    // Signs that mean something in an address: the file is the one chosen all the same.
+    QTest::newRow("#") << "tour#2.html";
+    QTest::newRow("?") << "tour?day=2.html";
+    QTest::newRow("%") << "tour%20plan.html";
+}
+
+void TestTools::openFile()
+{
+    QFETCH(QString, name);
     QVERIFY(m_window.showAndSettle());
-    const QString path = m_dir.filePath("page.html");
+    // A file the address would name if the signs were read as URL syntax, with another title.
+    for (const QString &decoy : {QStringLiteral("tour"), QStringLiteral("tour plan.html")}) {
+        QFile file(m_dir.filePath(decoy));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html><head><title>wrong file</title></head></html>");
+    }
+    const QString path = m_dir.filePath(name);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("<html><head><title>local page</title></head><body>من</body></html>");
+    file.write("<html><head><title>the chosen file</title></head><body>\xd9\x85\xd9\x86</body></html>");
     file.close();
     m_window.answers().thenChooseFile(path);
     choose("OpenFileAction");
     TRY_COMPARE(m_window.answers().pending(), 0);
-    TRY_COMPARE_WITH_TIMEOUT(view()->page()->title(), QStringLiteral("local page"), 20000);
+    TRY_VERIFY_WITH_TIMEOUT(view()->page()->url().scheme() == "file", 20000);
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+    QCOMPARE(view()->page()->url().toLocalFile(), path);
+    TRY_COMPARE(view()->page()->title(), QStringLiteral("the chosen file"));
     const SeenFileDialog dialog = m_window.answers().fileDialogs().value(0);
     QCOMPARE(dialog.name, QStringLiteral("OpenDialog"));
     QCOMPARE(dialog.filters.value(0), QStringLiteral("HTML files (*.htm *.html)"));
-    QCOMPARE(view()->page()->url().toLocalFile(), path);
 
     // Cancelled: nothing loads; the page stays as it is after a round trip through it.
     m_window.answers().thenCancel();
     choose("OpenFileAction");
     TRY_COMPARE(m_window.answers().pending(), 0);
-    QCOMPARE(PageDriver::evaluate(view()->page(), "document.title").toString(), QStringLiteral("local page"));
+    QCOMPARE(PageDriver::evaluate(view()->page(), "document.title").toString(), QStringLiteral("the chosen file"));
+    QCOMPARE(view()->page()->url().toLocalFile(), path);
 }
 
 void TestTools::printToPdf()
@@ -330,38 +349,6 @@ void TestTools::twoPdfPrintsAtOnce()
     TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 3, 30000);
     QCOMPARE(m_window.answers().boxes().at(2).text, QStringLiteral("The PDF file was generated successfully"));
     QVERIFY(QFile::exists(m_dir.filePath("third.pdf")));
-}
-
-void TestTools::openFileWithSignsInItsName_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::newRow("#") << "tour#2.html";
-    QTest::newRow("?") << "tour?day=2.html";
-    QTest::newRow("%") << "tour%20plan.html";
-}
-
-void TestTools::openFileWithSignsInItsName()
-{
-    QFETCH(QString, name);
-    QVERIFY(m_window.showAndSettle());
-    // A file the address would name if the signs were read as URL syntax, with another title.
-    for (const QString &decoy : {QStringLiteral("tour"), QStringLiteral("tour plan.html")}) {
-        QFile file(m_dir.filePath(decoy));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<html><head><title>wrong file</title></head></html>");
-    }
-    const QString path = m_dir.filePath(name);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("<html><head><title>the chosen file</title></head></html>");
-    file.close();
-    m_window.answers().thenChooseFile(path);
-    choose("OpenFileAction");
-    TRY_COMPARE(m_window.answers().pending(), 0);
-    TRY_VERIFY_WITH_TIMEOUT(view()->page()->url().scheme() == "file", 20000);
-    QVERIFY(PageDriver::waitForLoaded(view()->page()));
-    QCOMPARE(view()->page()->url().toLocalFile(), path);
-    TRY_COMPARE(view()->page()->title(), QStringLiteral("the chosen file"));
 }
 
 void TestTools::printOpensTheDialogAndPrints()
