@@ -405,8 +405,18 @@ void TBrowser::useDevTools(TDevToolsHost *host)
 void TBrowser::askPermission(PermissionRequest request, TPermission permission, const QUrl &origin)
 {
     const int id = request.id;
+    request.kind = permission;
+    request.asker = origin;
     m_permissionRequests.append(std::move(request));
     emit permissionRequest(id, origin, permission);
+}
+
+std::optional<TPermissionRequest> TBrowser::oldestPermissionRequest() const
+{
+    if (m_permissionRequests.isEmpty())
+        return std::nullopt;
+    const PermissionRequest &request = m_permissionRequests.first();
+    return TPermissionRequest{request.id, request.asker, request.kind};
 }
 
 bool TBrowser::continuePermission(int requestId, bool allow)

@@ -71,6 +71,8 @@ public:
 
     // The answer to a permission question; false when none of this browser's has that id.
     bool continuePermission(int requestId, bool allow);
+    // The question of this browser's page waiting longest; none while it waits on none.
+    std::optional<TPermissionRequest> oldestPermissionRequest() const;
 
     // Goes: the developer tools, the view, the window and the page, in that order; the questions
     // its page waited on are canceled. Nothing is reported after it.
@@ -104,6 +106,8 @@ private:
         QWebEnginePage::Feature feature;
 #endif
         int navigation; // the page's main-frame loads started before it asked
+        TPermission kind{};
+        QUrl asker;
     };
     void connectPage();
     void setUpPopupWindow();

@@ -154,6 +154,17 @@ void TBrowserList::applyPreferences()
         browser->applyPreferences(m_webRtcRestricted);
 }
 
+std::optional<TPermissionRequest> TBrowserList::nextPermissionRequest() const
+{
+    std::optional<TPermissionRequest> next;
+    for (const TBrowser *browser : m_browsers) {
+        const std::optional<TPermissionRequest> oldest = browser->oldestPermissionRequest();
+        if (oldest && (!next || oldest->requestId < next->requestId))
+            next = oldest;
+    }
+    return next;
+}
+
 void TBrowserList::continuePermission(int requestId, bool allow)
 {
     for (TBrowser *browser : std::as_const(m_browsers))

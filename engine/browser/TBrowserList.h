@@ -51,6 +51,8 @@ public:
     void applyPreferences();
     // The answer to a browser's permission question; nothing for one that no longer waits.
     void continuePermission(int requestId, bool allow);
+    // The question waiting longest of every browser's (the ids grow with time).
+    std::optional<TPermissionRequest> nextPermissionRequest() const;
     // How long a main-frame load may go without progress, for every browser now and to come.
     void setStallTimeout(int ms);
     int stallTimeout() const { return m_stallTimeoutMs; }

@@ -178,6 +178,11 @@ void TWebBrowser::ReloadBrowser(int browserId)
 
 void TWebBrowser::ContinuePermission(int requestId, bool allow) { m_browsers->continuePermission(requestId, allow); }
 
+std::optional<TPermissionRequest> TWebBrowser::NextPermissionRequest() const
+{
+    return m_browsers->nextPermissionRequest();
+}
+
 // Page script, text and snapshots.
 
 void TWebBrowser::ExecuteJavaScript(int browserId, const QString &code, const QString &, int)

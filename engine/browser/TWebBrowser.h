@@ -66,6 +66,13 @@ enum class TPermission {
     ClipboardRead,
 };
 
+// A permission question a page waits on.
+struct TPermissionRequest {
+    int requestId = 0;
+    QUrl origin; // the asking site's scheme, host and port
+    TPermission permission = TPermission::Geolocation;
+};
+
 // One response the engine received.
 struct TResourceResponse {
     QString url;               // the request's URL
@@ -180,6 +187,10 @@ public:
     // The answer to OnPermissionRequest; the page learns it at once. Nothing for a request that is
     // no longer waiting.
     void ContinuePermission(int requestId, bool allow);
+    // The question waiting longest for its answer, of every browser; none while no page waits.
+    // The questions are kept here alone, from OnPermissionRequest until they are answered or
+    // OnPermissionRequestCanceled.
+    std::optional<TPermissionRequest> NextPermissionRequest() const;
 
     // Context menu, page script, page text, snapshots and printing.
     // Runs code in the main frame of that browser (main or pop-up); nothing without it. Qt runs

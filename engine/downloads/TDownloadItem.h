@@ -37,12 +37,26 @@ public:
     void Continue(const QString &path)
     {
         m_continued = true;
+        m_inFolder = false;
         m_path = path;
+    }
+    // Starts the download into folder, under the suggested name made safe and free: neither on disk
+    // nor taken by a download not yet ended (DownloadTarget::pathFor).
+    void ContinueIn(const QString &folder)
+    {
+        m_continued = true;
+        m_inFolder = true;
+        m_path.clear();
+        m_folder = folder;
     }
     bool continued() const { return m_continued; }
     QString path() const { return m_path; }
+    bool inFolder() const { return m_inFolder; }
+    QString folder() const { return m_folder; }
 
 private:
     bool m_continued = false;
+    bool m_inFolder = false;
     QString m_path;
+    QString m_folder;
 };

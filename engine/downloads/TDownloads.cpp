@@ -1,5 +1,7 @@
 #include "engine/downloads/TDownloads.h"
 
+#include "engine/downloads/DownloadTarget.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -22,11 +24,15 @@ class TDownloadWatch : public QObject
 public:
     using Report = std::function<void(const TDownloadItem &)>;
 
-    TDownloadWatch(quint32 id, Report report, QObject *parent)
-        : QObject(parent), m_id(id), m_report(std::move(report))
+    TDownloadWatch(quint32 id, const QString &path, Report report, QObject *parent)
+        : QObject(parent), m_id(id), m_path(path), m_report(std::move(report))
     {
     }
     quint32 id() const { return m_id; }
+    // Where the download goes; the name stays taken until it has ended, although the file may not
+    // exist yet.
+    QString path() const { return m_path; }
+    bool ended() const { return m_ended; }
     // Starts following the download's first request, or the one the engine handed out on resuming it.
     void follow(QWebEngineDownloadRequest *download);
     // The download as it stands; with sizeKnown false, no percentage even when a total is there.
@@ -39,6 +45,7 @@ private:
     static bool tellsMore(const TDownloadItem &last, const TDownloadItem &now);
 
     quint32 m_id;
+    QString m_path;
     Report m_report;
     QList<QPointer<QWebEngineDownloadRequest>> m_requests; // the last one is the live one
     QString m_directory, m_fileName;
@@ -46,6 +53,7 @@ private:
     bool m_started = false;
     bool m_sizeKnown = true;
     bool m_reported = false;
+    bool m_ended = false;
     TDownloadItem m_last;
 };
 
@@ -125,6 +133,7 @@ void TDownloadWatch::report()
 
 void TDownloadWatch::release()
 {
+    m_ended = true;
     // The live request first: once it is gone, deleting the old ones touches no download.
     for (auto it = m_requests.crbegin(); it != m_requests.crend(); ++it)
         if (*it)
@@ -168,14 +177,28 @@ void TDownloads::requested(QWebEngineDownloadRequest *download)
         download->cancel();
         return;
     }
-    const QFileInfo target(callback.path());
+    // An interrupted download reads as canceled, yet the engine may resume it into the same file:
+    // its name is free only once its watch has let it go.
+    const QString path = callback.inFolder()
+        ? DownloadTarget::pathFor(callback.folder(), download->suggestedFileName(), runningPaths())
+        : callback.path();
+    const QFileInfo target(path);
     download->setDownloadDirectory(target.absolutePath());
     download->setDownloadFileName(target.fileName());
-    auto *watch = new TDownloadWatch(download->id(), [this, id](const TDownloadItem &item) {
+    auto *watch = new TDownloadWatch(download->id(), path, [this, id](const TDownloadItem &item) {
         emit updated(id, item);
     }, this);
     watch->follow(download);
     download->accept();
+}
+
+QSet<QString> TDownloads::runningPaths() const
+{
+    QSet<QString> paths;
+    for (const TDownloadWatch *watch : findChildren<TDownloadWatch *>(Qt::FindDirectChildrenOnly))
+        if (!watch->ended())
+            paths.insert(watch->path());
+    return paths;
 }
 
 #include "TDownloads.moc"

@@ -1,11 +1,13 @@
 #pragma once
 // The profile's downloads, every browser's alike: the one handler TWebBrowser's window sets decides
-// where each goes (or that it does not start), and the downloads it let start are followed until
-// they end (TDownloadWatch). UI thread.
+// where each goes (or that it does not start): a path, or a folder where a free name is picked
+// against the downloads not yet ended, which are kept here alone. The downloads it let start are
+// followed until they end (TDownloadWatch). UI thread.
 
 #include "engine/browser/TWebBrowser.h"
 
 #include <QObject>
+#include <QSet>
 
 class QWebEngineDownloadRequest;
 class QWebEngineProfile;
@@ -23,6 +25,8 @@ public:
     void watch(QWebEngineProfile *profile);
     // The browser the downloads are reported for: Qt 6.4 cannot say which one started a download.
     void setBrowserId(int id) { m_browserId = id; }
+    // The paths of the downloads not yet ended: the one record of them.
+    QSet<QString> runningPaths() const;
 
 signals:
     void updated(int browserId, const TDownloadItem &item);

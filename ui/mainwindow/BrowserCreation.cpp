@@ -4,6 +4,7 @@
 #include "ui/mainwindow/SiteUrls.h"
 #include "engine/process/TEngine.h"
 #include "engine/browser/TWebBrowser.h"
+#include "ui/mainwindow/TStatusReports.h"
 
 #include <QMoveEvent>
 
@@ -32,17 +33,10 @@ void TMainWindowFrm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // Leaving full screen re-shows the window with a new frame; the browser is already there.
-    if (!m_shown) {
-        m_shown = true;
-        firstShown();
-    }
-}
-
-void TMainWindowFrm::firstShown()
-{
-    if (m_homeAsked)
-        return; // hosted as the window was built
-    ShowStatusText(tr("Initializing browser. Please wait..."));
+    // A browser made before the window was hosted as the window was built.
+    if (std::exchange(m_shown, true) || m_homeAsked)
+        return;
+    m_status->show(tr("Initializing browser. Please wait..."));
     setUp(m_browser);
     m_browser->CreateBrowser(BrowserHost);
 }

@@ -14,7 +14,12 @@ void TMainWindowFrm::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    paintBackground(painter);
+    // Until the picture is ready the window's own colour shows; while a new size is being made the
+    // picture of the old size is stretched over it.
+    const QSize size = frameGeometry().size();
+    const QPixmap &wallpaper = m_wallpaper->scaledTo(size);
+    if (!wallpaper.isNull())
+        painter.drawPixmap(QRect(QPoint(), size), wallpaper);
 }
 
 bool TMainWindowFrm::eventFilter(QObject *watched, QEvent *event)
@@ -45,16 +50,6 @@ void TMainWindowFrm::placeContent()
     const int bottom = StatusBar->isHidden() ? height() : height() - StatusBar->height();
     pnlmain->setGeometry((outer.width() - pnlmain->width()) / 2, pnlmain->y(), pnlmain->width(),
                          bottom - pnlmain->y());
-}
-
-void TMainWindowFrm::paintBackground(QPainter &painter)
-{
-    // Until the picture is ready the window's own colour shows; while a new size is being made the
-    // picture of the old size is stretched over it.
-    const QSize size = frameGeometry().size();
-    const QPixmap &wallpaper = m_wallpaper->scaledTo(size);
-    if (!wallpaper.isNull())
-        painter.drawPixmap(QRect(QPoint(), size), wallpaper);
 }
 
 void TMainWindowFrm::ResizeBitmap(QImage &Bitmap, int NewWidth, int NewHeight)

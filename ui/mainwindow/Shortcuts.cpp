@@ -1,4 +1,4 @@
-// The page shortcuts, the navigation controls and the page state shown in the status bar.
+// The page shortcuts, the navigation controls and the loading state shown in the status bar.
 #include "ui/mainwindow/TMainWindowFrm.h"
 
 #include "ui/mainwindow/SiteUrls.h"
@@ -28,14 +28,8 @@ void TMainWindowFrm::connectShortcuts()
     connect(ForwardBtn, &QPushButton::clicked, m_browser, &TWebBrowser::GoForward);
     connect(ReloadBtn, &QPushButton::clicked, m_browser, &TWebBrowser::Reload);
     connect(StopBtn, &QPushButton::clicked, m_browser, &TWebBrowser::StopLoad);
-    connect(GoBtn, &QPushButton::clicked, this, &TMainWindowFrm::goToTypedAddress);
+    connect(GoBtn, &QPushButton::clicked, this, [this] { m_browser->LoadURL(URLCbx->currentText()); });
     connect(m_browser, &TWebBrowser::OnLoadingStateChange, this, &TMainWindowFrm::onLoadingStateChange);
-    connect(m_browser, &TWebBrowser::OnStatusMessage, this, &TMainWindowFrm::onStatusMessage);
-}
-
-void TMainWindowFrm::goToTypedAddress()
-{
-    m_browser->LoadURL(URLCbx->currentText());
 }
 
 // Pop-ups report here too: their loading drives the same controls.
@@ -46,9 +40,4 @@ void TMainWindowFrm::onLoadingStateChange(int, bool isLoading, bool canGoBack, b
     StatusBar->setPanelText(0, isLoading ? tr("Loading...") : tr("Finished"));
     ReloadBtn->setEnabled(!isLoading);
     StopBtn->setEnabled(isLoading);
-}
-
-void TMainWindowFrm::onStatusMessage(int, const QString &value)
-{
-    ShowStatusText(value);
 }

@@ -4,7 +4,14 @@
 #include "ui/widgets/TAlignLayout.h"
 #include "ui/widgets/TKeyRouter.h"
 #include "ui/widgets/TStyleManager.h"
-#include "ui/preferences/TPreferencesFrm.h"
+#include "ui/mainwindow/TDevToolsDock.h"
+#include "ui/mainwindow/TDownloadStatus.h"
+#include "ui/mainwindow/TPageCommands.h"
+#include "ui/mainwindow/TPageGoneReports.h"
+#include "ui/mainwindow/TPermissionQuestions.h"
+#include "ui/mainwindow/TPreferencesFlow.h"
+#include "ui/mainwindow/TStatusReports.h"
+#include "ui/mainwindow/TToolsMenu.h"
 #include "engine/browser/TWebBrowser.h"
 
 #include <QCloseEvent>
@@ -44,14 +51,16 @@ TMainWindowFrm::TMainWindowFrm(TWebBrowser *browser, QWidget *parent)
         result = m_keyRouter->fromPage(key);
     });
     connectShortcuts();
-    connectDownloads();
+    m_status = new TStatusReports(m_browser, StatusBar, this);
+    new TDownloadStatus(m_browser, m_status, this);
     connectFullScreen();
-    connectContextMenu();
-    connectCommands();
-    connectDevTools();
-    connectToolsMenu();
-    connectFaults();
-    connectLoadErrors();
+    auto *devTools = new TDevToolsDock(m_browser, DevTools, m_keyRouter, this);
+    auto *commands = new TPageCommands(m_browser, devTools, this);
+    auto *preferences = new TPreferencesFlow(m_browser, this);
+    new TToolsMenu(m_browser, {devTools, preferences, commands->saveDialog(), m_keyRouter}, ConfigBtn, ConfigPnl,
+                   this);
+    new TPageGoneReports(m_browser, m_status, this);
+    new TPermissionQuestions(m_browser, this);
     // A browser made before the window goes in as it is built: the window's native surface is then
     // made for the view from the start, as the window shows.
     if (m_homeAsked)
@@ -62,11 +71,6 @@ TMainWindowFrm::~TMainWindowFrm()
 {
     // Browsers go before the window's controls and before the engine shuts down.
     m_browser->CloseBrowser();
-}
-
-void TMainWindowFrm::ShowStatusText(const QString &aText, const QString &aElidable)
-{
-    StatusBar->setPanelText(1, aText, aElidable);
 }
 
 bool TMainWindowFrm::event(QEvent *event)

@@ -1,30 +1,14 @@
-// When a page's renderer ends, and what pages ask to be allowed.
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TPermissionQuestions.h"
 
-#include "ui/widgets/ErrorDisplay.h"
-#include "ui/widgets/TPageGonePanel.h"
 #include "engine/browser/TWebBrowser.h"
 #include "engine/language/UiLanguage.h"
+#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/widgets/ErrorDisplay.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
-
-// What happened to a page's renderer, in a sentence of its own.
-QString whyStopped(TRenderProcessEnd status, int exitCode)
-{
-    const QString code = UiLanguage::number(exitCode);
-    switch (status) {
-    case TS_PROCESS_WAS_KILLED:
-        return TMainWindowFrm::tr("The page stopped: its renderer was killed (signal %1).").arg(code);
-    case TS_PROCESS_CRASHED:
-        return TMainWindowFrm::tr("The page stopped: its renderer crashed (code %1).").arg(code);
-    case TS_ABNORMAL_TERMINATION:
-    default:
-        return TMainWindowFrm::tr("The page stopped: its renderer ended with code %1.").arg(code);
-    }
-}
 
 // The question for what the site (%1) wants.
 const char *questionFor(TPermission permission)
@@ -71,64 +55,39 @@ QString siteName(const QUrl &origin)
 
 } // namespace
 
-void TMainWindowFrm::connectFaults()
+TPermissionQuestions::TPermissionQuestions(TWebBrowser *browser, QWidget *window)
+    : QObject(window), m_browser(browser), m_window(window)
 {
-    connect(m_browser, &TWebBrowser::OnRenderProcessTerminated, this, &TMainWindowFrm::onRenderProcessTerminated);
-    // A page loading again (by the panel's button, a shortcut or the page's own controls) has a
-    // renderer again.
-    connect(m_browser, &TWebBrowser::OnLoadingStateChange, this, [this](int browserId, bool isLoading) {
-        if (isLoading)
-            delete m_pageGonePanels.take(browserId);
+    connect(m_browser, &TWebBrowser::OnPermissionRequest, this, [this] {
+        // Never inside the engine's call: the question is a modal box.
+        QMetaObject::invokeMethod(this, &TPermissionQuestions::askWaiting, Qt::QueuedConnection);
     });
-    connect(m_browser, &TWebBrowser::OnPermissionRequest, this, &TMainWindowFrm::onPermissionRequest);
-    // A page that no longer waits (it went, or withdrew what it asked): its question closes
-    // unanswered if it shows, and is not asked if it waits its turn.
+    // A page that no longer waits (it went, or withdrew what it asked): the engine forgets the
+    // question, and if it shows it closes unanswered.
     connect(m_browser, &TWebBrowser::OnPermissionRequestCanceled, this, [this](int requestId) {
-        m_permissionQueue.removeIf([requestId](const PendingPermission &p) { return p.requestId == requestId; });
-        if (requestId != m_shownPermission)
+        if (requestId != m_shown)
             return;
-        m_shownPermission = 0;
-        if (m_permissionBox)
-            m_permissionBox->reject();
+        m_shown = 0;
+        if (m_box)
+            m_box->reject();
     });
 }
 
-void TMainWindowFrm::onRenderProcessTerminated(int browserId, TRenderProcessEnd status, int exitCode)
+void TPermissionQuestions::askWaiting()
 {
-    const QString why = whyStopped(status, exitCode);
-    ShowStatusText(tr("%1 Reload it to show it again.").arg(why));
-    QWidget *view = m_browser->BrowserWidget(browserId);
-    if (!view)
-        return;
-    delete m_pageGonePanels.take(browserId);
-    auto *panel = new TPageGonePanel(why, view);
-    m_pageGonePanels.insert(browserId, panel);
-    connect(panel, &TPageGonePanel::reloadClicked, this, [this, browserId] { m_browser->ReloadBrowser(browserId); });
-}
-
-void TMainWindowFrm::onPermissionRequest(int, int requestId, const QUrl &origin, TPermission permission)
-{
-    m_permissionQueue.append({requestId, origin, permission});
-    // Never inside the engine's call: the question is a modal box.
-    QMetaObject::invokeMethod(this, &TMainWindowFrm::AskPermissions, Qt::QueuedConnection);
-}
-
-void TMainWindowFrm::AskPermissions()
-{
-    if (m_askingPermission)
+    if (m_asking)
         return; // the box already open asks the rest when it closes
-    m_askingPermission = true;
-    // Every request is asked: an answer holds for that request alone.
-    while (!m_permissionQueue.isEmpty()) {
-        const PendingPermission request = m_permissionQueue.takeFirst();
+    m_asking = true;
+    // An answered or withdrawn question is no longer the engine's, so each turn takes the next.
+    while (const std::optional<TPermissionRequest> request = m_browser->NextPermissionRequest()) {
         bool allow = false;
-        if (askPermission(request, allow))
-            m_browser->ContinuePermission(request.requestId, allow);
+        if (ask(*request, allow))
+            m_browser->ContinuePermission(request->requestId, allow);
     }
-    m_askingPermission = false;
+    m_asking = false;
 }
 
-bool TMainWindowFrm::askPermission(const PendingPermission &request, bool &allow)
+bool TPermissionQuestions::ask(const TPermissionRequest &request, bool &allow)
 {
     const char *question = questionFor(request.permission);
     const QString site = siteName(request.origin);
@@ -136,8 +95,9 @@ bool TMainWindowFrm::askPermission(const PendingPermission &request, bool &allow
     const QString persian =
         UiLanguage::persianText("TMainWindowFrm", question).arg(QChar(0x2068) + site + QChar(0x2069));
     // Asked in Persian, as the window speaks, and beneath it in the language installed.
-    const QString text = UiLanguage::persian() ? persian : persian + QLatin1Char('\n') + tr(question).arg(site);
-    QMessageBox box(QMessageBox::Question, ErrorDisplay::applicationTitle(), text, QMessageBox::NoButton, this);
+    const QString text =
+        UiLanguage::persian() ? persian : persian + QLatin1Char('\n') + TMainWindowFrm::tr(question).arg(site);
+    QMessageBox box(QMessageBox::Question, ErrorDisplay::applicationTitle(), text, QMessageBox::NoButton, m_window);
     box.setObjectName(QStringLiteral("PermissionBox"));
     box.setLayoutDirection(Qt::RightToLeft);
     QPushButton *allowButton = box.addButton(answerCaption(QT_TRANSLATE_NOOP("TMainWindowFrm", "Allow")),
@@ -146,12 +106,12 @@ bool TMainWindowFrm::askPermission(const PendingPermission &request, bool &allow
                                       QMessageBox::RejectRole);
     box.setDefaultButton(deny);
     box.setEscapeButton(deny);
-    m_shownPermission = request.requestId;
-    m_permissionBox = &box;
+    m_shown = request.requestId;
+    m_box = &box;
     box.exec();
     // Withdrawn while it showed: nobody waits for the answer.
-    const bool answered = m_shownPermission == request.requestId;
-    m_shownPermission = 0;
+    const bool answered = m_shown == request.requestId;
+    m_shown = 0;
     allow = box.clickedButton() == allowButton;
     return answered;
 }

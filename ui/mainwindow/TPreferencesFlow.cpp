@@ -1,24 +1,36 @@
-// The preferences dialog behind the tools menu: filled from the browser component on every showing,
-// written back on OK and applied to the browser.
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TPreferencesFlow.h"
 
-#include "engine/process/TEngine.h"
-#include "engine/network/ProxySwitches.h"
 #include "engine/browser/TWebBrowser.h"
-#include "ui/widgets/ErrorDisplay.h"
+#include "engine/network/ProxySwitches.h"
+#include "engine/process/TEngine.h"
 #include "ui/mainwindow/PortText.h"
+#include "ui/mainwindow/TMainWindowFrm.h"
 #include "ui/preferences/TPreferencesFrm.h"
+#include "ui/widgets/ErrorDisplay.h"
 
 #include <QMessageBox>
 
-void TMainWindowFrm::editPreferences()
+TPreferencesFlow::TPreferencesFlow(TWebBrowser *browser, QWidget *window)
+    : QObject(window), m_browser(browser), m_window(window)
 {
-    // Made on first use, then reused; a window of its own, not a child of this one.
-    if (!m_preferencesDialog)
-        m_preferencesDialog = std::make_unique<TPreferencesFrm>();
+    // Raised inside the engine's callback; the message box waits for the queue.
+    connect(m_browser, &TWebBrowser::OnProxyCredentialsRefused, this, [](const QString &proxyHost) {
+        ErrorDisplay::showMessage(
+            TMainWindowFrm::tr("The proxy %1 refused the user name and password. Enter them again under Preferences.")
+                .arg(proxyHost));
+    }, Qt::QueuedConnection);
+}
+
+TPreferencesFlow::~TPreferencesFlow() = default;
+
+void TPreferencesFlow::editPreferences()
+{
+    // A window of its own, not a child of the main one.
+    if (!m_dialog)
+        m_dialog = std::make_unique<TPreferencesFrm>();
     const TProxySettings shown = m_browser->proxySettings();
     const std::optional<TPreferencesFrm::Values> edited =
-        m_preferencesDialog->edit({shown, QString::number(shown.port), m_browser->customHeader()});
+        m_dialog->edit({shown, QString::number(shown.port), m_browser->customHeader()});
     if (!edited)
         return;
 
@@ -61,12 +73,12 @@ void TMainWindowFrm::editPreferences()
     if (m_browser->UpdatePreferences() != TWebBrowser::TProxyUpdate::NeedsRestart)
         return;
     // The engine takes this proxy only when it starts; the dialog never claims it is in force.
-    QMessageBox question(QMessageBox::Question, windowTitle(),
-                         tr("This proxy takes effect only when Tolvaren starts again. Restart now?\n\n"
+    QMessageBox question(QMessageBox::Question, m_window->windowTitle(),
+                         TMainWindowFrm::tr("This proxy takes effect only when Tolvaren starts again. Restart now?\n\n"
                             "The pages you have open, their cookies and log-ins are lost. A proxy "
                             "user name and password are not carried over: enter them here again "
                             "after the restart."),
-                         QMessageBox::Yes | QMessageBox::No, this);
+                         QMessageBox::Yes | QMessageBox::No, m_window);
     question.setObjectName(QStringLiteral("RestartQuestion"));
     if (question.exec() != QMessageBox::Yes || !EngineApp) {
         m_browser->RevertProxyToInForce();
@@ -75,17 +87,11 @@ void TMainWindowFrm::editPreferences()
     // This program goes on until the new one runs, and goes on for good if it cannot.
     EngineApp->Restart(m_browser->RestartState(), [this](bool ok, const QString &error) {
         if (ok) {
-            close();
+            m_window->close();
             return;
         }
         m_browser->RevertProxyToInForce();
-        ErrorDisplay::showMessage(tr("Tolvaren could not start again (%1). It goes on with the proxy it had.")
-                                      .arg(error));
+        ErrorDisplay::showMessage(
+            TMainWindowFrm::tr("Tolvaren could not start again (%1). It goes on with the proxy it had.").arg(error));
     });
-}
-
-void TMainWindowFrm::onProxyCredentialsRefused(const QString &proxyHost)
-{
-    ErrorDisplay::showMessage(
-        tr("The proxy %1 refused the user name and password. Enter them again under Preferences.").arg(proxyHost));
 }

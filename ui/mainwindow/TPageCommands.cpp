@@ -1,0 +1,178 @@
+#include "ui/mainwindow/TPageCommands.h"
+
+#include "engine/browser/TWebBrowser.h"
+#include "engine/language/UiLanguage.h"
+#include "ui/mainwindow/TDevToolsDock.h"
+#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/widgets/ErrorDisplay.h"
+#include "ui/widgets/TSaveDialog.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace {
+
+const char kA4Script[] =
+    "var css = '@page {size: A4; margin: 0;} @media print {html, body {width: 210mm; height: 297mm;}}'; "
+    "var style = document.createElement('style'); style.type = 'text/css'; "
+    "style.appendChild(document.createTextNode(css)); document.head.appendChild(style);";
+
+struct TPageCommand {
+    enum Shown { Always, DevToolsHidden, DevToolsShown };
+    using Run = void (*)(TPageCommands &commands, int browserId, const TContextMenuParams &params);
+
+    const char *caption; // the source text, shown through the window's tr(); none for a separator
+    Shown shown;
+    Run run; // the menu's browser and the click
+};
+
+constexpr TPageCommand separator{nullptr, TPageCommand::Always, nullptr};
+
+} // namespace
+
+TPageCommands::TPageCommands(TWebBrowser *browser, TDevToolsDock *devTools, QWidget *window)
+    : QObject(window), m_browser(browser), m_devTools(devTools), m_saveDialog(new TSaveDialog(window))
+{
+    m_browser->setContextMenuHandler(this, &TPageCommands::onBeforeContextMenu);
+    m_saveDialog->setObjectName(QStringLiteral("SaveDialog"));
+    connect(m_browser, &TWebBrowser::OnTextResultAvailable, this,
+            [](const QString &text) { QGuiApplication::clipboard()->setText(text); });
+    connect(m_browser, &TWebBrowser::OnResourceResponse, this, &TPageCommands::onResourceResponse);
+    connect(m_browser, &TWebBrowser::OnPrefsAvailable, this, [](bool ok) {
+        ErrorDisplay::showMessage(ok ? TMainWindowFrm::tr("The preferences file was generated successfully")
+                                     : TMainWindowFrm::tr("There was a problem generating the preferences file."));
+    });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ++m_clipboardChanges; });
+}
+
+void TPageCommands::onBeforeContextMenu(int browserId, const TContextMenuParams &params, TMenuModel &model)
+{
+    using C = TPageCommands;
+    using P = TContextMenuParams;
+    // The window's part of the menu, in menu order.
+    static const TPageCommand commands[] = {
+        separator,
+        {QT_TRANSLATE_NOOP("TMainWindowFrm", "Take snapshot..."), TPageCommand::Always,
+         [](C &c, int, const P &) { c.takeSnapshot(); }},
+        separator,
+        {QT_TRANSLATE_NOOP("TMainWindowFrm", "Copy displayed text to clipboard"), TPageCommand::Always,
+         [](C &c, int, const P &) { c.m_browser->RetrieveText(); }},
+        {QT_TRANSLATE_NOOP("TMainWindowFrm", "Copy HTML to clipboard"), TPageCommand::Always,
+         [](C &c, int, const P &) { c.m_browser->RetrieveHTML(); }},
+        {QT_TRANSLATE_NOOP("TMainWindowFrm", "Copy HTML frame identifiers to clipboard"), TPageCommand::Always,
+         [](C &c, int, const P &) { c.copyFrameIds(); }},
+        {QT_TRANSLATE_NOOP("TMainWindowFrm", "Copy HTML frame names to clipboard"), TPageCommand::Always,
+         [](C &c, int, const P &) { c.copyFrameNames(); }},
+        separator,
+        {QT_TRANSLATE_NOOP("TMainWindowFrm", "Save preferences as..."), TPageCommand::Always,
+         [](C &c, int, const P &) { c.savePreferences(); }},
+        separator,
+        {QT_TRANSLATE_NOOP("TMainWindowFrm", "Modify HTML document"), TPageCommand::Always,
+         [](C &c, int browserId, const P &) { c.runScript(browserId, kA4Script); }},
+        {QT_TRANSLATE_NOOP("TMainWindowFrm", "Print using Javascript"), TPageCommand::Always,
+         [](C &c, int browserId, const P &) { c.runScript(browserId, "window.print();"); }},
+        {QT_TRANSLATE_NOOP("TMainWindowFrm", "Show last server response"), TPageCommand::Always,
+         [](C &c, int, const P &) { c.showLastResponse(); }},
+        {QT_TRANSLATE_NOOP("TMainWindowFrm", "Hide DevTools"), TPageCommand::DevToolsShown,
+         [](C &c, int, const P &) { c.m_devTools->hideDevTools(); }},
+        {QT_TRANSLATE_NOOP("TMainWindowFrm", "Show DevTools"), TPageCommand::DevToolsHidden,
+         [](C &c, int, const P &params) { c.m_devTools->showDevTools(params.point()); }},
+    };
+    const bool devToolsShown = m_devTools->isShown();
+    for (const TPageCommand &command : commands) {
+        if ((command.shown == TPageCommand::DevToolsShown && !devToolsShown)
+            || (command.shown == TPageCommand::DevToolsHidden && devToolsShown))
+            continue;
+        if (!command.caption)
+            model.addSeparator();
+        else
+            model.addItem(TMainWindowFrm::tr(command.caption), this,
+                          [this, run = command.run, browserId, params] { run(*this, browserId, params); });
+    }
+}
+
+void TPageCommands::runScript(int browserId, const char *script)
+{
+    m_browser->ExecuteJavaScript(browserId, QString::fromLatin1(script), QStringLiteral("about:blank"), 0);
+}
+
+std::function<bool()> TPageCommands::copyStillWanted()
+{
+    const int request = ++m_copyRequests;
+    const int changes = m_clipboardChanges;
+    return [self = QPointer<TPageCommands>(this), request, changes] {
+        return self && self->m_copyRequests == request && self->m_clipboardChanges == changes;
+    };
+}
+
+void TPageCommands::onResourceResponse(int, const TResourceResponse &response)
+{
+    // The engine layer raises only the main frame's responses, on the UI thread: no lock needed.
+    const QString status = UiLanguage::number(response.status);
+    if (response.postDataElements >= 0)
+        m_lastResponse = TMainWindowFrm::tr("URL : %1\r\nStatus : %2\r\nMimeType : %3\r\nPost data elements : %4")
+                             .arg(response.url, status, response.mimeType,
+                                  UiLanguage::number(response.postDataElements));
+    else
+        m_lastResponse =
+            TMainWindowFrm::tr("URL : %1\r\nStatus : %2\r\nMimeType : %3").arg(response.url, status, response.mimeType);
+}
+
+void TPageCommands::showLastResponse()
+{
+    if (m_lastResponse.isEmpty())
+        return;
+    QMessageBox box(QMessageBox::Information, TMainWindowFrm::tr("Information"), m_lastResponse, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText); // addresses and types come from sites: never markup
+    box.exec();
+}
+
+void TPageCommands::copyFrameIds()
+{
+    m_browser->GetFrameIdentifiers([wanted = copyStillWanted()](bool ok, const QList<qint64> &ids) {
+        if (!wanted() || !ok || ids.isEmpty())
+            return;
+        QString text;
+        for (qint64 id : ids)
+            text += QString::number(id) + QStringLiteral("\r\n");
+        QGuiApplication::clipboard()->setText(text);
+    });
+}
+
+void TPageCommands::copyFrameNames()
+{
+    m_browser->GetFrameNames([wanted = copyStillWanted()](bool ok, const QStringList &names) {
+        if (!wanted() || !ok)
+            return;
+        QString text;
+        for (const QString &name : names)
+            text += name + QStringLiteral("\r\n");
+        QGuiApplication::clipboard()->setText(text);
+    });
+}
+
+void TPageCommands::savePreferences()
+{
+    m_saveDialog->setDefaultExt(QStringLiteral("txt"));
+    m_saveDialog->setFilter(TMainWindowFrm::tr("Text files (*.txt)|*.TXT"));
+    if (m_saveDialog->Execute())
+        m_browser->SavePreferences(m_saveDialog->FileName());
+}
+
+void TPageCommands::takeSnapshot()
+{
+    m_saveDialog->setDefaultExt(QStringLiteral("bmp"));
+    m_saveDialog->setFilter(TMainWindowFrm::tr("Bitmap files (*.bmp)|*.BMP"));
+    if (!m_saveDialog->Execute())
+        return;
+    QImage bitmap;
+    if (!m_browser->TakeSnapshot(bitmap))
+        return;
+    // A file that cannot be written is an error like any other: the default error display shows it.
+    const QString fileName = m_saveDialog->FileName();
+    if (!bitmap.save(fileName, "BMP"))
+        ErrorDisplay::showError(TMainWindowFrm::tr("Cannot create file \"%1\"").arg(fileName));
+}
