@@ -19,16 +19,16 @@
 
 namespace Startup {
 
-int runWithEngine(int argc, char **argv, const std::function<int()> &body,
+int runWithEngine(int argc, char **argv, const std::function<int(TEngine &engine)> &body,
                   const std::function<void()> &beforeEngine)
 {
-    EngineApp = new TEngine(argc, argv);
+    auto engine = std::make_unique<TEngine>(argc, argv);
     int exitCode = 0;
     std::unique_ptr<TApplication> app;
-    if (EngineApp->IsSubProcess()) {
-        exitCode = EngineApp->RunSubProcess();
+    if (engine->isSubProcess()) {
+        exitCode = engine->runSubProcess();
     } else {
-        EngineApp->PrepareBrowserProcess();
+        engine->prepareBrowserProcess();
         // Said once, here: every sub-process runs this same main() with the sandbox off too.
         const QByteArray notice = EngineSwitches::sandboxNotice();
         if (!notice.isEmpty())
@@ -38,21 +38,20 @@ int runWithEngine(int argc, char **argv, const std::function<int()> &body,
         UiLanguage::install();
         // Asked once the application object exists (it owns the session bus connection), before
         // the engine reads its switches.
-        EngineApp->SetPageAccessibility(AssistiveTechnology::active());
+        engine->setPageAccessibility(AssistiveTechnology::active());
         if (beforeEngine)
             beforeEngine();
-        if (EngineApp->StartMainProcess())
-            exitCode = body();
-        else if (!EngineApp->StartError().isEmpty()) {
+        if (engine->startMainProcess())
+            exitCode = body(*engine);
+        else if (!engine->startError().isEmpty()) {
             // The engine's own start-up message: one box, then no window.
-            QMessageBox box(QMessageBox::Critical, ErrorDisplay::applicationTitle(), EngineApp->StartError(),
+            QMessageBox box(QMessageBox::Critical, ErrorDisplay::applicationTitle(), engine->startError(),
                             QMessageBox::Ok);
             box.exec();
         }
     }
     // Before the application object: the engine's profile shuts down while it still exists.
-    delete EngineApp;
-    EngineApp = nullptr;
+    engine.reset();
     return exitCode;
 }
 
@@ -70,7 +69,7 @@ int run(int argc, char **argv)
         if (answered >= 0)
             return answered;
     }
-    return runWithEngine(argc, argv, [] {
+    return runWithEngine(argc, argv, [](TEngine &engine) {
         QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tolvaren.png")));
         // Ties the windows to the installed desktop entry (its name and icon in the task bar).
         QGuiApplication::setDesktopFileName(QStringLiteral(TOLVAREN_APP_ID));
@@ -79,21 +78,21 @@ int run(int argc, char **argv)
         applyLook();
 
         // The home page is asked for first: it comes while the windows are built.
-        MainWindowFrm = new TMainWindowFrm(TMainWindowFrm::StartBrowser());
+        auto window = std::make_unique<TMainWindowFrm>(TMainWindowFrm::StartBrowser(engine));
         // A quit before the event loop runs is forgotten (exec starts afresh): a window closed as it
         // is first shown, its quit delivered with the posted events below, ends the program all the same.
         bool closed = false;
-        QObject::connect(MainWindowFrm, &TMainWindowFrm::closed, qApp, [&closed] {
+        QObject::connect(window.get(), &TMainWindowFrm::closed, qApp, [&closed] {
             closed = true;
             QCoreApplication::quit();
         }, Qt::QueuedConnection);
         // Centred for its normal state, shown maximized.
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect normal(QPoint(), MainWindowFrm->size());
+            QRect normal(QPoint(), window->size());
             normal.moveCenter(screen->availableGeometry().center());
-            MainWindowFrm->move(normal.topLeft());
+            window->move(normal.topLeft());
         }
-        MainWindowFrm->showMaximized();
+        window->showMaximized();
         // The show queued the browser's creation and, behind it, the home page's load. They go
         // before the window's first paints, which with a web view on a software-composited
         // display take 50-100 ms each and would hold the navigation back.
@@ -101,8 +100,7 @@ int run(int argc, char **argv)
         if (!closed)
             QCoreApplication::exec();
 
-        delete MainWindowFrm; // closes the browsers before the engine goes
-        MainWindowFrm = nullptr;
+        window.reset(); // closes the browsers before the engine goes
         return 0;
     });
 }

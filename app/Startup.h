@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class TEngine;
+
 namespace Startup {
 
 // The whole program; returns the process's exit code.
@@ -12,10 +14,10 @@ int run(int argc, char **argv);
 // The style and the fonts, activated before any window exists so every window is created with them.
 void applyLook();
 
-// Start-up up to a running engine, then body(), then the engine's shutdown. Sub-processes never
-// reach body. beforeEngine runs once the application object exists and before the engine starts
+// Start-up up to a running engine, then body() with it, then the engine's shutdown. Sub-processes
+// never reach body. beforeEngine runs once the application object exists and before the engine starts
 // (the test runners point the agency's hosts at their local server there).
-int runWithEngine(int argc, char **argv, const std::function<int()> &body,
+int runWithEngine(int argc, char **argv, const std::function<int(TEngine &engine)> &body,
                   const std::function<void()> &beforeEngine = {});
 
 } // namespace Startup

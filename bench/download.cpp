@@ -4,6 +4,7 @@
 // Usage: bench_download [MiB]   (needs a display; bench/run provides one)
 #include "ui/mainwindow/SiteUrls.h"
 #include "engine/browser/TWebBrowser.h"
+#include "engine/process/TEngine.h"
 #include "ui/mainwindow/TMainWindowFrm.h"
 #include "ui/widgets/TStatusBar.h"
 #include "TestEnvironment.h"
@@ -24,7 +25,7 @@
 int main(int argc, char **argv)
 {
     const qint64 mib = argc > 1 ? std::max(1, atoi(argv[1])) : 1024;
-    return Startup::runWithEngine(argc, argv, [mib] {
+    return Startup::runWithEngine(argc, argv, [mib](TEngine &engine) {
         QTemporaryDir home(QDir::current().filePath("bench-home-XXXXXX")); // on the build's disk
         qputenv("HOME", home.path().toLocal8Bit());
         const qint64 size = mib * 1024 * 1024;
@@ -35,7 +36,7 @@ int main(int argc, char **argv)
                          {"Content-Disposition", "attachment; filename=\"big.bin\""}};
         TestEnvironment::site().addRoute("/bench/big.bin", route);
 
-        TMainWindowFrm window;
+        TMainWindowFrm window(new TWebBrowser(engine));
         window.show();
         if (!TestEnvironment::waitForRequest("/", TestEnvironment::homeHost(), 30000))
             return 1;
@@ -57,7 +58,7 @@ int main(int argc, char **argv)
         if (!qEnvironmentVariableIsSet("TOLVAREN_BENCH_NO_PROBE"))
             probe.start();
         if (qEnvironmentVariableIsSet("TOLVAREN_BENCH_TRACE"))
-            QObject::connect(window.browser(), &TWebBrowser::OnDownloadUpdated, [&](int, const TDownloadItem &item) {
+            QObject::connect(window.browser(), &TWebBrowser::downloadUpdated, [&](int, const TDownloadItem &item) {
                 std::printf("%8.3f s  %s  %lld bytes\n", clock.nsecsElapsed() / 1e9, qPrintable(status->panelText(1)),
                             item.GetReceivedBytes());
             });
@@ -70,11 +71,11 @@ int main(int argc, char **argv)
             });
             sizes.start(1000);
         }
-        window.browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + "/bench/big.bin");
+        window.browser()->load(QString::fromLatin1(HomeSiteUrl) + "/bench/big.bin");
         // A real event loop, as the program runs: QTest::qWaitFor sleeps between its turns, and the
         // engine's UI-thread work would wait on those sleeps.
         QEventLoop loop;
-        QObject::connect(window.browser(), &TWebBrowser::OnDownloadUpdated, &loop, [&](int, const TDownloadItem &item) {
+        QObject::connect(window.browser(), &TWebBrowser::downloadUpdated, &loop, [&](int, const TDownloadItem &item) {
             if (item.IsComplete() || item.IsCanceled())
                 loop.quit();
         });

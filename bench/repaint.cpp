@@ -3,6 +3,8 @@
 // file on every paint (what the window would cost without its cache). Then the paint that finds a
 // new large file (decoded on a worker) against decoding and scaling that file where it was found.
 // Usage: bench_repaint [paints]   (runs on the offscreen platform; no display needed)
+#include "engine/browser/TWebBrowser.h"
+#include "engine/process/TEngine.h"
 #include "ui/mainwindow/TMainWindowFrm.h"
 #include "ui/mainwindow/Wallpaper.h"
 
@@ -52,6 +54,7 @@ void paintAndWaitForWallpaper(TMainWindowFrm &window, QImage &target)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    TEngine engine(argc, argv); // never started: the window makes no browser
     QApplication app(argc, argv);
     const int paints = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
     QTemporaryDir dir;
@@ -62,7 +65,7 @@ int main(int argc, char **argv)
             picture.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
     picture.save("wallpaper.bmp", "BMP");
 
-    TMainWindowFrm window;
+    TMainWindowFrm window(new TWebBrowser(engine));
     window.resize(1920, 1080);
     QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
 

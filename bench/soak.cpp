@@ -51,18 +51,19 @@ struct Shortcut {
 class Soak
 {
 public:
-    Soak(TMainWindowFrm &window, const QString &documents) : m_window(window), m_documents(documents)
+    Soak(TMainWindowFrm &window, const QString &documents, QWebEngineProfile *profile)
+        : m_window(window), m_documents(documents)
     {
-        QObject::connect(chromium(), &TWebBrowser::OnLoadingStateChange, &m_window,
+        QObject::connect(chromium(), &TWebBrowser::loadingStateChanged, &m_window,
                          [this](int id, bool isLoading, bool, bool) {
                              if (isLoading)
                                  m_loading.insert(id);
                              else if (m_loading.remove(id))
-                                 ++m_loadsFinished[chromium()->IsMainBrowser(id) ? 0 : id];
+                                 ++m_loadsFinished[chromium()->isMainBrowser(id) ? 0 : id];
                          });
-        QObject::connect(chromium(), &TWebBrowser::OnDownloadUpdated, &m_window,
+        QObject::connect(chromium(), &TWebBrowser::downloadUpdated, &m_window,
                          [this] { m_downloadTexts << statusBar()->panelText(1); });
-        QObject::connect(EngineApp->Profile(), &QWebEngineProfile::downloadRequested, &m_window,
+        QObject::connect(profile, &QWebEngineProfile::downloadRequested, &m_window,
                          [this](QWebEngineDownloadRequest *request) { m_downloads << request; });
         const QByteArray store = TestEnvironment::storeHost();
         m_shortcuts = {{"QuestionsBtn", store},
@@ -156,7 +157,7 @@ bool Soak::popups(int count)
             popup->page()->runJavaScript(QStringLiteral("window.close();"));
         else
             popup->window()->close();
-        if (!Wait::until([&] { return chromium()->BrowserCount() == 1; }, 20000))
+        if (!Wait::until([&] { return chromium()->browserCount() == 1; }, 20000))
             return failed("pop-up closing", i);
         m_loadsFinished.removeIf([](const auto &entry) { return entry.key() != 0; });
         TestEnvironment::site().clearRequests();
@@ -169,7 +170,7 @@ bool Soak::downloads(int count)
     const QString url = QString::fromLatin1(HomeSiteUrl) + "/soak/file.bin";
     for (int i = 0; i < count; ++i) {
         m_downloadTexts.clear();
-        chromium()->LoadURL(url);
+        chromium()->load(url);
         if (!Wait::until([&] { return !m_downloadTexts.isEmpty() && m_downloadTexts.last().endsWith(" completed"); },
                        30000))
             return failed("download", i);
@@ -208,7 +209,7 @@ bool Soak::settle()
     if (view()->page()->url().host().toLatin1() != TestEnvironment::homeHost()
         && !click({"TicketsBtn", TestEnvironment::homeHost()}))
         return failed("home page", 0);
-    if (!Wait::until([&] { return chromium()->BrowserCount() == 1; }, 20000))
+    if (!Wait::until([&] { return chromium()->browserCount() == 1; }, 20000))
         return failed("pop-ups closing", 0);
     // The engine's deferred clean-up, the pages' own timers and the renderers' idle-time garbage
     // collection: without it, the readings of one run differ by tens of MiB.
@@ -267,7 +268,7 @@ int main(int argc, char **argv)
         chosen << QString::fromLocal8Bit(argv[i]);
     // gc() in the page, for the readings (see treeMemory).
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --js-flags=--expose-gc");
-    return Startup::runWithEngine(argc, argv, [&] {
+    return Startup::runWithEngine(argc, argv, [&](TEngine &engine) {
         QTemporaryDir home;
         qputenv("HOME", home.path().toLocal8Bit()); // Documents is $HOME/Documents
         qunsetenv("XDG_CONFIG_HOME");
@@ -279,12 +280,12 @@ int main(int argc, char **argv)
         file.generatedSize = kDownloadSize;
         TestEnvironment::site().addRoute("/soak/file.bin", file);
 
-        TMainWindowFrm window;
+        TMainWindowFrm window(new TWebBrowser(engine));
         if (!WindowFixture::showHome(&window, 60000)) {
             std::fprintf(stderr, "soak: the home page did not load\n");
             return 2;
         }
-        Soak soak(window, documents);
+        Soak soak(window, documents, engine.profile());
         QElapsedTimer clock;
         clock.start();
         // Every kind of work once or twice, so what the engine makes on first use is there before
@@ -344,8 +345,8 @@ int main(int argc, char **argv)
                 return extraWindows.isEmpty();
             }, 10000))
             left << "top-level widgets: " + extraWindows.join(", ");
-        if (soak.chromium()->BrowserCount() != 1)
-            left << QStringLiteral("browsers: %1 (the main one only expected)").arg(soak.chromium()->BrowserCount());
+        if (soak.chromium()->browserCount() != 1)
+            left << QStringLiteral("browsers: %1 (the main one only expected)").arg(soak.chromium()->browserCount());
         if (!Wait::until([&] { return soak.liveDownloads() == 0; }, 10000))
             left << QStringLiteral("download requests: %1").arg(soak.liveDownloads());
         if (!Wait::until([&] { return rendererCount() <= renderers + 1; }, 20000))

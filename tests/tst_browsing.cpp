@@ -188,10 +188,10 @@ void TestBrowsing::loadingState()
     };
     QList<State> seen;
     // Connected after the window, so this sees the controls as the window left them.
-    connect(m_window->browser(), &TWebBrowser::OnLoadingStateChange, this,
+    connect(m_window->browser(), &TWebBrowser::loadingStateChanged, this,
             [&] { seen.append({statusBar()->panelText(0), reload->isEnabled(), stop->isEnabled()}); });
 
-    m_window->browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + path);
+    m_window->browser()->load(QString::fromLatin1(HomeSiteUrl) + path);
     TRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty() && seen.last().panel == "Finished", 20000);
     QCOMPARE(seen.first().panel, QStringLiteral("Loading..."));
     QVERIFY(!seen.first().reload && seen.first().stop);
@@ -215,13 +215,13 @@ void TestBrowsing::hoveredLinkInStatusBar()
 
 void TestBrowsing::recordDownloadTexts()
 {
-    connect(m_window->browser(), &TWebBrowser::OnDownloadUpdated, this,
+    connect(m_window->browser(), &TWebBrowser::downloadUpdated, this,
             [this] { m_texts << statusBar()->panelText(1); });
 }
 
 void TestBrowsing::recordDownloadRequests()
 {
-    connect(EngineApp->Profile(), &QWebEngineProfile::downloadRequested, m_window,
+    connect(TestEnvironment::engine().profile(), &QWebEngineProfile::downloadRequested, m_window,
             [this](QWebEngineDownloadRequest *request) { m_requests << request; });
 }
 
@@ -276,7 +276,7 @@ void TestBrowsing::downloads()
     recordDownloadTexts();
     recordDownloadRequests();
     // Chromium names a file from the server's header; the target must still be inside Documents.
-    m_window->browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + path);
+    m_window->browser()->load(QString::fromLatin1(HomeSiteUrl) + path);
     TRY_VERIFY_WITH_TIMEOUT(!m_texts.isEmpty() && m_texts.last().endsWith(" completed"), 30000);
 
     const QString target = m_texts.last().chopped(int(strlen(" completed")));
@@ -330,7 +330,7 @@ void TestBrowsing::downloadInterrupted()
     QVERIFY(m_window.showAndSettle());
     recordDownloadTexts();
     recordDownloadRequests();
-    m_window->browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + "/dl/flaky");
+    m_window->browser()->load(QString::fromLatin1(HomeSiteUrl) + "/dl/flaky");
     QVERIFY(Wait::until([this] { return !m_texts.filter(QRegularExpression(" canceled$")).isEmpty(); }, 30000));
     // The engine has given up for now; meanwhile a download of the same name must not get its path.
     view()->page()->download(QUrl(QString::fromLatin1(HomeSiteUrl) + "/dl/twin"));
@@ -377,9 +377,9 @@ void TestBrowsing::longDownloadPathGivesWayToItsFigure()
         QString text, shown;
     };
     QList<Seen> seen;
-    connect(m_window->browser(), &TWebBrowser::OnDownloadUpdated, this,
+    connect(m_window->browser(), &TWebBrowser::downloadUpdated, this,
             [&] { seen.append({statusBar()->panelText(1), panel->text()}); });
-    m_window->browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + "/dl/persian");
+    m_window->browser()->load(QString::fromLatin1(HomeSiteUrl) + "/dl/persian");
     QVERIFY(Wait::until([&] { return !seen.isEmpty() && seen.last().text.endsWith(" completed"); }, 30000));
 
     const QString path = QDir(documents()).filePath(LongPersianName);
@@ -441,7 +441,7 @@ void TestBrowsing::fullScreenByThePage()
     // Maximized by the window manager, not only asked for: as it is long before a user clicks.
     TRY_VERIFY(X11Windows::isMaximized(quint32(m_window->winId())));
 
-    QSignalSpy requests(m_window->browser(), &TWebBrowser::OnFullScreenModeChange);
+    QSignalSpy requests(m_window->browser(), &TWebBrowser::fullScreenModeChanged);
     QVERIFY(PageDriver::click(view(), "enter-fullscreen")); // a real click: the page may ask
     TRY_COMPARE(requests.size(), 1);
     TRY_VERIFY(m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -453,7 +453,7 @@ void TestBrowsing::fullScreenByThePage()
     QCOMPARE(m_window->frameGeometry(), m_window->geometry()); // no frame
     TRY_COMPARE(browserArea->geometry(), QRect(291, 1, 700, pnlmain->height() - 2));
     QCOMPARE(pnlmain->height(), screen->geometry().height());
-    QCOMPARE(m_window->browser()->BrowserCount(), 1); // the same browser, not a new one
+    QCOMPARE(m_window->browser()->browserCount(), 1); // the same browser, not a new one
 
     PageDriver::evaluate(view()->page(), "document.exitFullscreen()");
     TRY_VERIFY(!m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -548,7 +548,7 @@ void TestBrowsing::navigationControls()
     TRY_COMPARE(statusBar()->panelText(0), QStringLiteral("Finished"));
 
     // Stop ends a load that would take long: the loading state says Finished before the page came.
-    m_window->browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + "/slow");
+    m_window->browser()->load(QString::fromLatin1(HomeSiteUrl) + "/slow");
     TRY_VERIFY(button("StopBtn")->isEnabled());
     QCOMPARE(statusBar()->panelText(0), QStringLiteral("Loading..."));
     button("StopBtn")->click();
@@ -575,7 +575,7 @@ void TestBrowsing::popupDrivesTheMainWindow()
 
     // Its loading state, its hovered links and its downloads reach the main window's status bar.
     QStringList panel0;
-    connect(m_window->browser(), &TWebBrowser::OnLoadingStateChange, this,
+    connect(m_window->browser(), &TWebBrowser::loadingStateChanged, this,
             [&] { panel0 << statusBar()->panelText(0); });
     popup->page()->load(QUrl(QString::fromLatin1(HomeSiteUrl) + "/slow"));
     TRY_VERIFY_WITH_TIMEOUT(panel0.contains("Loading...") && panel0.last() == "Finished", 20000);

@@ -151,7 +151,7 @@ void TestContextMenu::cleanup()
 void TestContextMenu::loadPage(const QByteArray &path)
 {
     QVERIFY(m_window.showAndWaitForHome());
-    m_window->browser()->LoadURL(url(path));
+    m_window->browser()->load(url(path));
     TRY_COMPARE_WITH_TIMEOUT(view()->page()->url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).toLatin1(), path,
                              20000);
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
@@ -381,12 +381,12 @@ void TestContextMenu::closedBrowserLeavesClipboard()
     loadPage("/cm/text");
     QGuiApplication::clipboard()->setText("kept");
     int results = 0;
-    connect(m_window->browser(), &TWebBrowser::OnTextResultAvailable, this, [&] { ++results; });
+    connect(m_window->browser(), &TWebBrowser::textRetrieved, this, [&] { ++results; });
     // Asked for, then the browser goes before the page can answer: a page that goes away answers
     // with empty text, which is no text of the page.
-    m_window->browser()->RetrieveText();
-    m_window->browser()->RetrieveHTML();
-    m_window->browser()->CloseBrowser();
+    m_window->browser()->retrieveText();
+    m_window->browser()->retrieveHtml();
+    m_window->browser()->closeBrowsers();
     QVERIFY(Wait::throughQueue());
     QCOMPARE(results, 0);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
@@ -437,7 +437,7 @@ void TestContextMenu::frameDataAfterTheUsersCopyIsDropped()
     QGuiApplication::clipboard()->setText("the user's own");
     // The answer to a later query comes after the window's.
     bool answered = false;
-    m_window->browser()->GetFrameIdentifiers([&](bool ok, const QList<qint64> &ids) { answered = ok && ids.size() == 5; });
+    m_window->browser()->frameIdentifiers([&](bool ok, const QList<qint64> &ids) { answered = ok && ids.size() == 5; });
     QVERIFY(Wait::until([&] { return answered; }, 20000));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("the user's own"));
 }
@@ -466,7 +466,7 @@ void TestContextMenu::lastServerResponse()
     QFETCH(QString, submitForm);
     QFETCH(QString, expected);
     QStringList responses;
-    connect(m_window->browser(), &TWebBrowser::OnResourceResponse, this,
+    connect(m_window->browser(), &TWebBrowser::responseReceived, this,
             [&](int, const TResourceResponse &response) { responses << response.url; });
     const QString last = expected.section("\r\n", 0, 0).mid(6);
     loadPage(path);

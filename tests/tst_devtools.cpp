@@ -208,7 +208,7 @@ void TestDevTools::init()
     m_log.shown.clear();
     m_window.setUp();
     devToolsHost()->installEventFilter(&m_log);
-    connect(chromium(), &TWebBrowser::OnResourceResponse, this,
+    connect(chromium(), &TWebBrowser::responseReceived, this,
             [this](int id, const TResourceResponse &response) { m_responses.append({id, response}); });
     TWebBrowserProbe::watchKeyEvents(*chromium(), this,
                                    [this](int, const QKeyEvent &key) {
@@ -228,7 +228,7 @@ void TestDevTools::waitForChannel()
 
 void TestDevTools::load(const QString &url)
 {
-    chromium()->LoadURL(url);
+    chromium()->load(url);
     QVERIFY(Wait::until([&] { return view()->page()->url() == QUrl(url); }, 20000));
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
 }
@@ -289,13 +289,13 @@ void TestDevTools::framesOfEveryKind()
 
     struct Ids { int calls = 0; bool ok = false; QList<qint64> ids; };
     Ids first, second;
-    chromium()->GetFrameIdentifiers([&](bool ok, const QList<qint64> &ids) { first = {first.calls + 1, ok, ids}; });
+    chromium()->frameIdentifiers([&](bool ok, const QList<qint64> &ids) { first = {first.calls + 1, ok, ids}; });
     QVERIFY(Wait::until([&] { return first.calls > 0; }, 30000));
-    chromium()->GetFrameIdentifiers([&](bool ok, const QList<qint64> &ids) { second = {second.calls + 1, ok, ids}; });
+    chromium()->frameIdentifiers([&](bool ok, const QList<qint64> &ids) { second = {second.calls + 1, ok, ids}; });
     int nameCalls = 0;
     bool namesOk = false;
     QStringList names;
-    chromium()->GetFrameNames([&](bool ok, const QStringList &list) { ++nameCalls, namesOk = ok, names = list; });
+    chromium()->frameNames([&](bool ok, const QStringList &list) { ++nameCalls, namesOk = ok, names = list; });
     QVERIFY(Wait::until([&] { return second.calls > 0 && nameCalls > 0; }, 30000));
 
     // Main frame, the named frame and the frame nested in it, the unnamed one, the other origin's
@@ -325,7 +325,7 @@ void TestDevTools::channelFailureReportsFailureUntilTheFrontEndLoadsAgain()
     int calls = 0;
     bool ok = true;
     QList<qint64> ids{42};
-    chromium()->GetFrameIdentifiers([&](bool result, const QList<qint64> &list) { ++calls, ok = result, ids = list; });
+    chromium()->frameIdentifiers([&](bool result, const QList<qint64> &list) { ++calls, ok = result, ids = list; });
     QVERIFY(Wait::until([&] { return calls > 0; }, 20000));
     QVERIFY(!ok);
     QVERIFY(ids.isEmpty());
@@ -336,7 +336,7 @@ void TestDevTools::channelFailureReportsFailureUntilTheFrontEndLoadsAgain()
     waitForChannel();
     TWebBrowserProbe::setDevToolsTimeout(*chromium(), 10000);
     int again = 0;
-    chromium()->GetFrameIdentifiers([&](bool result, const QList<qint64> &list) { ++again, ok = result, ids = list; });
+    chromium()->frameIdentifiers([&](bool result, const QList<qint64> &list) { ++again, ok = result, ids = list; });
     QVERIFY(Wait::until([&] { return again > 0; }, 20000));
     QVERIFY(ok);
     QCOMPARE(ids.size(), 1);
@@ -347,7 +347,7 @@ void TestDevTools::startUpResponseFromLoadEvents()
 {
     // The front end comes after the home page: start-up does not share the machine with it.
     bool frontEndWhileLoading = false;
-    const auto watching = connect(chromium(), &TWebBrowser::OnLoadingStateChange, this,
+    const auto watching = connect(chromium(), &TWebBrowser::loadingStateChanged, this,
                                   [&](int, bool isLoading, bool, bool) {
                                       frontEndWhileLoading |= isLoading && TWebBrowserProbe::devToolsPage(*chromium());
                                   });
@@ -358,7 +358,7 @@ void TestDevTools::startUpResponseFromLoadEvents()
     QVERIFY(Wait::until([&] { return !m_responses.isEmpty(); }, 10000));
     // The home page loads before the front end is up: its document, as the load events know it.
     const Response first = m_responses.first();
-    QVERIFY(chromium()->IsMainBrowser(first.browserId));
+    QVERIFY(chromium()->isMainBrowser(first.browserId));
     QCOMPARE(first.value.url, QString::fromLatin1(HomeSiteUrl) + "/");
     QCOMPARE(first.value.status, 200);
     QCOMPARE(first.value.mimeType, QStringLiteral("text/html"));
@@ -399,7 +399,7 @@ void TestDevTools::responses()
         view()->page()->runJavaScript(script);
     } else {
         m_responses.clear();
-        chromium()->LoadURL(homeUrl(path.toLatin1()));
+        chromium()->load(homeUrl(path.toLatin1()));
     }
     QVERIFY(Wait::until([&] { return view()->page()->url().path() == path; }, 20000));
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
@@ -413,7 +413,7 @@ void TestDevTools::responses()
 
     QStringList seen;
     for (const Response &response : std::as_const(m_responses)) {
-        QVERIFY(chromium()->IsMainBrowser(response.browserId));
+        QVERIFY(chromium()->isMainBrowser(response.browserId));
         seen << QUrl(response.value.url).path();
     }
     QCOMPARE(m_responses[document].value.url, homeUrl(path.toLatin1()));
@@ -477,7 +477,7 @@ void TestDevTools::popupResponses()
     const int document = waitForResponse("/popup.html");
     QVERIFY(document >= 0);
     const int popupId = m_responses[document].browserId;
-    QVERIFY(!chromium()->IsMainBrowser(popupId));
+    QVERIFY(!chromium()->isMainBrowser(popupId));
     QCOMPARE(m_responses[document].value.url, homeUrl("/popup.html"));
     QCOMPARE(m_responses[document].value.status, 200);
     QCOMPARE(m_responses[document].value.mimeType, QStringLiteral("text/html"));
@@ -739,7 +739,7 @@ void TestDevTools::inspectsTheClickedElement()
 
     // The program's own queries run in sessions of their own: the developer tools keep their state.
     int calls = 0;
-    chromium()->GetFrameNames([&](bool ok, const QStringList &names) { calls += ok && names == QStringList{""}; });
+    chromium()->frameNames([&](bool ok, const QStringList &names) { calls += ok && names == QStringList{""}; });
     QVERIFY(Wait::until([&] { return calls == 1; }, 20000));
     QVERIFY(PageDriver::evaluate(frontEnd, kSelectedNode, 2000).toString().contains("inspect-me"));
 }
@@ -778,14 +778,14 @@ void TestDevTools::deeplyNestedFrames()
     QVERIFY(m_window.showAndWaitForHome());
     waitForChannel();
     // Its title says when every frame is in (a busy machine takes a while to make 400).
-    chromium()->LoadURL(homeUrl("/devtools/nest.html?400"));
+    chromium()->load(homeUrl("/devtools/nest.html?400"));
     TRY_COMPARE_WITH_TIMEOUT(view()->page()->title(), QStringLiteral("deepest"), 60000);
     int calls = 0;
     bool ok = false;
     QList<qint64> ids;
     QStringList names;
-    chromium()->GetFrameIdentifiers([&](bool result, const QList<qint64> &list) { ++calls, ok = result, ids = list; });
-    chromium()->GetFrameNames([&](bool result, const QStringList &list) { ++calls, ok &= result, names = list; });
+    chromium()->frameIdentifiers([&](bool result, const QList<qint64> &list) { ++calls, ok = result, ids = list; });
+    chromium()->frameNames([&](bool result, const QStringList &list) { ++calls, ok &= result, names = list; });
     QVERIFY(Wait::until([&] { return calls == 2; }, 20000));
     QVERIFY(ok);
     QCOMPARE(ids.size(), 401); // the main frame and 400 nested ones
@@ -816,7 +816,7 @@ void TestDevTools::openingTwiceMakesNoSecondInstance()
     QWebEnginePage *frontEnd = TWebBrowserProbe::devToolsPage(*chromium());
     QCOMPARE(static_cast<QWebEngineView *>(first)->page(), frontEnd);
     // Asked again while open (no menu offers it then): the same tools stay.
-    chromium()->ShowDevTools(QPoint(300, 200), devToolsHost());
+    chromium()->showDevTools(QPoint(300, 200), devToolsHost());
     QCOMPARE(devToolsHost()->hostedWindow(), first);
     QCOMPARE(devToolsHost()->findChildren<QWebEngineView *>().size(), 1);
     QCOMPARE(TWebBrowserProbe::devToolsPage(*chromium()), frontEnd);
@@ -843,7 +843,7 @@ void TestDevTools::panelKeepsItsWidthOnResize()
     const QSize frame = m_window->frameGeometry().size() - m_window->geometry().size();
     m_window->resize(1200 - frame.width(), 700 - frame.height());
     TRY_COMPARE(m_window->frameGeometry().width(), 1200);
-    QVERIFY(Wait::until([&] { return chromium()->Initialized(); }, 20000));
+    QVERIFY(Wait::until([&] { return chromium()->isInitialized(); }, 20000));
     showDevToolsAt(0, 0);
     QCOMPARE(devToolsHost()->width(), 300);
     QCOMPARE(devToolsHost()->hostedWindow()->size(), devToolsHost()->size());

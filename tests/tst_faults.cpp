@@ -195,7 +195,7 @@ void TestFaults::mainRendererDies()
     // The panel's button shows the page again, in a new renderer; the protocol channel sees it
     // (only the channel reports a page's sub-resources).
     QStringList responses;
-    connect(m_window->browser(), &TWebBrowser::OnResourceResponse, this,
+    connect(m_window->browser(), &TWebBrowser::responseReceived, this,
             [&](int, const TResourceResponse &response) { responses << QUrl(response.url).path(); });
     QSignalSpy loaded(view()->page(), &QWebEnginePage::loadFinished);
     gonePanel(view())->findChild<QPushButton *>("PageGoneReloadBtn")->click();
@@ -385,9 +385,9 @@ void TestFaults::permissionWithdrawn()
     QList<int> requests;
     QList<int> withdrawn;
     QObject listening; // ends the connections with this function
-    connect(m_window->browser(), &TWebBrowser::OnPermissionRequest, &listening,
+    connect(m_window->browser(), &TWebBrowser::permissionRequested, &listening,
             [&](int, int requestId) { requests << requestId; });
-    connect(m_window->browser(), &TWebBrowser::OnPermissionRequestCanceled, &listening,
+    connect(m_window->browser(), &TWebBrowser::permissionRequestCanceled, &listening,
             [&](int requestId) { withdrawn << requestId; });
 
     // Two questions at once: the first shows, the second waits its turn. While the first shows,

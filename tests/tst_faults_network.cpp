@@ -97,7 +97,7 @@ QString homeAddress(const char *path)
     return QString::fromLatin1(HomeSiteUrl) + QLatin1String(path);
 }
 
-// What a failure reported: OnLoadError's arguments.
+// What a failure reported: loadFailed's arguments.
 struct Reported {
     int browserId;
     int errorCode;
@@ -176,12 +176,12 @@ void TestFaultsNetwork::init()
     m_panel0.clear();
     m_titles.clear();
     m_window.setUp();
-    connect(m_window->browser(), &TWebBrowser::OnLoadError, this,
+    connect(m_window->browser(), &TWebBrowser::loadFailed, this,
             [this](int browserId, int errorCode, const QString &errorText, const QString &failedUrl) {
                 m_reported.append({browserId, errorCode, errorText, failedUrl});
             });
     // Connected after the window's own handlers: this sees the status bar as the window left it.
-    connect(m_window->browser(), &TWebBrowser::OnLoadingStateChange, this,
+    connect(m_window->browser(), &TWebBrowser::loadingStateChanged, this,
             [this] { m_panel0 << statusBar()->panelText(0); });
     QVERIFY(m_window.showAndWaitForHome());
     connect(view()->page(), &QWebEnginePage::titleChanged, this, [this](const QString &title) { m_titles << title; });
@@ -274,14 +274,14 @@ void TestFaultsNetwork::unreachable()
         site.stopListening(); // nothing listens where the host rule sends the agency's host
         QTest::mouseClick(m_window->findChild<QPushButton *>("TicketsBtn"), Qt::LeftButton);
     } else {
-        browser->LoadURL(address);
+        browser->load(address);
     }
 
     QVERIFY(Wait::until([this] { return !m_reported.isEmpty(); }, 30000));
     QVERIFY(Wait::until([this] { return !m_panel0.isEmpty() && m_panel0.last() == "Finished"; }, 10000));
     const Reported failure = m_reported.first();
     QCOMPARE(m_reported.size(), 1);
-    QVERIFY(browser->IsMainBrowser(failure.browserId));
+    QVERIFY(browser->isMainBrowser(failure.browserId));
     QCOMPARE(failure.errorCode, errorCode);
     QCOMPARE(failure.failedUrl, address);
     QCOMPARE(failure.errorText, "net::" + inBrowser.last()); // the engine's name for it
@@ -329,7 +329,7 @@ void TestFaultsNetwork::homeShortcutLoadsNormally(const QString &oldStatus)
 void TestFaultsNetwork::slowButSteadyPageIsNotStopped()
 {
     TWebBrowserProbe::setStallTimeout(*m_window->browser(), 5000);
-    m_window->browser()->LoadURL(homeAddress("/steady"));
+    m_window->browser()->load(homeAddress("/steady"));
     QVERIFY(Wait::until([this] { return m_panel0.contains("Loading...") && m_panel0.last() == "Finished"; },
                             60000));
     QVERIFY2(m_reported.isEmpty(), qPrintable(m_reported.value(0).errorText));
@@ -342,7 +342,7 @@ void TestFaultsNetwork::noAnswerAtAll()
 {
     TWebBrowserProbe::setStallTimeout(*m_window->browser(), 5000);
     const QString address = homeAddress("/silent");
-    m_window->browser()->LoadURL(address);
+    m_window->browser()->load(address);
     QVERIFY(Wait::until([this] { return !m_reported.isEmpty(); }, 30000));
     QCOMPARE(m_reported.first().errorCode, int(ERR_TIMED_OUT));
     QCOMPARE(m_reported.first().failedUrl, address);
@@ -365,7 +365,7 @@ void TestFaultsNetwork::popupFailureReachesTheMainWindow()
     const QString address = QStringLiteral("http://nowhere.tolvaren.example/");
     popup->page()->load(QUrl(address));
     QVERIFY(Wait::until([this] { return !m_reported.isEmpty(); }, 30000));
-    QVERIFY(!m_window->browser()->IsMainBrowser(m_reported.first().browserId));
+    QVERIFY(!m_window->browser()->isMainBrowser(m_reported.first().browserId));
     QCOMPARE(m_reported.first().errorCode, int(ERR_NAME_NOT_RESOLVED));
     TRY_COMPARE(statusBar()->panelText(1),
                  LoadErrors::statusText(ERR_NAME_NOT_RESOLVED, m_reported.first().errorText, address));
@@ -405,7 +405,7 @@ void TestFaultsNetwork::certificates()
     const int requestsBefore = server.requestCount();
     const int refusalsBefore = server.failedHandshakes();
     const QString address = "https://" + QString::fromLatin1(host) + "/";
-    m_window->browser()->LoadURL(address);
+    m_window->browser()->load(address);
 
     if (errorCode == ERR_NONE) {
         // The fixture is sound: a certificate of the trusted authority for the right host loads.

@@ -356,7 +356,7 @@ void TestMainWindow::pageBottomIsOnScreen()
     }
     QVERIFY(m_window.showAndSettle());
     QWebEngineView *view = m_window.view();
-    m_window->browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + "/geometry/fixed-bottom.html");
+    m_window->browser()->load(QString::fromLatin1(HomeSiteUrl) + "/geometry/fixed-bottom.html");
     QVERIFY(Wait::until([&] { return view->page()->title() == "fixed to the bottom"; }, 20000));
     QVERIFY(PageDriver::waitForLoaded(view->page()));
     bringTo(state);
@@ -756,7 +756,7 @@ void TestMainWindow::createsBrowserAndLoadsHome()
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
     TRY_VERIFY(shortcuts->isEnabled());
     QCOMPARE(askedWhenCreated, QList<QUrl>{QUrl()});
-    QCOMPARE(m_window->browser()->BrowserCount(), 1);
+    QCOMPARE(m_window->browser()->browserCount(), 1);
     QWebEngineView *view = TWebBrowserProbe::mainView(*m_window->browser());
     QCOMPARE(view->parentWidget(), m_window->findChild<QWidget *>("BrowserHost"));
     TRY_COMPARE(view->page()->title(), HomeTitle);
@@ -773,7 +773,7 @@ void TestMainWindow::createsBrowserAndLoadsHome()
 void TestMainWindow::homeAskedBeforeTheWindowIsBuilt()
 {
     m_window.deleteWindow();
-    TWebBrowser *browser = TMainWindowFrm::StartBrowser();
+    TWebBrowser *browser = TMainWindowFrm::StartBrowser(TestEnvironment::engine());
     QWebEnginePage *page = TWebBrowserProbe::mainView(*browser)->page();
     // Loaded before the window exists (a window slow to build): nothing of the window needed.
     QVERIFY(Wait::until([&] { return page->title() == HomeTitle && !page->isLoading(); }, 20000));
@@ -794,7 +794,7 @@ void TestMainWindow::homeAskedBeforeTheWindowIsBuilt()
     auto *status = m_window->findChild<TStatusBar *>("StatusBar");
     QCOMPARE(status->panelText(0), QStringLiteral("Finished"));
     QVERIFY(m_window->findChild<QWidget *>("NavControlPnl")->isEnabled());
-    QCOMPARE(browser->BrowserCount(), 1);
+    QCOMPARE(browser->browserCount(), 1);
     QWebEngineView *view = TWebBrowserProbe::mainView(*browser);
     QCOMPARE(view->parentWidget(), m_window->findChild<QWidget *>("BrowserHost"));
     QCOMPARE(view->geometry(), view->parentWidget()->rect());
@@ -842,7 +842,7 @@ void TestMainWindow::popupOpensInItsOwnWindow()
     TRY_COMPARE(window->size(), QSize(500, 400));
     QCOMPARE(popup->geometry(), window->rect());
     TRY_COMPARE(window->windowTitle(), QStringLiteral("تولوارن | پیشنهاد ویژه"));
-    QCOMPARE(chromium->BrowserCount(), 2);
+    QCOMPARE(chromium->browserCount(), 2);
 
     // The pop-up's creation does not send the main browser home again: by the time the pop-up's
     // page has loaded, its creation has long been handled.
@@ -853,7 +853,7 @@ void TestMainWindow::popupOpensInItsOwnWindow()
     // The page closes its own window.
     popup->page()->runJavaScript("window.close();");
     TRY_COMPARE(TWebBrowserProbe::popupViews(*chromium).size(), 0);
-    QCOMPARE(chromium->BrowserCount(), 1);
+    QCOMPARE(chromium->browserCount(), 1);
 }
 
 TOLVAREN_TEST_MAIN(TestMainWindow)

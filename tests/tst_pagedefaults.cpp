@@ -85,7 +85,7 @@ bool TestPageDefaults::open(const QString &path)
 {
     if (!m_window.showAndSettle())
         return false;
-    m_window.browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + path);
+    m_window.browser()->load(QString::fromLatin1(HomeSiteUrl) + path);
     return Wait::until([&] { return view()->page()->url().path() == path; })
         && PageDriver::waitForLoaded(view()->page());
 }

@@ -76,9 +76,9 @@ void TestPreferences::expectOneReport(QSignalSpy &spy, bool ok)
 
 QHash<QString, QString> TestPreferences::save(const QString &fileName, QByteArray *bytes)
 {
-    QSignalSpy spy(chromium(), &TWebBrowser::OnPrefsAvailable);
+    QSignalSpy spy(chromium(), &TWebBrowser::preferencesSaved);
     expectMessage();
-    chromium()->SavePreferences(fileName);
+    chromium()->savePreferences(fileName);
     [&] {
         QCOMPARE(spy.count(), 0); // never inside the call
         expectOneReport(spy, true);
@@ -167,10 +167,10 @@ void TestPreferences::applicationProxy()
 {
     QVERIFY(m_window.showAndWaitForBrowser());
     // The tree is taken during the call; the proxy goes back before the engine sends anything.
-    QSignalSpy spy(chromium(), &TWebBrowser::OnPrefsAvailable);
+    QSignalSpy spy(chromium(), &TWebBrowser::preferencesSaved);
     expectMessage();
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, "proxy.example", 1080));
-    chromium()->SavePreferences(path("proxy.txt"));
+    chromium()->savePreferences(path("proxy.txt"));
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     expectOneReport(spy, true);
     QFile file(path("proxy.txt"));
@@ -208,9 +208,9 @@ void TestPreferences::unwritablePath()
     QVERIFY(QDir(m_dir->path()).mkdir("folder"));
     const QString fileName = QDir::isAbsolutePath(name) ? name : path(name);
     QVERIFY(m_window.showAndWaitForBrowser());
-    QSignalSpy spy(chromium(), &TWebBrowser::OnPrefsAvailable);
+    QSignalSpy spy(chromium(), &TWebBrowser::preferencesSaved);
     expectMessage();
-    chromium()->SavePreferences(fileName);
+    chromium()->savePreferences(fileName);
     expectOneReport(spy, false);
     QVERIFY(!QFileInfo(fileName).isFile());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -220,15 +220,15 @@ void TestPreferences::unwritablePath()
 
 void TestPreferences::nothingWithoutNameOrBrowser()
 {
-    QSignalSpy spy(chromium(), &TWebBrowser::OnPrefsAvailable);
+    QSignalSpy spy(chromium(), &TWebBrowser::preferencesSaved);
     // Before the browser exists.
-    chromium()->SavePreferences(path("early.txt"));
+    chromium()->savePreferences(path("early.txt"));
     QVERIFY(m_window.showAndWaitForBrowser());
     // No name.
-    chromium()->SavePreferences(QString());
+    chromium()->savePreferences(QString());
     // Files are reported in the order asked for, so this report comes after any of the others.
     expectMessage();
-    chromium()->SavePreferences(path("late.txt"));
+    chromium()->savePreferences(path("late.txt"));
     expectOneReport(spy, true);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"late.txt"});
 }

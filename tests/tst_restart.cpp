@@ -5,6 +5,7 @@
 #include "engine/process/TEngine.h"
 #include "engine/browser/TWebBrowser.h"
 #include "engine/process/TRestart.h"
+#include "engine/testing/TEngineProbe.h"
 #include "ui/widgets/ErrorDisplay.h"
 #include "ui/mainwindow/TMainWindowFrm.h"
 #include "AppProcess.h"
@@ -82,8 +83,8 @@ void TestRestart::init()
     m_window.setUp();
     // The real program, with Qt's own option and a proxy switch of the user's that a restart
     // replaces.
-    EngineApp->setRestartCommand(QStringLiteral(TOLVAREN_EXE),
-                                 {"-style", "fusion", "--webEngineArgs", "--proxy-server=http://old.example:1"});
+    TEngineProbe::setRestartCommand(TestEnvironment::engine(), QStringLiteral(TOLVAREN_EXE),
+                                    {"-style", "fusion", "--webEngineArgs", "--proxy-server=http://old.example:1"});
 }
 
 void TestRestart::cleanup()
@@ -97,7 +98,7 @@ void TestRestart::cleanup()
 
 void TestRestart::endRestarted()
 {
-    const qint64 pid = EngineApp->RestartedPid();
+    const qint64 pid = TEngineProbe::restartedPid(TestEnvironment::engine());
     if (pid <= 1 || !AppProcess::isAlive(pid))
         return;
     const QList<qint64> children = AppProcess::descendantsOf(pid);
@@ -240,7 +241,7 @@ void TestRestart::restartKeepsTheChoice()
     });
     // This program ends once the new one runs.
     TRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 30000);
-    const qint64 pid = EngineApp->RestartedPid();
+    const qint64 pid = TEngineProbe::restartedPid(TestEnvironment::engine());
     QVERIFY(AppProcess::isAlive(pid));
 
     // Its command line: Qt's option kept, the user's old proxy switch gone, nothing of the header.
@@ -310,7 +311,7 @@ void TestRestart::newProgramThatCannotStart()
     QFETCH(QStringList, arguments);
     QFETCH(QString, why);
     showWindow();
-    EngineApp->setRestartCommand(program, arguments);
+    TEngineProbe::setRestartCommand(TestEnvironment::engine(), program, arguments);
     chooseAndRestart([](PreferencesDialog &d) {
         d.choose("ProxyTypeCbx", "PAC script");
         d.type("ProxyScriptURLEdt", "http://wpad.example/proxy.pac");

@@ -104,7 +104,7 @@ void TestTools::cleanup()
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     QNetworkProxyFactory::setUseSystemConfiguration(false);
     // The engine takes a changed proxy only after a request: the next test starts direct.
-    QWebEnginePage page(EngineApp->Profile());
+    QWebEnginePage page(TestEnvironment::engine().profile());
     for (int i = 0; i < 2; ++i) {
         QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
         page.load(QUrl(QStringLiteral("http://cleanup.invalid/%1").arg(i)));
@@ -200,12 +200,12 @@ void TestTools::zoomSteps()
     QFETCH(QString, steps);
     QFETCH(double, percent);
     TWebBrowser *chromium = m_window->browser();
-    chromium->IncZoomStep(); // no browser yet: nothing moves
-    QCOMPARE(chromium->ZoomPercent(), 100.0);
+    chromium->zoomIn(); // no browser yet: nothing moves
+    QCOMPARE(chromium->zoomPercent(), 100.0);
     QVERIFY(m_window.showAndSettle());
     for (const QChar step : steps)
         choose(step == '+' ? "Inczoom1" : step == '-' ? "Deczoom1" : "Resetzoom1");
-    TRY_COMPARE(chromium->ZoomPercent(), percent);
+    TRY_COMPARE(chromium->zoomPercent(), percent);
     TRY_COMPARE(view()->page()->zoomFactor(), percent / 100.0);
     // What the page lays out follows.
     TRY_COMPARE(PageDriver::evaluate(view()->page(), "Math.round(window.devicePixelRatio * 100)").toInt(),
@@ -300,7 +300,7 @@ void TestTools::pdfHasMarginsAndNoBackgrounds()
                "</div></body></html>";
     TestEnvironment::site().addRoute("/red", red);
     QVERIFY(m_window.showAndSettle());
-    m_window->browser()->LoadURL("http://" + TestEnvironment::homeHost() + "/red");
+    m_window->browser()->load("http://" + TestEnvironment::homeHost() + "/red");
     TRY_VERIFY_WITH_TIMEOUT(view()->page()->url().path() == "/red", 20000);
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
     const QString path = m_dir.filePath("red.pdf");
@@ -428,7 +428,7 @@ void TestTools::resolveHostDeclined()
     bool warm = false;
     QHostInfo::lookupHost(home, this, [&warm](const QHostInfo &) { warm = true; });
     QVERIFY(Wait::until([&] { return warm; }, 20000));
-    QSignalSpy resolved(m_window->browser(), &TWebBrowser::OnResolvedHostAvailable);
+    QSignalSpy resolved(m_window->browser(), &TWebBrowser::hostResolved);
     // The input box, confirmed with text, or with its default left in it.
     auto confirm = [](std::optional<QString> text) {
         return [text](QWidget *widget) {
@@ -601,7 +601,7 @@ void TestTools::httpProxy()
     // The document and what it loads came through the proxy, with the custom header.
     const QByteArray path = "/proxied/" + QByteArray(QTest::currentDataTag()).replace(' ', '-');
     addPageWithStyle(path);
-    m_window->browser()->LoadURL(home.chopped(1) + path);
+    m_window->browser()->load(home.chopped(1) + path);
     QVERIFY(TestEnvironment::waitForRequest(path + ".css"));
     for (const RecordedRequest &request : TestEnvironment::site().requests()) {
         if (!request.path.startsWith(path))
@@ -752,7 +752,7 @@ void TestTools::badHeaderIsRefused()
     QFETCH(QString, name);
     QFETCH(QString, value);
     QFETCH(QString, message);
-    QVERIFY(TWebBrowser::CustomHeaderProblem(name, value).startsWith(message));
+    QVERIFY(TWebBrowser::customHeaderProblem(name, value).startsWith(message));
     QVERIFY(m_window.showAndSettle());
     // Through the dialog: refused with the message, the rest not written.
     answerPreferences([=](PreferencesDialog &d) {

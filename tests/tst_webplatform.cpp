@@ -61,7 +61,7 @@ bool TestWebPlatform::open(const QString &path)
 {
     if (!m_window.showAndSettle())
         return false;
-    m_window.browser()->LoadURL(QString::fromLatin1(HomeSiteUrl) + path);
+    m_window.browser()->load(QString::fromLatin1(HomeSiteUrl) + path);
     if (!Wait::until([&] { return view()->page()->url().path() == path; }) || !PageDriver::waitForLoaded(view()->page())) {
         qWarning("%s did not load", qPrintable(path));
         return false;

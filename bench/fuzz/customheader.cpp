@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString name = QString::fromUtf8(split < 0 ? bytes : bytes.left(split));
     const QString value = split < 0 ? QString() : QString::fromUtf8(bytes.mid(split + 1));
 
-    const QString problem = TWebBrowser::CustomHeaderProblem(name, value);
+    const QString problem = TWebBrowser::customHeaderProblem(name, value);
     const bool badName = !name.isEmpty() && !isToken(name);
     const bool badValue = value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n'))
         || value.contains(QChar(0));

@@ -3,7 +3,6 @@
 #include "engine/browser/TBrowserLoad.h"
 #include "engine/browser/TBrowserView.h"
 #include "engine/browser/TBrowserHost.h"
-#include "engine/process/TEngine.h"
 #include "engine/devtools/TDevToolsHost.h"
 #include "engine/browser/TPopupWindow.h"
 
@@ -158,11 +157,11 @@ int nextPermissionRequestId()
 
 } // namespace
 
-TBrowser::TBrowser(int id, bool popup, const TWebBrowser::ContextMenuHandler &contextMenu,
+TBrowser::TBrowser(int id, bool popup, QWebEngineProfile *profile, const TWebBrowser::ContextMenuHandler &contextMenu,
                    const TWebBrowser::KeyEventHandler &keyEvent, PopupFactory popups, QObject *parent)
     : QObject(parent), m_id(id), m_popup(popup), m_contextMenu(contextMenu), m_keyEvent(keyEvent)
 {
-    m_page = new TBrowserPage(EngineApp->Profile(), std::move(popups), this);
+    m_page = new TBrowserPage(profile, std::move(popups), this);
     m_view = new TBrowserView([this](QContextMenuEvent *event) { showContextMenu(event); });
     m_view->setPage(m_page);
     if (m_popup) {
@@ -388,7 +387,7 @@ void TBrowser::print()
 
 TDevToolsHost *TBrowser::ensureDevTools()
 {
-    if (m_devTools || m_popup || m_released || !EngineApp || !EngineApp->Profile())
+    if (m_devTools || m_popup || m_released)
         return m_devTools;
     m_devTools = new TDevToolsHost(m_page, this);
     m_load->useDevTools(m_devTools);

@@ -24,6 +24,7 @@
 #endif
 
 class QContextMenuEvent;
+class QWebEngineProfile;
 class QImage;
 class QWebEnginePage;
 class TBrowserLoad;
@@ -37,7 +38,7 @@ public:
     using PopupFactory = std::function<QWebEnginePage *()>;
     // A pop-up gets a window of its own (shown once the caller has set it up); the main browser's
     // view goes where setHost puts it. The handlers belong to the caller and outlive the browser.
-    TBrowser(int id, bool popup, const TWebBrowser::ContextMenuHandler &contextMenu,
+    TBrowser(int id, bool popup, QWebEngineProfile *profile, const TWebBrowser::ContextMenuHandler &contextMenu,
              const TWebBrowser::KeyEventHandler &keyEvent, PopupFactory popups, QObject *parent);
     ~TBrowser() override;
 
@@ -107,7 +108,7 @@ private:
 #endif
         int navigation; // the page's main-frame loads started before it asked
         TPermission kind{};
-        QUrl asker;
+        QUrl asker{};
     };
     void connectPage();
     void setUpPopupWindow();

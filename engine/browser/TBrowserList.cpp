@@ -9,9 +9,9 @@
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 
-TBrowserList::TBrowserList(TWebBrowser *chromium, const TWebBrowser::ContextMenuHandler &contextMenu,
+TBrowserList::TBrowserList(TWebBrowser *chromium, TEngine &engine, const TWebBrowser::ContextMenuHandler &contextMenu,
                            const TWebBrowser::KeyEventHandler &keyEvent, const bool &webRtcRestricted)
-    : QObject(chromium), m_chromium(chromium), m_contextMenu(contextMenu), m_keyEvent(keyEvent),
+    : QObject(chromium), m_chromium(chromium), m_engine(engine), m_contextMenu(contextMenu), m_keyEvent(keyEvent),
       m_webRtcRestricted(webRtcRestricted)
 {
 }
@@ -53,7 +53,7 @@ bool TBrowserList::hostMain(TBrowserHost *host)
         if (m_mainId != id)
             return;
         m_mainCreated = true;
-        emit m_chromium->OnAfterCreated(id);
+        emit m_chromium->browserCreated(id);
     }, Qt::QueuedConnection);
     return true;
 }
@@ -75,7 +75,7 @@ void TBrowserList::forward(TBrowser *browser, void (TBrowser::*event)(Args...),
 
 TBrowser *TBrowserList::add(bool popup)
 {
-    auto *browser = new TBrowser(m_nextId++, popup, m_contextMenu, m_keyEvent, [this] { return createPopup(); }, this);
+    auto *browser = new TBrowser(m_nextId++, popup, m_engine.profile(), m_contextMenu, m_keyEvent, [this] { return createPopup(); }, this);
     const int id = browser->id();
     browser->applyPreferences(m_webRtcRestricted);
     browser->load()->setStallTimeout(m_stallTimeoutMs);
@@ -85,15 +85,15 @@ TBrowser *TBrowserList::add(bool popup)
     m_browsers.append(browser);
 
     connect(browser, &TBrowser::fullScreenModeChanged, this, [this, id](bool on) { m_fullScreenId = on ? id : 0; });
-    forward(browser, &TBrowser::loadingStateChanged, &TWebBrowser::OnLoadingStateChange);
-    forward(browser, &TBrowser::statusMessage, &TWebBrowser::OnStatusMessage);
-    forward(browser, &TBrowser::fullScreenModeChanged, &TWebBrowser::OnFullScreenModeChange);
-    forward(browser, &TBrowser::resourceResponse, &TWebBrowser::OnResourceResponse);
-    forward(browser, &TBrowser::loadError, &TWebBrowser::OnLoadError);
-    forward(browser, &TBrowser::renderProcessTerminated, &TWebBrowser::OnRenderProcessTerminated);
-    forward(browser, &TBrowser::permissionRequest, &TWebBrowser::OnPermissionRequest);
-    connect(browser, &TBrowser::permissionRequestCanceled, m_chromium, &TWebBrowser::OnPermissionRequestCanceled);
-    connect(browser, &TBrowser::textRetrieved, m_chromium, &TWebBrowser::OnTextResultAvailable);
+    forward(browser, &TBrowser::loadingStateChanged, &TWebBrowser::loadingStateChanged);
+    forward(browser, &TBrowser::statusMessage, &TWebBrowser::statusMessage);
+    forward(browser, &TBrowser::fullScreenModeChanged, &TWebBrowser::fullScreenModeChanged);
+    forward(browser, &TBrowser::resourceResponse, &TWebBrowser::responseReceived);
+    forward(browser, &TBrowser::loadError, &TWebBrowser::loadFailed);
+    forward(browser, &TBrowser::renderProcessTerminated, &TWebBrowser::renderProcessTerminated);
+    forward(browser, &TBrowser::permissionRequest, &TWebBrowser::permissionRequested);
+    connect(browser, &TBrowser::permissionRequestCanceled, m_chromium, &TWebBrowser::permissionRequestCanceled);
+    connect(browser, &TBrowser::textRetrieved, m_chromium, &TWebBrowser::textRetrieved);
     // Pop-ups are reached through the main browser's DevTools.
     connect(browser, &TBrowser::devToolsCreated, this, [this](TDevToolsHost *devTools) {
         for (TBrowser *popup : std::as_const(m_browsers))
@@ -109,11 +109,11 @@ TBrowser *TBrowserList::add(bool popup)
 
 QWebEnginePage *TBrowserList::createPopup()
 {
-    if (!EngineApp || !EngineApp->Profile())
+    if (!m_engine.profile())
         return nullptr;
     TBrowser *browser = add(true);
     browser->window()->show();
-    QMetaObject::invokeMethod(browser, [this, id = browser->id()] { emit m_chromium->OnAfterCreated(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(browser, [this, id = browser->id()] { emit m_chromium->browserCreated(id); }, Qt::QueuedConnection);
     return browser->page();
 }
 

@@ -14,6 +14,7 @@ class QWebEnginePage;
 class TBrowser;
 class TBrowserHost;
 class TDevToolsHost;
+class TEngine;
 
 class TBrowserList : public QObject
 {
@@ -21,7 +22,8 @@ class TBrowserList : public QObject
 public:
     // The browsers' events are raised as chromium's. The handlers and the WebRTC setting are
     // chromium's too; each browser takes them as it is made.
-    TBrowserList(TWebBrowser *chromium, const TWebBrowser::ContextMenuHandler &contextMenu,
+    // Every browser's page belongs to engine's profile.
+    TBrowserList(TWebBrowser *chromium, TEngine &engine, const TWebBrowser::ContextMenuHandler &contextMenu,
                  const TWebBrowser::KeyEventHandler &keyEvent, const bool &webRtcRestricted);
     ~TBrowserList() override;
 
@@ -72,6 +74,7 @@ private:
     void forward(TBrowser *browser, void (TBrowser::*event)(Args...), void (TWebBrowser::*signal)(int, Args...));
 
     TWebBrowser *m_chromium;
+    TEngine &m_engine;
     const TWebBrowser::ContextMenuHandler &m_contextMenu;
     const TWebBrowser::KeyEventHandler &m_keyEvent;
     const bool &m_webRtcRestricted;

@@ -1,5 +1,5 @@
 #pragma once
-// The engine's network error numbers that OnLoadError and OnResolvedHostAvailable carry and the
+// The engine's network error numbers that loadFailed and hostResolved carry and the
 // program tells apart (the engine's own list has many more; every one is negative).
 
 enum TNetError : int {

@@ -12,27 +12,28 @@
 
 #include <QWebEnginePage>
 
-TWebBrowser::TWebBrowser(QObject *parent)
-    : QObject(parent), m_browsers(new TBrowserList(this, m_contextMenuHandler, m_keyEventHandler, m_webRtcRestricted)),
-      m_proxy(new TProxyHandler(this)), m_tools(new TPageTools(this)), m_downloads(new TDownloads(this)),
+TWebBrowser::TWebBrowser(TEngine &engine, QObject *parent)
+    : QObject(parent), m_engine(engine),
+      m_browsers(new TBrowserList(this, engine, m_contextMenuHandler, m_keyEventHandler, m_webRtcRestricted)),
+      m_proxy(new TProxyHandler(engine, this)), m_tools(new TPageTools(this)), m_downloads(new TDownloads(this)),
       m_preferences(new TPreferenceSaver(this))
 {
     connect(m_browsers, &TBrowserList::pageAdded, m_proxy, &TProxyHandler::connectPage);
     connect(m_browsers, &TBrowserList::mainChanged, m_downloads, &TDownloads::setBrowserId);
-    connect(m_proxy, &TProxyHandler::loadReleased, this, &TWebBrowser::LoadURL);
-    connect(m_proxy, &TProxyHandler::credentialsRefused, this, &TWebBrowser::OnProxyCredentialsRefused);
-    connect(m_tools, &TPageTools::pdfPrinted, this, &TWebBrowser::OnPdfPrintFinished);
-    connect(m_tools, &TPageTools::hostResolved, this, &TWebBrowser::OnResolvedHostAvailable);
-    connect(m_downloads, &TDownloads::updated, this, &TWebBrowser::OnDownloadUpdated);
-    connect(m_preferences, &TPreferenceSaver::saved, this, &TWebBrowser::OnPrefsAvailable);
+    connect(m_proxy, &TProxyHandler::loadReleased, this, &TWebBrowser::load);
+    connect(m_proxy, &TProxyHandler::credentialsRefused, this, &TWebBrowser::proxyCredentialsRefused);
+    connect(m_tools, &TPageTools::pdfPrinted, this, &TWebBrowser::pdfPrinted);
+    connect(m_tools, &TPageTools::hostResolved, this, &TWebBrowser::hostResolved);
+    connect(m_downloads, &TDownloads::updated, this, &TWebBrowser::downloadUpdated);
+    connect(m_preferences, &TPreferenceSaver::saved, this, &TWebBrowser::preferencesSaved);
 }
 
 TWebBrowser::~TWebBrowser()
 {
-    CloseBrowser();
+    closeBrowsers();
 }
 
-bool TWebBrowser::CreateBrowser(TBrowserHost *parent)
+bool TWebBrowser::createBrowser(TBrowserHost *parent)
 {
     if (!parent)
         return false;
@@ -44,7 +45,7 @@ bool TWebBrowser::CreateBrowser(TBrowserHost *parent)
     return createMain(parent);
 }
 
-bool TWebBrowser::StartBrowser(const QString &url)
+bool TWebBrowser::startBrowser(const QString &url)
 {
     if (!createMain(nullptr))
         return false;
@@ -55,33 +56,33 @@ bool TWebBrowser::StartBrowser(const QString &url)
 
 bool TWebBrowser::createMain(TBrowserHost *parent)
 {
-    if (!EngineApp || !EngineApp->GlobalContextInitialized() || !EngineApp->Profile() || !m_browsers->canCreateMain())
+    if (!m_engine.isStarted() || !m_engine.profile() || !m_browsers->canCreateMain())
         return false;
-    m_downloads->watch(EngineApp->Profile());
+    m_downloads->watch(m_engine.profile());
     m_proxy->setUp();
     m_browsers->createMain(parent);
     return true;
 }
 
-bool TWebBrowser::Initialized() const { return initializedMain(); }
-void TWebBrowser::CloseBrowser() { m_browsers->closeAll(); }
-int TWebBrowser::BrowserCount() const { return m_browsers->count(); }
-bool TWebBrowser::IsMainBrowser(int browserId) const { return m_browsers->isMain(browserId); }
+bool TWebBrowser::isInitialized() const { return initializedMain(); }
+void TWebBrowser::closeBrowsers() { m_browsers->closeAll(); }
+int TWebBrowser::browserCount() const { return m_browsers->count(); }
+bool TWebBrowser::isMainBrowser(int browserId) const { return m_browsers->isMain(browserId); }
 TBrowser *TWebBrowser::initializedMain() const { return m_browsers->initializedMain(); }
 
-void TWebBrowser::LoadURL(const QString &url)
+void TWebBrowser::load(const QString &url)
 {
     if (TBrowser *main = initializedMain(); main && !m_proxy->holdLoad(url))
         main->page()->load(QUrl(url)); // as given: "file:///" + a path stays what it is
 }
 
-void TWebBrowser::GoBack() { if (TBrowser *main = initializedMain()) main->page()->triggerAction(QWebEnginePage::Back); }
-void TWebBrowser::GoForward() { if (TBrowser *main = initializedMain()) main->page()->triggerAction(QWebEnginePage::Forward); }
-void TWebBrowser::Reload() { if (TBrowser *main = initializedMain()) main->page()->triggerAction(QWebEnginePage::Reload); }
-void TWebBrowser::StopLoad() { if (TBrowser *main = initializedMain()) main->page()->triggerAction(QWebEnginePage::Stop); }
-void TWebBrowser::NotifyMoveOrResizeStarted() { if (TBrowser *main = initializedMain()) main->closeViewPopups(); }
+void TWebBrowser::back() { if (TBrowser *main = initializedMain()) main->page()->triggerAction(QWebEnginePage::Back); }
+void TWebBrowser::forward() { if (TBrowser *main = initializedMain()) main->page()->triggerAction(QWebEnginePage::Forward); }
+void TWebBrowser::reload() { if (TBrowser *main = initializedMain()) main->page()->triggerAction(QWebEnginePage::Reload); }
+void TWebBrowser::stop() { if (TBrowser *main = initializedMain()) main->page()->triggerAction(QWebEnginePage::Stop); }
+void TWebBrowser::notifyMoveOrResizeStarted() { if (TBrowser *main = initializedMain()) main->closeViewPopups(); }
 
-void TWebBrowser::ExitFullScreen()
+void TWebBrowser::exitFullScreen()
 {
     if (TBrowser *browser = m_browsers->fullScreen())
         browser->page()->triggerAction(QWebEnginePage::ExitFullScreen);
@@ -89,28 +90,21 @@ void TWebBrowser::ExitFullScreen()
 
 // Tools.
 
-QString TWebBrowser::DocumentURL() const
-{
-    TBrowser *main = initializedMain();
-    return main ? main->page()->url().toString() : QString();
-}
+void TWebBrowser::print() { if (TBrowser *main = initializedMain()) main->printLater(); }
 
-void TWebBrowser::Print() { if (TBrowser *main = initializedMain()) main->printLater(); }
-
-void TWebBrowser::PrintToPDF(const QString &aFilePath, const QString &, const QString &)
+void TWebBrowser::printToPdf(const QString &aFilePath)
 {
-    // Title and address would fill the header and footer, which the PDF is printed without.
     if (TBrowser *main = initializedMain(); main && !aFilePath.isEmpty())
         m_tools->printToPdf(main->page(), aFilePath);
 }
 
-double TWebBrowser::ZoomPercent() const { return m_tools->zoomPercent(); }
-void TWebBrowser::IncZoomStep() { if (TBrowser *main = initializedMain()) m_tools->stepZoom(main->page(), 1); }
-void TWebBrowser::DecZoomStep() { if (TBrowser *main = initializedMain()) m_tools->stepZoom(main->page(), -1); }
-void TWebBrowser::ResetZoomStep() { if (TBrowser *main = initializedMain()) m_tools->resetZoom(main->page()); }
-void TWebBrowser::ResolveHost(const QString &url) { m_tools->resolveHost(url); }
+double TWebBrowser::zoomPercent() const { return m_tools->zoomPercent(); }
+void TWebBrowser::zoomIn() { if (TBrowser *main = initializedMain()) m_tools->stepZoom(main->page(), 1); }
+void TWebBrowser::zoomOut() { if (TBrowser *main = initializedMain()) m_tools->stepZoom(main->page(), -1); }
+void TWebBrowser::resetZoom() { if (TBrowser *main = initializedMain()) m_tools->resetZoom(main->page()); }
+void TWebBrowser::resolveHost(const QString &url) { m_tools->resolveHost(url); }
 
-void TWebBrowser::SavePreferences(const QString &fileName)
+void TWebBrowser::savePreferences(const QString &fileName)
 {
     if (TBrowser *main = initializedMain(); main && !fileName.isEmpty())
         m_preferences->save(fileName, main->page(), m_webRtcRestricted);
@@ -127,12 +121,17 @@ TProxySettings TWebBrowser::proxySettings() const { return m_proxy->recorded(); 
 void TWebBrowser::setProxySettings(const TProxySettings &settings) { m_proxy->record(settings); }
 TCustomHeader TWebBrowser::customHeader() const { return m_proxy->header(); }
 void TWebBrowser::setCustomHeader(const TCustomHeader &header) { m_proxy->setHeader(header); }
-void TWebBrowser::RevertProxyToInForce() { m_proxy->revertToInForce(); }
-TRestartState TWebBrowser::RestartState() const { return m_proxy->restartState(); }
+void TWebBrowser::revertProxyToInForce() { m_proxy->revertToInForce(); }
+TRestartState TWebBrowser::restartState() const { return m_proxy->restartState(); }
 
-TWebBrowser::TProxyUpdate TWebBrowser::UpdatePreferences()
+void TWebBrowser::restartProgram(std::function<void(bool ok, const QString &error)> done)
 {
-    if (!Initialized())
+    m_engine.restart(restartState(), std::move(done));
+}
+
+TWebBrowser::TProxyUpdate TWebBrowser::applyPreferences()
+{
+    if (!isInitialized())
         return TProxyUpdate::Applied;
     m_browsers->applyPreferences();
     return m_proxy->apply();
@@ -140,23 +139,23 @@ TWebBrowser::TProxyUpdate TWebBrowser::UpdatePreferences()
 
 // Frames and developer tools.
 
-void TWebBrowser::GetFrameIdentifiers(std::function<void(bool ok, const QList<qint64> &ids)> done)
+void TWebBrowser::frameIdentifiers(std::function<void(bool ok, const QList<qint64> &ids)> done)
 {
     TDevToolsHost::frameIdentifiers(m_browsers->mainDevTools(), this, std::move(done));
 }
 
-void TWebBrowser::GetFrameNames(std::function<void(bool ok, const QStringList &names)> done)
+void TWebBrowser::frameNames(std::function<void(bool ok, const QStringList &names)> done)
 {
     TDevToolsHost::frameNames(m_browsers->mainDevTools(), this, std::move(done));
 }
 
-void TWebBrowser::ShowDevTools(std::optional<QPoint> inspectAt, TBrowserHost *host)
+void TWebBrowser::showDevTools(std::optional<QPoint> inspectAt, TBrowserHost *host)
 {
     if (TDevToolsHost *devTools = host ? m_browsers->mainDevTools() : nullptr)
         devTools->open(host, inspectAt);
 }
 
-void TWebBrowser::CloseDevTools(TBrowserHost *host)
+void TWebBrowser::closeDevTools(TBrowserHost *host)
 {
     if (TBrowser *main = initializedMain(); main && main->devTools())
         main->devTools()->close(host);
@@ -164,19 +163,19 @@ void TWebBrowser::CloseDevTools(TBrowserHost *host)
 
 // Faults and permissions.
 
-QWidget *TWebBrowser::BrowserWidget(int browserId) const
+QWidget *TWebBrowser::browserWidget(int browserId) const
 {
     const TBrowser *browser = m_browsers->byId(browserId);
     return browser ? browser->view() : nullptr;
 }
 
-void TWebBrowser::ReloadBrowser(int browserId)
+void TWebBrowser::reloadBrowser(int browserId)
 {
     if (TBrowser *browser = m_browsers->byId(browserId))
         browser->page()->triggerAction(QWebEnginePage::Reload);
 }
 
-void TWebBrowser::ContinuePermission(int requestId, bool allow) { m_browsers->continuePermission(requestId, allow); }
+void TWebBrowser::continuePermission(int requestId, bool allow) { m_browsers->continuePermission(requestId, allow); }
 
 std::optional<TPermissionRequest> TWebBrowser::NextPermissionRequest() const
 {
@@ -185,16 +184,16 @@ std::optional<TPermissionRequest> TWebBrowser::NextPermissionRequest() const
 
 // Page script, text and snapshots.
 
-void TWebBrowser::ExecuteJavaScript(int browserId, const QString &code, const QString &, int)
+void TWebBrowser::runJavaScript(int browserId, const QString &code)
 {
     if (TBrowser *browser = m_browsers->byId(browserId))
         browser->page()->runJavaScript(code);
 }
 
-void TWebBrowser::RetrieveHTML() { if (TBrowser *main = initializedMain()) main->retrieveText(true); }
-void TWebBrowser::RetrieveText() { if (TBrowser *main = initializedMain()) main->retrieveText(false); }
+void TWebBrowser::retrieveHtml() { if (TBrowser *main = initializedMain()) main->retrieveText(true); }
+void TWebBrowser::retrieveText() { if (TBrowser *main = initializedMain()) main->retrieveText(false); }
 
-bool TWebBrowser::TakeSnapshot(QImage &bitmap)
+bool TWebBrowser::takeSnapshot(QImage &bitmap)
 {
     TBrowser *main = initializedMain();
     return main && main->snapshot(bitmap);

@@ -15,7 +15,7 @@
 //   context menu, permission questions, text retrieval, and the main one's developer tools
 //   (TDevToolsHost, which also answers the frame queries);
 // - TPageTools: zoom step, PDF queue, host resolution; TDownloads: the profile's downloads;
-//   TPreferenceSaver: SavePreferences; TProxyHandler: the proxy, the custom header and what a
+//   TPreferenceSaver: savePreferences; TProxyHandler: the proxy, the custom header and what a
 //   restart carries over.
 
 #include "engine/browser/TContextMenu.h"
@@ -42,6 +42,7 @@ class TBrowser;
 class TBrowserList;
 class TBrowserHost;
 class TDownloads;
+class TEngine;
 class TPageTools;
 class TPreferenceSaver;
 class TProxyHandler;
@@ -85,75 +86,76 @@ class TWebBrowser : public QObject
 {
     Q_OBJECT
 public:
-    explicit TWebBrowser(QObject *parent = nullptr);
+    // engine: the started engine, which outlives this.
+    explicit TWebBrowser(TEngine &engine, QObject *parent = nullptr);
     ~TWebBrowser() override;
 
     // Starts creating the main browser inside parent; false (and nothing done) while the engine is
-    // not ready, or when a browser exists or is being created. OnAfterCreated follows.
-    bool CreateBrowser(TBrowserHost *parent);
+    // not ready, or when a browser exists or is being created. browserCreated follows.
+    bool createBrowser(TBrowserHost *parent);
     // Makes the main browser before its window exists and asks it for url at once, so the page
-    // comes while the window is built; CreateBrowser then puts it in its place, and OnAfterCreated
-    // follows that. False (and nothing done) where CreateBrowser would do nothing.
-    bool StartBrowser(const QString &url);
+    // comes while the window is built; createBrowser then puts it in its place, and browserCreated
+    // follows that. False (and nothing done) where createBrowser would do nothing.
+    bool startBrowser(const QString &url);
     // True once the main browser exists and is not closing.
-    bool Initialized() const;
+    bool isInitialized() const;
     // Closes every browser (main and pop-ups) and releases them; the engine may shut down after.
-    void CloseBrowser();
-    int BrowserCount() const;
-    bool IsMainBrowser(int browserId) const;
+    void closeBrowsers();
+    int browserCount() const;
+    bool isMainBrowser(int browserId) const;
 
-    void LoadURL(const QString &url);
-    void GoBack();
-    void GoForward();
-    void Reload();
-    void StopLoad();
+    void load(const QString &url);
+    void back();
+    void forward();
+    void reload();
+    void stop();
     // Tells the engine the hosting window moves: the main browser's own pop-ups (an open <select>
     // list) close; nothing else does.
-    void NotifyMoveOrResizeStarted();
+    void notifyMoveOrResizeStarted();
     // Asks the page that took the window to full screen to leave it (as the Escape key does in a
-    // browser); OnFullScreenModeChange follows. Nothing while no page is in full screen.
-    void ExitFullScreen();
+    // browser); fullScreenModeChanged follows. Nothing while no page is in full screen.
+    void exitFullScreen();
 
     // Tools, on the main browser; nothing until it exists.
     // The engine's print dialog for the main browser's page, then the page printed at PrintResolution.
-    void Print();
+    void print();
     static constexpr int PrintResolution = 300; // dots per inch
-    // The main frame's address; empty without a browser.
-    QString DocumentURL() const;
     // A PDF of the page (A4, 1 cm margins, portrait, no backgrounds, no header or footer);
-    // OnPdfPrintFinished follows, once for each call, in the order of the calls.
-    void PrintToPDF(const QString &aFilePath, const QString &aTitle, const QString &aURL);
+    // pdfPrinted follows, once for each call, in the order of the calls.
+    void printToPdf(const QString &aFilePath);
     // Along the zoom steps, 25 to 500 per cent; the browser starts at 100.
-    void IncZoomStep();
-    void DecZoomStep();
-    void ResetZoomStep();
-    double ZoomPercent() const;
-    // Resolves url's host with the system's resolver; OnResolvedHostAvailable follows (0 or the
+    void zoomIn();
+    void zoomOut();
+    void resetZoom();
+    double zoomPercent() const;
+    // Resolves url's host with the system's resolver; hostResolved follows (0 or the
     // engine's negative error number, and the addresses).
-    void ResolveHost(const QString &url);
+    void resolveHost(const QString &url);
 
     // Proxy and custom header (kept by TProxyHandler). The proxy settings are recorded, and applied
-    // by UpdatePreferences; the header is sent from the next request on.
+    // by applyPreferences; the header is sent from the next request on.
     TProxySettings proxySettings() const;
     void setProxySettings(const TProxySettings &settings);
     TCustomHeader customHeader() const;
     void setCustomHeader(const TCustomHeader &header);
     // Why a header cannot be sent (naming the part at fault), or empty when it can.
-    static QString CustomHeaderProblem(const QString &name, const QString &value);
+    static QString customHeaderProblem(const QString &name, const QString &value);
     // Invalid: a recorded field cannot be used (ProxySwitches::problem names it); nothing applied.
     enum class TProxyUpdate { Applied, NeedsRestart, Invalid };
     // Applies the preferences to the browsers. A proxy the running engine cannot take (SOCKS4, a
     // PAC script, auto-detection, a bypass list, or leaving a proxy the engine started with) is
-    // not applied: NeedsRestart, and RestartState() is what a program started anew needs.
-    TProxyUpdate UpdatePreferences();
+    // not applied: NeedsRestart, and restartState() is what a program started anew needs.
+    TProxyUpdate applyPreferences();
     // What a program started anew takes over: the recorded proxy's switches, a choice of the
     // system's proxy, the custom header.
-    TRestartState RestartState() const;
+    TRestartState restartState() const;
     // Forgets recorded proxy settings that were not applied.
-    void RevertProxyToInForce();
+    void revertProxyToInForce();
+    // Starts the program anew with restartState() (TEngine::restart says how); done as there.
+    void restartProgram(std::function<void(bool ok, const QString &error)> done);
 signals:
     // The proxy refused the user name and password in force; they are not sent to it again.
-    void OnProxyCredentialsRefused(const QString &proxyHost);
+    void proxyCredentialsRefused(const QString &proxyHost);
 public:
 
     // WebRTC kept to public interfaces (no local addresses, no UDP around the proxy): Qt WebEngine's
@@ -163,44 +165,43 @@ public:
 
     // Preferences: writes every preference of the main browser's profile to fileName as text, one
     // "path : value" line each. Nothing for an empty name or without a browser; otherwise
-    // OnPrefsAvailable follows, queued, in the order of the calls.
-    void SavePreferences(const QString &fileName);
+    // preferencesSaved follows, queued, in the order of the calls.
+    void savePreferences(const QString &fileName);
 
     // Frames and developer tools, through the main browser's DevTools page.
     // Frame data of the main browser's page, every frame (nested, named, unnamed, cross-origin), main
     // frame first, then document order. done runs later on the UI thread exactly once; ok false (and
     // an empty list) while there is no browser, on a channel failure or a timeout. Ids: the engine's
     // frame token's first 64 bits read as a signed integer; names empty for unnamed frames.
-    void GetFrameIdentifiers(std::function<void(bool ok, const QList<qint64> &ids)> done);
-    void GetFrameNames(std::function<void(bool ok, const QStringList &names)> done);
+    void frameIdentifiers(std::function<void(bool ok, const QList<qint64> &ids)> done);
+    void frameNames(std::function<void(bool ok, const QStringList &names)> done);
     // Opens the developer tools docked in host, inspecting the element at inspectAt (main view
     // coordinates) when given; nothing if already open or no browser.
-    void ShowDevTools(std::optional<QPoint> inspectAt, TBrowserHost *host);
+    void showDevTools(std::optional<QPoint> inspectAt, TBrowserHost *host);
     // Detaches the developer tools from host and closes them.
-    void CloseDevTools(TBrowserHost *host);
+    void closeDevTools(TBrowserHost *host);
 
     // When a page's renderer ends, and what pages ask to be allowed.
     // The widget showing that browser's page: inside the main browser's host, or a pop-up's window.
-    QWidget *BrowserWidget(int browserId) const;
+    QWidget *browserWidget(int browserId) const;
     // Loads that browser's page again; after its renderer ended, a new one shows it.
-    void ReloadBrowser(int browserId);
-    // The answer to OnPermissionRequest; the page learns it at once. Nothing for a request that is
+    void reloadBrowser(int browserId);
+    // The answer to permissionRequested; the page learns it at once. Nothing for a request that is
     // no longer waiting.
-    void ContinuePermission(int requestId, bool allow);
+    void continuePermission(int requestId, bool allow);
     // The question waiting longest for its answer, of every browser; none while no page waits.
-    // The questions are kept here alone, from OnPermissionRequest until they are answered or
-    // OnPermissionRequestCanceled.
+    // The questions are kept here alone, from permissionRequested until they are answered or
+    // permissionRequestCanceled.
     std::optional<TPermissionRequest> NextPermissionRequest() const;
 
     // Context menu, page script, page text, snapshots and printing.
-    // Runs code in the main frame of that browser (main or pop-up); nothing without it. Qt runs
-    // scripts without a source address, so scriptUrl and startLine only label the call.
-    void ExecuteJavaScript(int browserId, const QString &code, const QString &scriptUrl, int startLine);
-    // The main browser's HTML source, or its displayed text, raised later as OnTextResultAvailable.
-    void RetrieveHTML();
-    void RetrieveText();
+    // Runs code in the main frame of that browser (main or pop-up); nothing without it.
+    void runJavaScript(int browserId, const QString &code);
+    // The main browser's HTML source, or its displayed text, raised later as textRetrieved.
+    void retrieveHtml();
+    void retrieveText();
     // What the main browser's view shows; false without a browser or when nothing could be taken.
-    bool TakeSnapshot(QImage &bitmap);
+    bool takeSnapshot(QImage &bitmap);
 
     // A right-click: the engine's own menu is in model; the handler may append to it.
     using ContextMenuHandler = TOwnedHandler<int, const TContextMenuParams &, TMenuModel &>;
@@ -214,7 +215,7 @@ public:
         m_contextMenuHandler.set(owner, handler);
     }
 signals:
-    void OnTextResultAvailable(const QString &aText);
+    void textRetrieved(const QString &aText);
 
 public:
     // A download is about to start: the handler must call callback.Continue() before returning,
@@ -236,35 +237,35 @@ public:
     }
 
 signals:
-    void OnAfterCreated(int browserId);
-    void OnLoadingStateChange(int browserId, bool isLoading, bool canGoBack, bool canGoForward);
-    void OnStatusMessage(int browserId, const QString &value);
+    void browserCreated(int browserId);
+    void loadingStateChanged(int browserId, bool isLoading, bool canGoBack, bool canGoForward);
+    void statusMessage(int browserId, const QString &value);
     // Whenever what a download shows changes; one that the engine resumes goes on under its first path.
-    void OnDownloadUpdated(int browserId, const TDownloadItem &item);
-    void OnFullScreenModeChange(int browserId, bool fullscreen);
-    void OnPdfPrintFinished(bool aResultOK);
-    void OnResolvedHostAvailable(int result, const QStringList &resolvedIps);
-    // Preferences: the end of SavePreferences; ok false when nothing could be written.
-    void OnPrefsAvailable(bool ok);
+    void downloadUpdated(int browserId, const TDownloadItem &item);
+    void fullScreenModeChanged(int browserId, bool fullscreen);
+    void pdfPrinted(bool aResultOK);
+    void hostResolved(int result, const QStringList &resolvedIps);
+    // Preferences: the end of savePreferences; ok false when nothing could be written.
+    void preferencesSaved(bool ok);
 
     // Each response for a request of a browser's main frame (the document and every sub-resource it
     // loads); responses of sub-frames are not raised. Until the engine's protocol channel is up, the
     // main frame's document as the public load events report it (URL, HTTP status, MIME type).
-    void OnResourceResponse(int browserId, const TResourceResponse &response);
+    void responseReceived(int browserId, const TResourceResponse &response);
     // The renderer of that browser's page ended; the page shows nothing until it loads again.
-    void OnRenderProcessTerminated(int browserId, TRenderProcessEnd status, int exitCode);
-    // A page of that browser asks for permission; the page waits until ContinuePermission(requestId).
+    void renderProcessTerminated(int browserId, TRenderProcessEnd status, int exitCode);
+    // A page of that browser asks for permission; the page waits until continuePermission(requestId).
     // origin is the asking site's scheme, host and port.
-    void OnPermissionRequest(int browserId, int requestId, const QUrl &origin, TPermission permission);
+    void permissionRequested(int browserId, int requestId, const QUrl &origin, TPermission permission);
     // The page no longer waits for that answer (it went away, or its browser closed).
-    void OnPermissionRequestCanceled(int requestId);
+    void permissionRequestCanceled(int requestId);
 
     // A browser's (main or pop-up) main-frame load failed: the site could not be reached, the
     // connection broke, its certificate was refused, or the stall guard stopped it (ERR_TIMED_OUT).
     // errorCode is the engine's network error (TNetError.h), errorText its name as the engine
     // gives it. The browser shows the engine's error page, or the program's message where the
     // engine shows none. A load the user or a newer load stopped is no failure.
-    void OnLoadError(int browserId, int errorCode, const QString &errorText, const QString &failedUrl);
+    void loadFailed(int browserId, int errorCode, const QString &errorText, const QString &failedUrl);
 
 private:
     friend class TWebBrowserProbe;
@@ -277,6 +278,7 @@ private:
     KeyEventHandler m_keyEventHandler;
     bool m_webRtcRestricted = false;
 
+    TEngine &m_engine;
     TBrowserList *m_browsers;
     TProxyHandler *m_proxy;
     TPageTools *m_tools;

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
-QString TWebBrowser::CustomHeaderProblem(const QString &name, const QString &value)
+QString TWebBrowser::customHeaderProblem(const QString &name, const QString &value)
 {
     // A name is an HTTP token; neither part may end the header line early. \z, not $: $ also
     // matches before a final line break.

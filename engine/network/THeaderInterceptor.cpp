@@ -4,7 +4,7 @@
 
 void THeaderInterceptor::setHeader(const QString &name, const QString &value)
 {
-    const bool valid = !name.isEmpty() && !value.isEmpty() && TWebBrowser::CustomHeaderProblem(name, value).isEmpty();
+    const bool valid = !name.isEmpty() && !value.isEmpty() && TWebBrowser::customHeaderProblem(name, value).isEmpty();
     QMutexLocker locker(&m_lock);
     m_name = valid ? name.toLatin1() : QByteArray();
     m_value = valid ? value.toUtf8() : QByteArray();

@@ -11,18 +11,18 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
-TProxyHandler::TProxyHandler(QObject *parent) : QObject(parent) {}
+TProxyHandler::TProxyHandler(TEngine &engine, QObject *parent) : QObject(parent), m_engine(engine) {}
 
 void TProxyHandler::setUp()
 {
-    if (m_interceptor || !EngineApp || !EngineApp->Profile())
+    if (m_interceptor || !m_engine.profile())
         return;
-    const TCarriedOver carried = EngineApp->CarriedOver();
+    const TCarriedOver carried = m_engine.carriedOver();
     if (m_header.name.isEmpty() && m_header.value.isEmpty())
         setHeader({carried.headerName, carried.headerValue});
     m_interceptor = new THeaderInterceptor(this);
     m_interceptor->setHeader(m_header.name, m_header.value);
-    EngineApp->Profile()->setUrlRequestInterceptor(m_interceptor);
+    m_engine.profile()->setUrlRequestInterceptor(m_interceptor);
     // What the engine was started with is what is in force.
     const QStringList switches = EngineSwitches::inForce();
     m_fromSwitches = std::any_of(switches.begin(), switches.end(), ProxySwitches::isProxySwitch);
@@ -169,7 +169,7 @@ void TProxyHandler::nudge()
     // change, the second comes after it. The user's next page waits for them, so it uses the
     // new proxy.
     if (!m_nudgePage) {
-        m_nudgePage = new QWebEnginePage(EngineApp->Profile(), this);
+        m_nudgePage = new QWebEnginePage(m_engine.profile(), this);
         // The proxy may ask it for the password too: the same answer, counted the same way.
         connectPage(m_nudgePage);
         connect(m_nudgePage, &QWebEnginePage::loadFinished, this, [this] {

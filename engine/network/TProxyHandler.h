@@ -16,13 +16,15 @@
 
 class QAuthenticator;
 class QWebEnginePage;
+class TEngine;
 class THeaderInterceptor;
 
 class TProxyHandler : public QObject
 {
     Q_OBJECT
 public:
-    explicit TProxyHandler(QObject *parent = nullptr);
+    // The proxy of engine's profile.
+    explicit TProxyHandler(TEngine &engine, QObject *parent = nullptr);
 
     // The settings recorded; applied by apply().
     const TProxySettings &recorded() const { return m_proxy; }
@@ -58,6 +60,7 @@ signals:
     void credentialsRefused(const QString &proxyHost);
 
 private:
+    TEngine &m_engine;
     void answer(const QUrl &requestUrl, QAuthenticator *authenticator, const QString &proxyHost);
     void answerSite(const QUrl &requestUrl, QAuthenticator *authenticator);
     void refused(const QString &proxyHost);

@@ -1,5 +1,5 @@
 #pragma once
-// SavePreferences: the preferences the program and the engine use, each read from where it lives
+// savePreferences: the preferences the program and the engine use, each read from where it lives
 // (the main page's settings, the profile, the proxy, the WebRTC restriction) at the
 // moment of the call, written as text off the UI thread by TPreferencesFile. UI thread.
 

@@ -47,7 +47,7 @@ QByteArray processType(int argc, const char *const *argv);
 // the sandbox, saying why; empty while they run in it. flags: the switches the engine starts with;
 // disabledByEnvironment: QTWEBENGINE_DISABLE_SANDBOX is set.
 QByteArray sandboxNotice(const QByteArray &flags, bool disabledByEnvironment, bool root, bool userNamespaces);
-// The same for this process, once PrepareBrowserProcess has set the engine's switches.
+// The same for this process, once prepareBrowserProcess has set the engine's switches.
 QByteArray sandboxNotice();
 
 } // namespace EngineSwitches

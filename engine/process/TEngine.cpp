@@ -30,8 +30,6 @@
 #endif
 #include <time.h>
 
-TEngine *EngineApp = nullptr;
-
 namespace QtWebEngineCore {
 // The engine's process entry, exported by QtWebEngineCore; Qt's own helper executable is a thin
 // wrapper around it, and this executable plays that helper's part.
@@ -73,7 +71,7 @@ TEngine::~TEngine()
     delete m_profile;
 }
 
-int TEngine::RunSubProcess()
+int TEngine::runSubProcess()
 {
     const std::vector<std::string> args = EngineSwitches::withSwitches(m_argc, m_argv, m_switches);
     // The engine rewrites argv to set the process title, so Qt gets a copy of its own.
@@ -93,7 +91,7 @@ int TEngine::RunSubProcess()
     return QtWebEngineCore::processMain(int(args.size()), engineArgv.data());
 }
 
-void TEngine::PrepareBrowserProcess()
+void TEngine::prepareBrowserProcess()
 {
     // Before the engine starts any sub-process, which must not see the variable.
     m_carried = Restart::takeCarried(&m_carriedFile);
@@ -137,9 +135,9 @@ bool treesUnlessRefused()
 }
 } // namespace
 
-void TEngine::SetPageAccessibility(bool assistiveTechnologyActive)
+void TEngine::setPageAccessibility(bool assistiveTechnologyActive)
 {
-    if (IsSubProcess() || m_profile || m_accessibilitySetHere)
+    if (isSubProcess() || m_profile || m_accessibilitySetHere)
         return;
     if (qEnvironmentVariableIsSet(LinuxAccessibilityVariable))
         m_accessibilityAsGiven = qgetenv(LinuxAccessibilityVariable);
@@ -153,9 +151,9 @@ void TEngine::SetPageAccessibility(bool assistiveTechnologyActive)
     m_accessibilitySetHere = true;
 }
 
-bool TEngine::StartMainProcess()
+bool TEngine::startMainProcess()
 {
-    if (IsSubProcess())
+    if (isSubProcess())
         return false;
     m_startError = EngineFiles::problemHere();
     if (!m_startError.isEmpty())
@@ -200,12 +198,6 @@ bool TEngine::StartMainProcess()
     return true;
 }
 
-void TEngine::setRestartCommand(const QString &program, const QStringList &arguments)
-{
-    m_restartProgram = program;
-    m_restartArguments = arguments;
-}
-
 namespace {
 
 // True while pid runs; a process that ended and waits to be reaped does not count.
@@ -226,7 +218,7 @@ bool running(qint64 pid)
 
 } // namespace
 
-void TEngine::Restart(const TRestartState &state, std::function<void(bool, const QString &)> done)
+void TEngine::restart(const TRestartState &state, std::function<void(bool, const QString &)> done)
 {
     auto finish = [this, done](bool ok, const QString &error) {
         QMetaObject::invokeMethod(this, [done, ok, error] { done(ok, error); }, Qt::QueuedConnection);

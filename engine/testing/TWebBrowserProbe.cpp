@@ -57,7 +57,7 @@ bool TWebBrowserProbe::devToolsChannelUp(const TWebBrowser &chromium)
 
 bool TWebBrowserProbe::devToolsChannelWatches(const TWebBrowser &chromium, int browserId)
 {
-    const int key = chromium.IsMainBrowser(browserId) ? 0 : browserId;
+    const int key = chromium.isMainBrowser(browserId) ? 0 : browserId;
     TDevToolsHost *devTools = devToolsOf(chromium);
     return devTools && devTools->channel()->watches(key);
 }

@@ -10,6 +10,7 @@ namespace TestEnvironment {
 
 namespace {
 std::unique_ptr<SiteServer> g_site;
+TEngine *g_engine = nullptr;
 QByteArray g_extraRules; // ", MAP host target" each
 
 QByteArray hostOf(const char *url)
@@ -33,6 +34,14 @@ SiteServer &site()
     Q_ASSERT(g_site);
     return *g_site;
 }
+
+TEngine &engine()
+{
+    Q_ASSERT(g_engine);
+    return *g_engine;
+}
+
+void useEngine(TEngine &engine) { g_engine = &engine; }
 
 QByteArray hostRules(quint16 port)
 {

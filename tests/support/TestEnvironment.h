@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTest>
 
+class TEngine;
+
 namespace TestEnvironment {
 
 QString siteDir();
@@ -21,6 +23,9 @@ QByteArray otherSiteHost();
 
 // The running site server of this test process (started by TOLVAREN_TEST_MAIN).
 SiteServer &site();
+// The started engine of this test process (TOLVAREN_TEST_MAIN hands it over with useEngine).
+TEngine &engine();
+void useEngine(TEngine &engine);
 // Starts the site and sends the agency's hosts (and nothing else) to it; before the engine starts.
 void startSite();
 // The same on a given port; false (and nothing started) when the site cannot listen there.
@@ -43,7 +48,8 @@ bool waitForRequest(const QByteArray &path, const QByteArray &host = {}, int tim
     {                                                                                             \
         return Startup::runWithEngine(                                                            \
             argc, argv,                                                                           \
-            [&] {                                                                                 \
+            [&](TEngine &engine) {                                                                \
+                TestEnvironment::useEngine(engine);                                               \
                 TestObject tc;                                                                    \
                 QTEST_SET_MAIN_SOURCE_PATH                                                        \
                 return QTest::qExec(&tc, argc, argv);                                             \

@@ -56,7 +56,7 @@ void WindowFixture::tearDown()
 void WindowFixture::makeWindow(TWebBrowser *startedBrowser)
 {
     deleteWindow();
-    m_window = new TMainWindowFrm(startedBrowser);
+    m_window = new TMainWindowFrm(startedBrowser ? startedBrowser : new TWebBrowser(TestEnvironment::engine()));
 }
 
 void WindowFixture::deleteWindow()
@@ -107,7 +107,7 @@ bool WindowFixture::show(int timeoutMs)
 
 bool WindowFixture::showAndWaitForBrowser(int timeoutMs)
 {
-    return show() && step(Wait::until([this] { return browser()->Initialized(); }, timeoutMs),
+    return show() && step(Wait::until([this] { return browser()->isInitialized(); }, timeoutMs),
                           "the engine made no browser");
 }
 

@@ -35,7 +35,7 @@ public:
     // for the suite to check.
     void tearDown();
     // The window alone, for a test that makes it anew; around startedBrowser (from
-    // TMainWindowFrm::StartBrowser) when given.
+    // TMainWindowFrm::StartBrowser) when given, otherwise around a new browser of the engine.
     void makeWindow(TWebBrowser *startedBrowser = nullptr);
     void deleteWindow();
 

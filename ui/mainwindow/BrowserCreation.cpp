@@ -21,11 +21,11 @@ void setUp(TWebBrowser *browser)
 
 } // namespace
 
-TWebBrowser *TMainWindowFrm::StartBrowser()
+TWebBrowser *TMainWindowFrm::StartBrowser(TEngine &engine)
 {
-    auto *browser = new TWebBrowser;
+    auto *browser = new TWebBrowser(engine);
     setUp(browser);
-    browser->StartBrowser(QString::fromLatin1(HomeSiteUrl));
+    browser->startBrowser(QString::fromLatin1(HomeSiteUrl));
     return browser;
 }
 
@@ -38,13 +38,13 @@ void TMainWindowFrm::showEvent(QShowEvent *event)
         return;
     m_status->show(tr("Initializing browser. Please wait..."));
     setUp(m_browser);
-    m_browser->CreateBrowser(BrowserHost);
+    m_browser->createBrowser(BrowserHost);
 }
 
 void TMainWindowFrm::onAfterCreated(int browserId)
 {
     // A pop-up's creation must not send the main browser home again.
-    if (m_browser->IsMainBrowser(browserId))
+    if (m_browser->isMainBrowser(browserId))
         QMetaObject::invokeMethod(this, &TMainWindowFrm::browserCreated, Qt::QueuedConnection);
 }
 
@@ -53,7 +53,7 @@ void TMainWindowFrm::browserCreated()
     BrowserHost->UpdateSize();
     NavControlPnl->setEnabled(true);
     if (!std::exchange(m_homeAsked, false))
-        m_browser->LoadURL(QString::fromLatin1(HomeSiteUrl));
+        m_browser->load(QString::fromLatin1(HomeSiteUrl));
 }
 
 void TMainWindowFrm::moveEvent(QMoveEvent *event)
@@ -61,5 +61,5 @@ void TMainWindowFrm::moveEvent(QMoveEvent *event)
     QWidget::moveEvent(event);
     // The frame's size is known only once the window manager has framed the window.
     placeContent();
-    m_browser->NotifyMoveOrResizeStarted();
+    m_browser->notifyMoveOrResizeStarted();
 }

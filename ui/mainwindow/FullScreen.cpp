@@ -8,13 +8,13 @@
 
 void TMainWindowFrm::connectFullScreen()
 {
-    connect(m_browser, &TWebBrowser::OnFullScreenModeChange, this, &TMainWindowFrm::onFullScreenModeChange);
+    connect(m_browser, &TWebBrowser::fullScreenModeChanged, this, &TMainWindowFrm::onFullScreenModeChange);
     // Escape leaves full screen, as in every browser: a page without an exit control of its own
     // must not keep the user in a frameless window. The page is told and the window follows it.
     m_keyRouter->bind(Qt::Key_Escape, TKeyRouter::Reach::WindowBeforePage, [this] {
         if (!isFullScreen())
             return false;
-        m_browser->ExitFullScreen();
+        m_browser->exitFullScreen();
         return true;
     });
 }

@@ -22,14 +22,14 @@ void TMainWindowFrm::connectShortcuts()
     };
     for (const auto &shortcut : shortcuts) {
         const QString url = QString::fromLatin1(shortcut.site) + QLatin1String(shortcut.path);
-        connect(shortcut.button, &QPushButton::clicked, this, [this, url] { m_browser->LoadURL(url); });
+        connect(shortcut.button, &QPushButton::clicked, this, [this, url] { m_browser->load(url); });
     }
-    connect(BackBtn, &QPushButton::clicked, m_browser, &TWebBrowser::GoBack);
-    connect(ForwardBtn, &QPushButton::clicked, m_browser, &TWebBrowser::GoForward);
-    connect(ReloadBtn, &QPushButton::clicked, m_browser, &TWebBrowser::Reload);
-    connect(StopBtn, &QPushButton::clicked, m_browser, &TWebBrowser::StopLoad);
-    connect(GoBtn, &QPushButton::clicked, this, [this] { m_browser->LoadURL(URLCbx->currentText()); });
-    connect(m_browser, &TWebBrowser::OnLoadingStateChange, this, &TMainWindowFrm::onLoadingStateChange);
+    connect(BackBtn, &QPushButton::clicked, m_browser, &TWebBrowser::back);
+    connect(ForwardBtn, &QPushButton::clicked, m_browser, &TWebBrowser::forward);
+    connect(ReloadBtn, &QPushButton::clicked, m_browser, &TWebBrowser::reload);
+    connect(StopBtn, &QPushButton::clicked, m_browser, &TWebBrowser::stop);
+    connect(GoBtn, &QPushButton::clicked, this, [this] { m_browser->load(URLCbx->currentText()); });
+    connect(m_browser, &TWebBrowser::loadingStateChanged, this, &TMainWindowFrm::onLoadingStateChange);
 }
 
 // Pop-ups report here too: their loading drives the same controls.

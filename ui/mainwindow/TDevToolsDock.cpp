@@ -18,12 +18,12 @@ void TDevToolsDock::showDevTools(std::optional<QPoint> inspectAt)
 {
     m_host->setVisible(true);
     m_host->resize(m_window->frameGeometry().width() / 4, m_host->height());
-    m_browser->ShowDevTools(inspectAt, m_host);
+    m_browser->showDevTools(inspectAt, m_host);
 }
 
 void TDevToolsDock::hideDevTools()
 {
-    m_browser->CloseDevTools(m_host);
+    m_browser->closeDevTools(m_host);
     m_host->setVisible(false);
     m_host->resize(0, m_host->height());
 }

@@ -13,7 +13,7 @@ TDownloadStatus::TDownloadStatus(TWebBrowser *browser, TStatusReports *status, Q
                                                TBeforeDownloadCallback &callback) {
         callback.ContinueIn(DownloadTarget::DocumentsFolder());
     });
-    connect(browser, &TWebBrowser::OnDownloadUpdated, this, &TDownloadStatus::onDownloadUpdated);
+    connect(browser, &TWebBrowser::downloadUpdated, this, &TDownloadStatus::onDownloadUpdated);
 }
 
 void TDownloadStatus::onDownloadUpdated(int, const TDownloadItem &downloadItem)

@@ -21,12 +21,10 @@
 #include <QScreen>
 #include <QWindow>
 
-TMainWindowFrm *MainWindowFrm = nullptr;
-
 TMainWindowFrm::TMainWindowFrm(TWebBrowser *browser, QWidget *parent)
-    : QWidget(parent), m_browser(browser ? browser : new TWebBrowser),
+    : QWidget(parent), m_browser(browser),
       m_wallpaper(new TWallpaper(QStringLiteral("wallpaper.bmp"), {TWallpaper::installedFolder()}, this)),
-      m_homeAsked(m_browser->BrowserCount() > 0)
+      m_homeAsked(m_browser->browserCount() > 0)
 {
     m_browser->setParent(this);
     m_browser->setObjectName(QStringLiteral("Browser"));
@@ -44,7 +42,7 @@ TMainWindowFrm::TMainWindowFrm(TWebBrowser *browser, QWidget *parent)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         m_wallpaper->prefetch(screen->availableGeometry().size());
 
-    connect(m_browser, &TWebBrowser::OnAfterCreated, this, &TMainWindowFrm::onAfterCreated);
+    connect(m_browser, &TWebBrowser::browserCreated, this, &TMainWindowFrm::onAfterCreated);
     // The program's keys: from the application's delivery and, after the page, from the page.
     m_keyRouter = new TKeyRouter(this);
     m_browser->setKeyEventHandler(this, [this](int, const QKeyEvent &key, bool &result) {
@@ -64,13 +62,13 @@ TMainWindowFrm::TMainWindowFrm(TWebBrowser *browser, QWidget *parent)
     // A browser made before the window goes in as it is built: the window's native surface is then
     // made for the view from the start, as the window shows.
     if (m_homeAsked)
-        m_browser->CreateBrowser(BrowserHost);
+        m_browser->createBrowser(BrowserHost);
 }
 
 TMainWindowFrm::~TMainWindowFrm()
 {
     // Browsers go before the window's controls and before the engine shuts down.
-    m_browser->CloseBrowser();
+    m_browser->closeBrowsers();
 }
 
 bool TMainWindowFrm::event(QEvent *event)

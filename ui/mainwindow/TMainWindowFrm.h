@@ -24,17 +24,18 @@
 
 class TKeyRouter;
 class TStatusReports;
+class TEngine;
 class TWebBrowser;
 
 class TMainWindowFrm : public QWidget, private Ui::TMainWindowFrm
 {
     Q_OBJECT
 public:
-    // browser: one from StartBrowser, whose page has been loading while the window was built; the
-    // window takes it over. Without it the window makes its own once shown.
-    explicit TMainWindowFrm(TWebBrowser *browser = nullptr, QWidget *parent = nullptr);
+    // The window takes browser over: one from StartBrowser, whose page has been loading while the
+    // window was built, or one with no browser yet, which the window makes once shown.
+    explicit TMainWindowFrm(TWebBrowser *browser, QWidget *parent = nullptr);
     // The main browser made and asked for the home page before any window exists.
-    static TWebBrowser *StartBrowser();
+    static TWebBrowser *StartBrowser(TEngine &engine);
     ~TMainWindowFrm() override;
 
     // Scales Bitmap in place to NewWidth x NewHeight pixels. Any thread: the wallpaper is scaled on
@@ -77,5 +78,3 @@ private:
     bool m_shown = false;
     bool m_homeAsked; // the main browser was started with the home page
 };
-
-extern TMainWindowFrm *MainWindowFrm;

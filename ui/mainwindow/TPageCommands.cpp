@@ -38,10 +38,10 @@ TPageCommands::TPageCommands(TWebBrowser *browser, TDevToolsDock *devTools, QWid
 {
     m_browser->setContextMenuHandler(this, &TPageCommands::onBeforeContextMenu);
     m_saveDialog->setObjectName(QStringLiteral("SaveDialog"));
-    connect(m_browser, &TWebBrowser::OnTextResultAvailable, this,
+    connect(m_browser, &TWebBrowser::textRetrieved, this,
             [](const QString &text) { QGuiApplication::clipboard()->setText(text); });
-    connect(m_browser, &TWebBrowser::OnResourceResponse, this, &TPageCommands::onResourceResponse);
-    connect(m_browser, &TWebBrowser::OnPrefsAvailable, this, [](bool ok) {
+    connect(m_browser, &TWebBrowser::responseReceived, this, &TPageCommands::onResourceResponse);
+    connect(m_browser, &TWebBrowser::preferencesSaved, this, [](bool ok) {
         ErrorDisplay::showMessage(ok ? TMainWindowFrm::tr("The preferences file was generated successfully")
                                      : TMainWindowFrm::tr("There was a problem generating the preferences file."));
     });
@@ -59,9 +59,9 @@ void TPageCommands::onBeforeContextMenu(int browserId, const TContextMenuParams 
          [](C &c, int, const P &) { c.takeSnapshot(); }},
         separator,
         {QT_TRANSLATE_NOOP("TMainWindowFrm", "Copy displayed text to clipboard"), TPageCommand::Always,
-         [](C &c, int, const P &) { c.m_browser->RetrieveText(); }},
+         [](C &c, int, const P &) { c.m_browser->retrieveText(); }},
         {QT_TRANSLATE_NOOP("TMainWindowFrm", "Copy HTML to clipboard"), TPageCommand::Always,
-         [](C &c, int, const P &) { c.m_browser->RetrieveHTML(); }},
+         [](C &c, int, const P &) { c.m_browser->retrieveHtml(); }},
         {QT_TRANSLATE_NOOP("TMainWindowFrm", "Copy HTML frame identifiers to clipboard"), TPageCommand::Always,
          [](C &c, int, const P &) { c.copyFrameIds(); }},
         {QT_TRANSLATE_NOOP("TMainWindowFrm", "Copy HTML frame names to clipboard"), TPageCommand::Always,
@@ -96,7 +96,7 @@ void TPageCommands::onBeforeContextMenu(int browserId, const TContextMenuParams 
 
 void TPageCommands::runScript(int browserId, const char *script)
 {
-    m_browser->ExecuteJavaScript(browserId, QString::fromLatin1(script), QStringLiteral("about:blank"), 0);
+    m_browser->runJavaScript(browserId, QString::fromLatin1(script));
 }
 
 std::function<bool()> TPageCommands::copyStillWanted()
@@ -132,7 +132,7 @@ void TPageCommands::showLastResponse()
 
 void TPageCommands::copyFrameIds()
 {
-    m_browser->GetFrameIdentifiers([wanted = copyStillWanted()](bool ok, const QList<qint64> &ids) {
+    m_browser->frameIdentifiers([wanted = copyStillWanted()](bool ok, const QList<qint64> &ids) {
         if (!wanted() || !ok || ids.isEmpty())
             return;
         QString text;
@@ -144,7 +144,7 @@ void TPageCommands::copyFrameIds()
 
 void TPageCommands::copyFrameNames()
 {
-    m_browser->GetFrameNames([wanted = copyStillWanted()](bool ok, const QStringList &names) {
+    m_browser->frameNames([wanted = copyStillWanted()](bool ok, const QStringList &names) {
         if (!wanted() || !ok)
             return;
         QString text;
@@ -159,7 +159,7 @@ void TPageCommands::savePreferences()
     m_saveDialog->setDefaultExt(QStringLiteral("txt"));
     m_saveDialog->setFilter(TMainWindowFrm::tr("Text files (*.txt)|*.TXT"));
     if (m_saveDialog->Execute())
-        m_browser->SavePreferences(m_saveDialog->FileName());
+        m_browser->savePreferences(m_saveDialog->FileName());
 }
 
 void TPageCommands::takeSnapshot()
@@ -169,7 +169,7 @@ void TPageCommands::takeSnapshot()
     if (!m_saveDialog->Execute())
         return;
     QImage bitmap;
-    if (!m_browser->TakeSnapshot(bitmap))
+    if (!m_browser->takeSnapshot(bitmap))
         return;
     // A file that cannot be written is an error like any other: the default error display shows it.
     const QString fileName = m_saveDialog->FileName();

@@ -28,10 +28,10 @@ QString whyStopped(TRenderProcessEnd status, int exitCode)
 TPageGoneReports::TPageGoneReports(TWebBrowser *browser, TStatusReports *status, QObject *parent)
     : QObject(parent), m_browser(browser), m_status(status)
 {
-    connect(m_browser, &TWebBrowser::OnRenderProcessTerminated, this, &TPageGoneReports::onRenderProcessTerminated);
+    connect(m_browser, &TWebBrowser::renderProcessTerminated, this, &TPageGoneReports::onRenderProcessTerminated);
     // A page loading again (by the panel's button, a shortcut or the page's own controls) has a
     // renderer again.
-    connect(m_browser, &TWebBrowser::OnLoadingStateChange, this, [this](int browserId, bool isLoading) {
+    connect(m_browser, &TWebBrowser::loadingStateChanged, this, [this](int browserId, bool isLoading) {
         if (isLoading)
             delete m_panels.take(browserId);
     });
@@ -41,11 +41,11 @@ void TPageGoneReports::onRenderProcessTerminated(int browserId, TRenderProcessEn
 {
     const QString why = whyStopped(status, exitCode);
     m_status->show(TMainWindowFrm::tr("%1 Reload it to show it again.").arg(why));
-    QWidget *view = m_browser->BrowserWidget(browserId);
+    QWidget *view = m_browser->browserWidget(browserId);
     if (!view)
         return;
     delete m_panels.take(browserId);
     auto *panel = new TPageGonePanel(why, view);
     m_panels.insert(browserId, panel);
-    connect(panel, &TPageGonePanel::reloadClicked, this, [this, browserId] { m_browser->ReloadBrowser(browserId); });
+    connect(panel, &TPageGonePanel::reloadClicked, this, [this, browserId] { m_browser->reloadBrowser(browserId); });
 }

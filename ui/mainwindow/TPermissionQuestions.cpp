@@ -58,13 +58,13 @@ QString siteName(const QUrl &origin)
 TPermissionQuestions::TPermissionQuestions(TWebBrowser *browser, QWidget *window)
     : QObject(window), m_browser(browser), m_window(window)
 {
-    connect(m_browser, &TWebBrowser::OnPermissionRequest, this, [this] {
+    connect(m_browser, &TWebBrowser::permissionRequested, this, [this] {
         // Never inside the engine's call: the question is a modal box.
         QMetaObject::invokeMethod(this, &TPermissionQuestions::askWaiting, Qt::QueuedConnection);
     });
     // A page that no longer waits (it went, or withdrew what it asked): the engine forgets the
     // question, and if it shows it closes unanswered.
-    connect(m_browser, &TWebBrowser::OnPermissionRequestCanceled, this, [this](int requestId) {
+    connect(m_browser, &TWebBrowser::permissionRequestCanceled, this, [this](int requestId) {
         if (requestId != m_shown)
             return;
         m_shown = 0;
@@ -82,7 +82,7 @@ void TPermissionQuestions::askWaiting()
     while (const std::optional<TPermissionRequest> request = m_browser->NextPermissionRequest()) {
         bool allow = false;
         if (ask(*request, allow))
-            m_browser->ContinuePermission(request->requestId, allow);
+            m_browser->continuePermission(request->requestId, allow);
     }
     m_asking = false;
 }

@@ -2,7 +2,6 @@
 
 #include "engine/browser/TWebBrowser.h"
 #include "engine/network/ProxySwitches.h"
-#include "engine/process/TEngine.h"
 #include "ui/mainwindow/PortText.h"
 #include "ui/mainwindow/TMainWindowFrm.h"
 #include "ui/preferences/TPreferencesFrm.h"
@@ -14,7 +13,7 @@ TPreferencesFlow::TPreferencesFlow(TWebBrowser *browser, QWidget *window)
     : QObject(window), m_browser(browser), m_window(window)
 {
     // Raised inside the engine's callback; the message box waits for the queue.
-    connect(m_browser, &TWebBrowser::OnProxyCredentialsRefused, this, [](const QString &proxyHost) {
+    connect(m_browser, &TWebBrowser::proxyCredentialsRefused, this, [](const QString &proxyHost) {
         ErrorDisplay::showMessage(
             TMainWindowFrm::tr("The proxy %1 refused the user name and password. Enter them again under Preferences.")
                 .arg(proxyHost));
@@ -63,14 +62,14 @@ void TPreferencesFlow::editPreferences()
         return refuse(problem);
     proxy.byPassList = edited->proxy.byPassList;
     // A header that would corrupt the request is refused, never sent.
-    problem = TWebBrowser::CustomHeaderProblem(edited->header.name, edited->header.value);
+    problem = TWebBrowser::customHeaderProblem(edited->header.name, edited->header.value);
     if (!problem.isEmpty())
         return refuse(problem);
     m_browser->setCustomHeader(edited->header);
     proxy.scheme = edited->proxy.scheme;
     m_browser->setProxySettings(proxy);
 
-    if (m_browser->UpdatePreferences() != TWebBrowser::TProxyUpdate::NeedsRestart)
+    if (m_browser->applyPreferences() != TWebBrowser::TProxyUpdate::NeedsRestart)
         return;
     // The engine takes this proxy only when it starts; the dialog never claims it is in force.
     QMessageBox question(QMessageBox::Question, m_window->windowTitle(),
@@ -80,17 +79,17 @@ void TPreferencesFlow::editPreferences()
                             "after the restart."),
                          QMessageBox::Yes | QMessageBox::No, m_window);
     question.setObjectName(QStringLiteral("RestartQuestion"));
-    if (question.exec() != QMessageBox::Yes || !EngineApp) {
-        m_browser->RevertProxyToInForce();
+    if (question.exec() != QMessageBox::Yes) {
+        m_browser->revertProxyToInForce();
         return;
     }
     // This program goes on until the new one runs, and goes on for good if it cannot.
-    EngineApp->Restart(m_browser->RestartState(), [this](bool ok, const QString &error) {
+    m_browser->restartProgram([this](bool ok, const QString &error) {
         if (ok) {
             m_window->close();
             return;
         }
-        m_browser->RevertProxyToInForce();
+        m_browser->revertProxyToInForce();
         ErrorDisplay::showMessage(
             TMainWindowFrm::tr("Tolvaren could not start again (%1). It goes on with the proxy it had.").arg(error));
     });

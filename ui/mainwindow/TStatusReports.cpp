@@ -7,10 +7,10 @@
 TStatusReports::TStatusReports(TWebBrowser *browser, TStatusBar *statusBar, QObject *parent)
     : QObject(parent), m_statusBar(statusBar)
 {
-    connect(browser, &TWebBrowser::OnStatusMessage, this, [this](int, const QString &value) { show(value); });
-    connect(browser, &TWebBrowser::OnLoadError, this, &TStatusReports::onLoadError);
+    connect(browser, &TWebBrowser::statusMessage, this, [this](int, const QString &value) { show(value); });
+    connect(browser, &TWebBrowser::loadFailed, this, &TStatusReports::onLoadError);
     // The next load makes a failure's text old news.
-    connect(browser, &TWebBrowser::OnLoadingStateChange, this, [this](int, bool isLoading) {
+    connect(browser, &TWebBrowser::loadingStateChanged, this, [this](int, bool isLoading) {
         if (!isLoading || m_loadErrorText.isEmpty())
             return;
         if (m_statusBar->panelText(1) == m_loadErrorText)

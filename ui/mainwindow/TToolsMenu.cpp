@@ -38,18 +38,18 @@ TToolsMenu::TToolsMenu(TWebBrowser *browser, const Parts &parts, QPushButton *bu
             &TToolsMenu::openFile);
     m_menu->addSeparator();
     connect(addItem(m_menu, "PrintAction", TMainWindowFrm::tr("Print")), &QAction::triggered, m_browser,
-            &TWebBrowser::Print);
+            &TWebBrowser::print);
     connect(addItem(m_menu, "PrintToPdfAction", TMainWindowFrm::tr("Print to PDF")), &QAction::triggered, this,
             &TToolsMenu::printToPdf);
     m_menu->addSeparator();
     QMenu *zoom = m_menu->addMenu(TMainWindowFrm::tr("Zoom"));
     zoom->setObjectName(QStringLiteral("ZoomMenu"));
     connect(addItem(zoom, "Inczoom1", TMainWindowFrm::tr("Inc zoom")), &QAction::triggered, m_browser,
-            &TWebBrowser::IncZoomStep);
+            &TWebBrowser::zoomIn);
     connect(addItem(zoom, "Deczoom1", TMainWindowFrm::tr("Dec zoom")), &QAction::triggered, m_browser,
-            &TWebBrowser::DecZoomStep);
+            &TWebBrowser::zoomOut);
     connect(addItem(zoom, "Resetzoom1", TMainWindowFrm::tr("Reset zoom")), &QAction::triggered, m_browser,
-            &TWebBrowser::ResetZoomStep);
+            &TWebBrowser::resetZoom);
     m_menu->addSeparator();
     connect(addItem(m_menu, "PreferencesAction", TMainWindowFrm::tr("Preferences...")), &QAction::triggered,
             m_parts.preferences, &TPreferencesFlow::editPreferences);
@@ -63,11 +63,11 @@ TToolsMenu::TToolsMenu(TWebBrowser *browser, const Parts &parts, QPushButton *bu
         "HTML files|*.htm;*.html|Text files|*.txt|PDF files|*.pdf|Image files|*.jpg;*.jpeg;*.png;*.bmp;*.gif"));
 
     // Both arrive inside the engine's callbacks; their message boxes wait for the queue.
-    connect(m_browser, &TWebBrowser::OnPdfPrintFinished, this, [](bool ok) {
+    connect(m_browser, &TWebBrowser::pdfPrinted, this, [](bool ok) {
         ErrorDisplay::showMessage(ok ? TMainWindowFrm::tr("The PDF file was generated successfully")
                                      : TMainWindowFrm::tr("There was a problem generating the PDF file."));
     }, Qt::QueuedConnection);
-    connect(m_browser, &TWebBrowser::OnResolvedHostAvailable, this, &TToolsMenu::onResolvedHostAvailable,
+    connect(m_browser, &TWebBrowser::hostResolved, this, &TToolsMenu::onResolvedHostAvailable,
             Qt::QueuedConnection);
 
     // The menu key of desktop programs; the window has no other visible way to the tools.
@@ -98,7 +98,7 @@ void TToolsMenu::openFile()
     // The address made from the path: '#', '?' and '%' in a name are the file's, not an anchor,
     // a query or an escape.
     if (m_openDialog->Execute())
-        m_browser->LoadURL(QUrl::fromLocalFile(m_openDialog->FileName()).toString(QUrl::FullyEncoded));
+        m_browser->load(QUrl::fromLocalFile(m_openDialog->FileName()).toString(QUrl::FullyEncoded));
 }
 
 void TToolsMenu::printToPdf()
@@ -108,8 +108,7 @@ void TToolsMenu::printToPdf()
     dialog->setFilter(TMainWindowFrm::tr("PDF files (*.pdf)|*.PDF"));
     if (!dialog->Execute())
         return;
-    const QString address = m_browser->DocumentURL();
-    m_browser->PrintToPDF(dialog->FileName(), address, address);
+    m_browser->printToPdf(dialog->FileName());
 }
 
 void TToolsMenu::resolveHost()
@@ -120,7 +119,7 @@ void TToolsMenu::resolveHost()
                               QLineEdit::Normal, QString::fromLatin1(HomeSiteUrl), &confirmed);
     // Cancel means no: the default text is not an answer the user gave.
     if (confirmed && !answer.isEmpty())
-        m_browser->ResolveHost(answer);
+        m_browser->resolveHost(answer);
 }
 
 void TToolsMenu::onResolvedHostAvailable(int result, const QStringList &resolvedIps)

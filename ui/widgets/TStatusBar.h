@@ -26,7 +26,6 @@ public:
     QString panelDescriptions() const { return m_descriptions.join(QLatin1Char('|')); }
     void setPanelDescriptions(const QString &descriptions);
 
-    int panelCount() const { return int(m_panels.size()); }
     QString panelText(int index) const;
     void setPanelText(int index, const QString &text);
     // The first occurrence of elidable in text is what gives way when text is too wide.
