@@ -177,7 +177,7 @@ void TWebBrowser::reloadBrowser(int browserId)
 
 void TWebBrowser::continuePermission(int requestId, bool allow) { m_browsers->continuePermission(requestId, allow); }
 
-std::optional<TPermissionRequest> TWebBrowser::NextPermissionRequest() const
+std::optional<TPermissionRequest> TWebBrowser::nextPermissionRequest() const
 {
     return m_browsers->nextPermissionRequest();
 }

@@ -192,7 +192,7 @@ public:
     // The question waiting longest for its answer, of every browser; none while no page waits.
     // The questions are kept here alone, from permissionRequested until they are answered or
     // permissionRequestCanceled.
-    std::optional<TPermissionRequest> NextPermissionRequest() const;
+    std::optional<TPermissionRequest> nextPermissionRequest() const;
 
     // Context menu, page script, page text, snapshots and printing.
     // Runs code in the main frame of that browser (main or pop-up); nothing without it.

@@ -79,7 +79,7 @@ void TPermissionQuestions::askWaiting()
         return; // the box already open asks the rest when it closes
     m_asking = true;
     // An answered or withdrawn question is no longer the engine's, so each turn takes the next.
-    while (const std::optional<TPermissionRequest> request = m_browser->NextPermissionRequest()) {
+    while (const std::optional<TPermissionRequest> request = m_browser->nextPermissionRequest()) {
         bool allow = false;
         if (ask(*request, allow))
             m_browser->continuePermission(request->requestId, allow);

@@ -1,7 +1,7 @@
 #pragma once
 // What pages ask to be allowed: one question at a time, every time (an answer holds for that request
 // alone), in the order asked. The questions waiting are the engine's (TWebBrowser::
-// NextPermissionRequest); this class keeps only the one that shows. A question the page withdraws
+// nextPermissionRequest); this class keeps only the one that shows. A question the page withdraws
 // closes unanswered if it shows, and is not asked if it waits its turn. UI thread.
 
 #include <QObject>
