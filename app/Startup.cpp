@@ -6,7 +6,7 @@
 #include "ui/widgets/ErrorDisplay.h"
 #include "engine/process/TEngine.h"
 #include "engine/language/UiLanguage.h"
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 #include "ui/widgets/TStyleManager.h"
 
 #include <QGuiApplication>
@@ -57,8 +57,8 @@ int runWithEngine(int argc, char **argv, const std::function<int(TEngine &engine
 
 void applyLook()
 {
-    TStyleManager::TrySetStyle(QStringLiteral("Cobalt XEMedia"));
-    TStyleManager::SubstituteMissingFonts();
+    TStyleManager::trySetStyle(QStringLiteral("Cobalt XEMedia"));
+    TStyleManager::substituteMissingFonts();
 }
 
 int run(int argc, char **argv)
@@ -78,11 +78,11 @@ int run(int argc, char **argv)
         applyLook();
 
         // The home page is asked for first: it comes while the windows are built.
-        auto window = std::make_unique<TMainWindowFrm>(TMainWindowFrm::StartBrowser(engine));
+        auto window = std::make_unique<TMainWindow>(TMainWindow::startBrowser(engine));
         // A quit before the event loop runs is forgotten (exec starts afresh): a window closed as it
         // is first shown, its quit delivered with the posted events below, ends the program all the same.
         bool closed = false;
-        QObject::connect(window.get(), &TMainWindowFrm::closed, qApp, [&closed] {
+        QObject::connect(window.get(), &TMainWindow::closed, qApp, [&closed] {
             closed = true;
             QCoreApplication::quit();
         }, Qt::QueuedConnection);

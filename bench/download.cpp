@@ -5,7 +5,7 @@
 #include "ui/mainwindow/SiteUrls.h"
 #include "engine/browser/TWebBrowser.h"
 #include "engine/process/TEngine.h"
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 #include "ui/widgets/TStatusBar.h"
 #include "TestEnvironment.h"
 
@@ -36,7 +36,7 @@ int main(int argc, char **argv)
                          {"Content-Disposition", "attachment; filename=\"big.bin\""}};
         TestEnvironment::site().addRoute("/bench/big.bin", route);
 
-        TMainWindowFrm window(new TWebBrowser(engine));
+        TMainWindow window(new TWebBrowser(engine));
         window.show();
         if (!TestEnvironment::waitForRequest("/", TestEnvironment::homeHost(), 30000))
             return 1;
@@ -60,7 +60,7 @@ int main(int argc, char **argv)
         if (qEnvironmentVariableIsSet("TOLVAREN_BENCH_TRACE"))
             QObject::connect(window.browser(), &TWebBrowser::downloadUpdated, [&](int, const TDownloadItem &item) {
                 std::printf("%8.3f s  %s  %lld bytes\n", clock.nsecsElapsed() / 1e9, qPrintable(status->panelText(1)),
-                            item.GetReceivedBytes());
+                            item.receivedBytes());
             });
         QTimer sizes;
         if (qEnvironmentVariableIsSet("TOLVAREN_BENCH_TRACE")) {
@@ -76,7 +76,7 @@ int main(int argc, char **argv)
         // engine's UI-thread work would wait on those sleeps.
         QEventLoop loop;
         QObject::connect(window.browser(), &TWebBrowser::downloadUpdated, &loop, [&](int, const TDownloadItem &item) {
-            if (item.IsComplete() || item.IsCanceled())
+            if (item.isComplete() || item.isCanceled())
                 loop.quit();
         });
         QTimer::singleShot(600000, &loop, &QEventLoop::quit);

@@ -5,7 +5,7 @@
 // Usage: bench_repaint [paints]   (runs on the offscreen platform; no display needed)
 #include "engine/browser/TWebBrowser.h"
 #include "engine/process/TEngine.h"
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 #include "ui/mainwindow/Wallpaper.h"
 
 #include <QApplication>
@@ -39,7 +39,7 @@ double microseconds(const std::function<void()> &call)
 }
 
 // Paints once and waits until the picture that paint asked for has been decoded.
-void paintAndWaitForWallpaper(TMainWindowFrm &window, QImage &target)
+void paintAndWaitForWallpaper(TMainWindow &window, QImage &target)
 {
     TWallpaper *wallpaper = window.findChild<TWallpaper *>();
     window.render(&target, QPoint(), QRegion(), QWidget::DrawWindowBackground);
@@ -65,7 +65,7 @@ int main(int argc, char **argv)
             picture.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
     picture.save("wallpaper.bmp", "BMP");
 
-    TMainWindowFrm window(new TWebBrowser(engine));
+    TMainWindow window(new TWebBrowser(engine));
     window.resize(1920, 1080);
     QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
 
@@ -80,8 +80,7 @@ int main(int argc, char **argv)
         painter.drawPixmap(0, 0, decoded);
     });
     const double uncached = perCallMicroseconds(std::max(1, paints / 20), [&] {
-        QImage image("wallpaper.bmp", "BMP");
-        TMainWindowFrm::ResizeBitmap(image, 1920, 1080);
+        const QImage image = TWallpaper::stretched(QImage("wallpaper.bmp", "BMP"), QSize(1920, 1080));
         QPainter painter(&target);
         painter.drawImage(0, 0, image);
     });
@@ -98,8 +97,7 @@ int main(int argc, char **argv)
     });
     const double ready = microseconds([&] { paintAndWaitForWallpaper(window, target); });
     const double inPlace = microseconds([&] {
-        QImage image("wallpaper.bmp", "BMP");
-        TMainWindowFrm::ResizeBitmap(image, 1920, 1080);
+        const QImage image = TWallpaper::stretched(QImage("wallpaper.bmp", "BMP"), QSize(1920, 1080));
     });
     std::printf("a new 6000x4000 wallpaper: the paint that finds it %.0f us, picture ready %.0f us later; "
                 "decoding and scaling it inside that paint would cost %.0f us\n",

@@ -18,7 +18,7 @@
 #include "engine/testing/TWebBrowserProbe.h"
 #include "ui/widgets/TStatusBar.h"
 #include "ui/mainwindow/SiteUrls.h"
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -51,7 +51,7 @@ struct Shortcut {
 class Soak
 {
 public:
-    Soak(TMainWindowFrm &window, const QString &documents, QWebEngineProfile *profile)
+    Soak(TMainWindow &window, const QString &documents, QWebEngineProfile *profile)
         : m_window(window), m_documents(documents)
     {
         QObject::connect(chromium(), &TWebBrowser::loadingStateChanged, &m_window,
@@ -95,7 +95,7 @@ public:
 private:
     bool click(const Shortcut &shortcut);
 
-    TMainWindowFrm &m_window;
+    TMainWindow &m_window;
     QString m_documents;
     QList<Shortcut> m_shortcuts;
     int m_next = 0;
@@ -280,7 +280,7 @@ int main(int argc, char **argv)
         file.generatedSize = kDownloadSize;
         TestEnvironment::site().addRoute("/soak/file.bin", file);
 
-        TMainWindowFrm window(new TWebBrowser(engine));
+        TMainWindow window(new TWebBrowser(engine));
         if (!WindowFixture::showHome(&window, 60000)) {
             std::fprintf(stderr, "soak: the home page did not load\n");
             return 2;

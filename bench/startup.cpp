@@ -4,7 +4,8 @@
 // page drawn by the same renderer (Qt Quick's software one), rounds interleaved in one run. Time and
 // memory come from launches of their own: reading the tree's memory every few milliseconds takes
 // CPU and the processes' memory-map locks from the launch being timed.
-// Usage: bench_startup [rounds]   (needs a display; bench/run provides one)
+// Usage: bench_startup [rounds] [--time]   (needs a display; bench/run provides one)
+//   --time  start-up times only, without the memory launches (a quicker look at a change)
 #include "AppProcess.h"
 #include "engine/process/EngineSwitches.h"
 #include "ui/mainwindow/SiteUrls.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -117,7 +119,10 @@ QString spread(QList<double> values)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const QStringList arguments = app.arguments().mid(1);
+    const bool timeOnly = arguments.contains(QStringLiteral("--time"));
+    const QStringList numbers = arguments.filter(QRegularExpression(QStringLiteral("^[0-9]+$")));
+    const int rounds = numbers.isEmpty() ? 5 : std::max(1, numbers.first().toInt());
     TestEnvironment::startSite();
     const QString home = QString::fromLatin1(HomeSiteUrl);
     const QString tolvaren = QStringLiteral(TOLVAREN_EXE), floor = QStringLiteral(TOLVAREN_FLOOR_EXE);
@@ -129,8 +134,8 @@ int main(int argc, char **argv)
         const Times floorRound = loadTime(floor, {home}, true);
         const Times appRound = loadTime(tolvaren, {}, false);
         const double floorMs = floorRound.loaded, appMs = appRound.loaded;
-        const Memory floorMemoryRound = memory(floor, {home}, true);
-        const Memory appMemoryRound = memory(tolvaren, {}, false);
+        const Memory floorMemoryRound = timeOnly ? Memory() : memory(floor, {home}, true);
+        const Memory appMemoryRound = timeOnly ? Memory() : memory(tolvaren, {}, false);
         const double floorMiB = floorMemoryRound.peak, appMiB = appMemoryRound.peak;
         std::printf("round %d: Tolvaren %.0f ms (asked at %.0f) peak %.1f steady %.1f MiB | floor %.0f ms (asked at "
                     "%.0f) peak %.1f steady %.1f MiB\n",
@@ -155,6 +160,8 @@ int main(int argc, char **argv)
                 t, tf, t / tf, median(timeRatios), qPrintable(spread(timeRatios)));
     std::printf("median launch -> home page asked of the server: Tolvaren %.0f ms, floor %.0f ms\n",
                 median(appRequested), median(floorRequested));
+    if (timeOnly)
+        return 0;
     std::printf("median peak PSS of the process tree: Tolvaren %.1f MiB, floor %.1f MiB, ratio %.2f "
                 "(round ratios median %.2f, range %s)\n",
                 m, mf, m / mf, median(peakRatios), qPrintable(spread(peakRatios)));

@@ -5,7 +5,7 @@
 #include "engine/process/TEngine.h"
 #include "engine/browser/TWebBrowser.h"
 #include "engine/testing/TWebBrowserProbe.h"
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 #include "ui/widgets/TStatusBar.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
@@ -434,7 +434,7 @@ void TestBrowsing::fullScreenByThePage()
     TRY_COMPARE(screen->availableGeometry().height(), screen->geometry().height() - 40);
     QVERIFY(m_window.showAndSettle());
     QWidget *topBar = m_window->findChild<QWidget *>("NavControlPnl");
-    QWidget *pnlmain = m_window->findChild<QWidget *>("pnlmain");
+    QWidget *MainPnl = m_window->findChild<QWidget *>("MainPnl");
     QWidget *browserArea = m_window->findChild<QWidget *>("BrowserHost");
     QVERIFY(!statusBar()->isVisible());
     m_window->showMaximized();
@@ -448,11 +448,11 @@ void TestBrowsing::fullScreenByThePage()
     TRY_VERIFY(m_window->isFullScreen());
     QVERIFY(!topBar->isVisible());
     QVERIFY(!statusBar()->isVisible());
-    QVERIFY(m_window->findChild<QWidget *>("Panel1")->isVisible());
+    QVERIFY(m_window->findChild<QWidget *>("GreetingPnl")->isVisible());
     TRY_COMPARE(m_window->geometry(), screen->geometry()); // the task bar's strip too
     QCOMPARE(m_window->frameGeometry(), m_window->geometry()); // no frame
-    TRY_COMPARE(browserArea->geometry(), QRect(291, 1, 700, pnlmain->height() - 2));
-    QCOMPARE(pnlmain->height(), screen->geometry().height());
+    TRY_COMPARE(browserArea->geometry(), QRect(291, 1, 700, MainPnl->height() - 2));
+    QCOMPARE(MainPnl->height(), screen->geometry().height());
     QCOMPARE(m_window->browser()->browserCount(), 1); // the same browser, not a new one
 
     PageDriver::evaluate(view()->page(), "document.exitFullscreen()");

@@ -10,7 +10,7 @@
 #include "engine/testing/TWebBrowserProbe.h"
 #include "ui/widgets/ErrorDisplay.h"
 #include "ui/mainwindow/SiteUrls.h"
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -10,9 +10,10 @@
 #include "engine/browser/TWebBrowser.h"
 #include "engine/devtools/TDevToolsChannel.h"
 #include "engine/devtools/TDevToolsFrontEnd.h"
+#include "engine/devtools/TDevToolsMessages.h"
 #include "engine/testing/TWebBrowserProbe.h"
 #include "ui/mainwindow/SiteUrls.h"
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -276,7 +277,7 @@ void TestDevTools::frameIdentifierIsTheTokensFirstHalf()
 {
     QFETCH(QString, token);
     QFETCH(qint64, id);
-    QCOMPARE(TDevToolsChannel::frameIdentifier(token), id);
+    QCOMPARE(DevToolsMessages::frameIdentifier(token), id);
 }
 
 void TestDevTools::framesOfEveryKind()

@@ -6,7 +6,7 @@
 #include "engine/process/TEngine.h"
 #include "engine/browser/TWebBrowser.h"
 #include "engine/testing/TWebBrowserProbe.h"
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 #include "ui/widgets/TStatusBar.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
@@ -190,7 +190,7 @@ void TestFaults::mainRendererDies()
     expectPanel(view(), why);
     // The window around the page stays as it was.
     QVERIFY(m_window->isVisible());
-    QVERIFY(m_window->findChild<QWidget *>("Label1")->isVisible());
+    QVERIFY(m_window->findChild<QWidget *>("SignUpInviteLbl")->isVisible());
 
     // The panel's button shows the page again, in a new renderer; the protocol channel sees it
     // (only the channel reports a page's sub-resources).

@@ -15,7 +15,7 @@
 #include "ui/widgets/TStatusBar.h"
 #include "ui/mainwindow/LoadErrors.h"
 #include "ui/mainwindow/SiteUrls.h"
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 
 #include <QApplication>
 #include <QPushButton>

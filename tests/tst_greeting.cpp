@@ -2,7 +2,7 @@
 // embedded stand-in for Tahoma, and every label's text fits its designed bounds without running
 // into its neighbour.
 #include "app/Startup.h"
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 #include "TestEnvironment.h"
 #include "WindowFixture.h"
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-const char *const GreetingLabels[] = {"lbl1", "Label1", "Label3", "Label2"};
+const char *const GreetingLabels[] = {"GreetingLbl", "SignUpInviteLbl", "LogInHintLbl", "BrandLbl"};
 
 // The rectangle of the pixels the label's text paints, in its parent's coordinates: the label
 // grabbed as it is, against the same label grabbed without its text.
@@ -82,10 +82,10 @@ void TestGreeting::standInForTahoma_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("bold");
-    QTest::newRow("lbl1") << "lbl1" << true;
-    QTest::newRow("Label1") << "Label1" << false;
-    QTest::newRow("Label3") << "Label3" << false;
-    QTest::newRow("Label2") << "Label2" << true;
+    QTest::newRow("GreetingLbl") << "GreetingLbl" << true;
+    QTest::newRow("SignUpInviteLbl") << "SignUpInviteLbl" << false;
+    QTest::newRow("LogInHintLbl") << "LogInHintLbl" << false;
+    QTest::newRow("BrandLbl") << "BrandLbl" << true;
 }
 
 void TestGreeting::standInForTahoma()
@@ -107,10 +107,10 @@ void TestGreeting::labelsFitTheirBounds_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("bounds"); // as designed, in the greeting panel
-    QTest::newRow("lbl1") << "lbl1" << QRect(224, 48, 48, 23);
-    QTest::newRow("Label1") << "Label1" << QRect(54, 80, 204, 116);
-    QTest::newRow("Label3") << "Label3" << QRect(55, 189, 203, 66);
-    QTest::newRow("Label2") << "Label2" << QRect(103, 270, 87, 23);
+    QTest::newRow("GreetingLbl") << "GreetingLbl" << QRect(224, 48, 48, 23);
+    QTest::newRow("SignUpInviteLbl") << "SignUpInviteLbl" << QRect(54, 80, 204, 116);
+    QTest::newRow("LogInHintLbl") << "LogInHintLbl" << QRect(55, 189, 203, 66);
+    QTest::newRow("BrandLbl") << "BrandLbl" << QRect(103, 270, 87, 23);
 }
 
 void TestGreeting::labelsFitTheirBounds()

@@ -3,7 +3,7 @@
 #include "engine/browser/TWebBrowser.h"
 #include "engine/testing/TWebBrowserProbe.h"
 #include "ui/mainwindow/SiteUrls.h"
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 #include "ui/widgets/TStatusBar.h"
 #include "ui/widgets/TStyleManager.h"
 #include "engine/process/TEngine.h"
@@ -256,17 +256,17 @@ void TestMainWindow::controlsAtStart()
 void TestMainWindow::docking()
 {
     showAtOuterSize(1111, 712);
-    QWidget *pnlmain = m_window->findChild<QWidget *>("pnlmain");
-    const int inner = pnlmain->height() - 2 - 40; // bevel, then the top bar
+    QWidget *MainPnl = m_window->findChild<QWidget *>("MainPnl");
+    const int inner = MainPnl->height() - 2 - 40; // bevel, then the top bar
     const QList<std::pair<const char *, QRect>> expected = {
-        {"pnlmain", QRect(59, 0, 992, m_window->height())}, // centred by the outer width, client height
+        {"MainPnl", QRect(59, 0, 992, m_window->height())}, // centred by the outer width, client height
         {"NavControlPnl", QRect(1, 1, 990, 40)},
         {"QuestionsBtn", QRect(792, 0, 198, 40)}, // rightmost on screen
         {"AirportsBtn", QRect(594, 0, 198, 40)},
         {"AirlinesBtn", QRect(396, 0, 198, 40)},
         {"TicketsBtn", QRect(198, 0, 198, 40)},
         {"GuideBtn", QRect(0, 0, 198, 40)},
-        {"Panel1", QRect(1, 41, 290, inner)},
+        {"GreetingPnl", QRect(1, 41, 290, inner)},
         {"BrowserHost", QRect(291, 41, 700, inner)},
         {"SignUpBtn", QRect(81, 341, 140, 140)}, // custom: design bounds kept
         {"LogInBtn", QRect(79, 487, 140, 65)},
@@ -286,9 +286,9 @@ void TestMainWindow::docking()
     QWidget *status = m_window->findChild<QWidget *>("StatusBar");
     status->show();
     TRY_COMPARE(status->geometry(), QRect(0, m_window->height() - 19, m_window->width(), 19));
-    QCOMPARE(pnlmain->geometry(), QRect(59, 0, 992, m_window->height() - 19));
+    QCOMPARE(MainPnl->geometry(), QRect(59, 0, 992, m_window->height() - 19));
     status->hide();
-    QCOMPARE(pnlmain->geometry(), QRect(59, 0, 992, m_window->height()));
+    QCOMPARE(MainPnl->geometry(), QRect(59, 0, 992, m_window->height()));
 }
 
 void TestMainWindow::centring_data()
@@ -308,8 +308,8 @@ void TestMainWindow::centring()
     QFETCH(int, outerWidth);
     QFETCH(int, left);
     showAtOuterSize(outerWidth, 650);
-    QWidget *pnlmain = m_window->findChild<QWidget *>("pnlmain");
-    TRY_COMPARE(pnlmain->geometry(), QRect(left, 0, 992, m_window->height())); // never shrunk
+    QWidget *MainPnl = m_window->findChild<QWidget *>("MainPnl");
+    TRY_COMPARE(MainPnl->geometry(), QRect(left, 0, 992, m_window->height())); // never shrunk
 }
 
 void TestMainWindow::recentresAfterMaximizeAndRestore()
@@ -317,9 +317,9 @@ void TestMainWindow::recentresAfterMaximizeAndRestore()
     if (!X11Windows::windowManagerRunning())
         QSKIP("maximizing needs a window manager on the display");
     showAtOuterSize(1111, 712);
-    QWidget *pnlmain = m_window->findChild<QWidget *>("pnlmain");
+    QWidget *MainPnl = m_window->findChild<QWidget *>("MainPnl");
     auto centred = [&] {
-        return pnlmain->geometry()
+        return MainPnl->geometry()
             == QRect((m_window->frameGeometry().width() - 992) / 2, 0, 992, m_window->height());
     };
     m_window->showMaximized();
@@ -700,7 +700,7 @@ void TestMainWindow::styleColours()
     showAtOuterSize(1111, 712);
     QCOMPARE(m_window->palette().color(QPalette::Window), QColor(1, 1, 1));
     QCOMPARE(m_window->palette().color(QPalette::WindowText), QColor(255, 255, 255));
-    QWidget *panel = m_window->findChild<QWidget *>("Panel1");
+    QWidget *panel = m_window->findChild<QWidget *>("GreetingPnl");
     QCOMPARE(QColor(pixel(panel, {20, panel->height() - 20})), QColor(1, 1, 1));
     // Navy at rest, brighter navy when focused (or hot).
     QTest::mouseMove(m_window, QPoint(2, 2)); // over the wallpaper, away from every button
@@ -773,7 +773,7 @@ void TestMainWindow::createsBrowserAndLoadsHome()
 void TestMainWindow::homeAskedBeforeTheWindowIsBuilt()
 {
     m_window.deleteWindow();
-    TWebBrowser *browser = TMainWindowFrm::StartBrowser(TestEnvironment::engine());
+    TWebBrowser *browser = TMainWindow::startBrowser(TestEnvironment::engine());
     QWebEnginePage *page = TWebBrowserProbe::mainView(*browser)->page();
     // Loaded before the window exists (a window slow to build): nothing of the window needed.
     QVERIFY(Wait::until([&] { return page->title() == HomeTitle && !page->isLoading(); }, 20000));

@@ -6,7 +6,7 @@
 #include "WindowFixture.h"
 #include "engine/browser/TWebBrowser.h"
 #include "ui/mainwindow/SiteUrls.h"
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 
 #include <QFile>
 #include <QImage>

@@ -2,7 +2,7 @@
 // and how the outcome is reported.
 #include "engine/browser/TWebBrowser.h"
 #include "engine/testing/TWebBrowserProbe.h"
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
 #include "WindowFixture.h"

@@ -7,7 +7,7 @@
 #include "engine/process/TRestart.h"
 #include "engine/testing/TEngineProbe.h"
 #include "ui/widgets/ErrorDisplay.h"
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 #include "AppProcess.h"
 #include "PreferencesDialog.h"
 #include "ProxyServers.h"

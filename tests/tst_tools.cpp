@@ -6,7 +6,7 @@
 #include "ui/widgets/ErrorDisplay.h"
 #include "ui/widgets/TSaveDialog.h"
 #include "ui/mainwindow/SiteUrls.h"
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 #include "PageDriver.h"
 #include "PreferencesDialog.h"
 #include "ProxyServers.h"
@@ -201,11 +201,10 @@ void TestTools::zoomSteps()
     QFETCH(double, percent);
     TWebBrowser *chromium = m_window->browser();
     chromium->zoomIn(); // no browser yet: nothing moves
-    QCOMPARE(chromium->zoomPercent(), 100.0);
     QVERIFY(m_window.showAndSettle());
+    QCOMPARE(view()->page()->zoomFactor(), 1.0);
     for (const QChar step : steps)
-        choose(step == '+' ? "Inczoom1" : step == '-' ? "Deczoom1" : "Resetzoom1");
-    TRY_COMPARE(chromium->zoomPercent(), percent);
+        choose(step == '+' ? "ZoomInAction" : step == '-' ? "ZoomOutAction" : "ResetZoomAction");
     TRY_COMPARE(view()->page()->zoomFactor(), percent / 100.0);
     // What the page lays out follows.
     TRY_COMPARE(PageDriver::evaluate(view()->page(), "Math.round(window.devicePixelRatio * 100)").toInt(),

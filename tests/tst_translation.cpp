@@ -4,7 +4,7 @@
 #include "engine/language/UiLanguage.h"
 #include "ui/widgets/ErrorDisplay.h"
 #include "ui/widgets/TStatusBar.h"
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 #include "PreferencesDialog.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
@@ -259,7 +259,7 @@ void TestTranslation::speaksTheUsersLanguage()
             QFAIL("the dialog lacks a control");
         }
         dialogTexts << d.widget()->windowTitle()
-                    << texts({"GroupBox1", "GroupBox2", "ProxyTypeLbl", "ProxyServerLbl", "ProxyPortLbl",
+                    << texts({"ProxyBox", "HeaderBox", "ProxyTypeLbl", "ProxyServerLbl", "ProxyPortLbl",
                               "ProxyUsernameLbl", "ProxyPasswordLbl", "ProxyScriptURLLbl", "ProxyByPassListLbl",
                               "HeaderNameLbl", "HeaderValueLbl"});
         for (int i = 0; i < types->count(); ++i)

@@ -140,7 +140,7 @@
     </message>
 </context>
 <context>
-    <name>TMainWindowFrm</name>
+    <name>TMainWindow</name>
     <message>
         <source>Initializing browser. Please wait...</source>
         <translation>در حال آماده‌سازی مرورگر. لطفاً صبر کنید…</translation>
@@ -418,7 +418,7 @@ Error code : %1</source>
     </message>
 </context>
 <context>
-    <name>TPreferencesFrm</name>
+    <name>TPreferencesDialog</name>
     <message>
         <source>Preferences</source>
         <translation>ترجیحات</translation>

@@ -20,7 +20,7 @@ namespace {
 // The token's first 16 hex digits as a 64-bit two's complement number, worked out by hand.
 void checkIdentifier(const QString &token)
 {
-    const qint64 id = TDevToolsChannel::frameIdentifier(token);
+    const qint64 id = DevToolsMessages::frameIdentifier(token);
     static const QRegularExpression hex(QStringLiteral("\\A[0-9A-Fa-f]{16}"));
     if (!hex.match(token).hasMatch())
         return;

@@ -71,11 +71,6 @@ void TPageTools::printNextPdf()
     });
 }
 
-double TPageTools::zoomPercent() const
-{
-    return ZoomSteps[m_zoomStep];
-}
-
 void TPageTools::stepZoom(QWebEnginePage *page, int steps)
 {
     setZoomStep(page, qBound(0, m_zoomStep + steps, LastZoomStep));

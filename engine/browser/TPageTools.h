@@ -21,7 +21,6 @@ public:
     void printToPdf(QWebEnginePage *page, const QString &filePath);
 
     // Along the zoom steps, 25 to 500 per cent; the browser starts at 100.
-    double zoomPercent() const;
     // By steps up (positive) or down (negative), as far as the ends.
     void stepZoom(QWebEnginePage *page, int steps);
     void resetZoom(QWebEnginePage *page);

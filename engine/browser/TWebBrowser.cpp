@@ -98,7 +98,6 @@ void TWebBrowser::printToPdf(const QString &aFilePath)
         m_tools->printToPdf(main->page(), aFilePath);
 }
 
-double TWebBrowser::zoomPercent() const { return m_tools->zoomPercent(); }
 void TWebBrowser::zoomIn() { if (TBrowser *main = initializedMain()) m_tools->stepZoom(main->page(), 1); }
 void TWebBrowser::zoomOut() { if (TBrowser *main = initializedMain()) m_tools->stepZoom(main->page(), -1); }
 void TWebBrowser::resetZoom() { if (TBrowser *main = initializedMain()) m_tools->resetZoom(main->page()); }

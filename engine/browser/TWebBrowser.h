@@ -127,7 +127,6 @@ public:
     void zoomIn();
     void zoomOut();
     void resetZoom();
-    double zoomPercent() const;
     // Resolves url's host with the system's resolver; hostResolved follows (0 or the
     // engine's negative error number, and the addresses).
     void resolveHost(const QString &url);
@@ -146,9 +145,6 @@ public:
     // PAC script, auto-detection, a bypass list, or leaving a proxy the engine started with) is
     // not applied: NeedsRestart, and restartState() is what a program started anew needs.
     TProxyUpdate applyPreferences();
-    // What a program started anew takes over: the recorded proxy's switches, a choice of the
-    // system's proxy, the custom header.
-    TRestartState restartState() const;
     // Forgets recorded proxy settings that were not applied.
     void revertProxyToInForce();
     // Starts the program anew with restartState() (TEngine::restart says how); done as there.
@@ -161,7 +157,6 @@ public:
     // WebRTC kept to public interfaces (no local addresses, no UDP around the proxy): Qt WebEngine's
     // one WebRTC setting. Recorded now, applied to every browser when it is created.
     void setWebRtcRestricted(bool restricted) { m_webRtcRestricted = restricted; }
-    bool webRtcRestricted() const { return m_webRtcRestricted; }
 
     // Preferences: writes every preference of the main browser's profile to fileName as text, one
     // "path : value" line each. Nothing for an empty name or without a browser; otherwise
@@ -218,14 +213,14 @@ signals:
     void textRetrieved(const QString &aText);
 
 public:
-    // A download is about to start: the handler must call callback.Continue() before returning,
+    // A download is about to start: the handler must call start.saveInFolder() before returning,
     // or it does not start.
     using BeforeDownloadHandler =
-        TOwnedHandler<int, const TDownloadItem &, const QString &, TBeforeDownloadCallback &>;
+        TOwnedHandler<int, const TDownloadItem &, const QString &, TDownloadStart &>;
     void setBeforeDownloadHandler(QObject *owner, BeforeDownloadHandler::Function handler);
     template <typename Owner>
     void setBeforeDownloadHandler(Owner *owner, void (Owner::*handler)(int, const TDownloadItem &, const QString &,
-                                                                        TBeforeDownloadCallback &))
+                                                                        TDownloadStart &))
     {
         setBeforeDownloadHandler(owner, BeforeDownloadHandler::bind(owner, handler));
     }
@@ -268,6 +263,9 @@ signals:
     void loadFailed(int browserId, int errorCode, const QString &errorText, const QString &failedUrl);
 
 private:
+    // What a program started anew takes over: the recorded proxy's switches, a choice of the
+    // system's proxy, the custom header.
+    TRestartState restartState() const;
     friend class TWebBrowserProbe;
 
     TBrowser *initializedMain() const;

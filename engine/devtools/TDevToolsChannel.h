@@ -54,8 +54,6 @@ public:
     // True while the responses of the inspected page (key 0) or of the pop-up come through here.
     bool watches(int key) const;
 
-    // The first 64 bits of a frame token read as a signed integer.
-    static qint64 frameIdentifier(const QString &token);
 
 signals:
     void up();

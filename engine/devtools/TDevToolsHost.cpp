@@ -4,6 +4,7 @@
 #include "engine/browser/TBrowserHost.h"
 #include "engine/devtools/TDevToolsChannel.h"
 #include "engine/devtools/TDevToolsFrontEnd.h"
+#include "engine/devtools/TDevToolsMessages.h"
 
 #include <QMetaObject>
 #include <QWebEnginePage>
@@ -108,7 +109,7 @@ void TDevToolsHost::frameIdentifiers(TDevToolsHost *host, QObject *context,
     queryFrames(host, context, [done](bool ok, const Frames &frames) {
         QList<qint64> ids;
         for (const TDevToolsChannel::Frame &frame : frames)
-            ids.append(TDevToolsChannel::frameIdentifier(frame.id));
+            ids.append(DevToolsMessages::frameIdentifier(frame.id));
         done(ok, ids);
     });
 }

@@ -55,9 +55,9 @@ FrameTarget frameTarget(const QJsonObject &params)
     return {true, info.value(QLatin1String("targetId")).toString(), params.value(QLatin1String("sessionId")).toString()};
 }
 
-} // namespace DevToolsMessages
-
-qint64 TDevToolsChannel::frameIdentifier(const QString &token)
+qint64 frameIdentifier(const QString &token)
 {
     return qint64(token.left(16).toULongLong(nullptr, 16));
 }
+
+} // namespace DevToolsMessages

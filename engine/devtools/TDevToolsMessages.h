@@ -46,4 +46,7 @@ struct FrameEntry {
     QString name; // empty for an unnamed frame
 };
 
+    // The first 64 bits of a frame token read as a signed integer.
+qint64 frameIdentifier(const QString &token);
+
 } // namespace DevToolsMessages

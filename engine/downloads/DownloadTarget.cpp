@@ -69,7 +69,7 @@ QString finished(QString name)
 
 } // namespace
 
-QString DocumentsFolder()
+QString documentsFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir().mkpath(folder))

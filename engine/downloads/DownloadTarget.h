@@ -13,7 +13,7 @@ namespace DownloadTarget {
 inline constexpr char DefaultFileName[] = "DownloadedFile";
 
 // The user's Documents folder, created when missing; empty when there is none to be had.
-QString DocumentsFolder();
+QString documentsFolder();
 
 // suggestedName reduced to a file name safe on every file system.
 QString safeFileName(const QString &suggestedName);

@@ -171,17 +171,15 @@ void TDownloads::requested(QWebEngineDownloadRequest *download)
     // navigating (QWebEnginePage::download, <a download>), so a download is not traced to the
     // browser that started it; every browser's downloads are handled alike anyway.
     const int id = m_browserId;
-    TBeforeDownloadCallback callback;
-    m_handler(id, TDownloadWatch::itemOf(download), download->suggestedFileName(), callback);
-    if (!callback.continued()) {
+    TDownloadStart start;
+    m_handler(id, TDownloadWatch::itemOf(download), download->suggestedFileName(), start);
+    if (!start.continued()) {
         download->cancel();
         return;
     }
     // An interrupted download reads as canceled, yet the engine may resume it into the same file:
     // its name is free only once its watch has let it go.
-    const QString path = callback.inFolder()
-        ? DownloadTarget::pathFor(callback.folder(), download->suggestedFileName(), runningPaths())
-        : callback.path();
+    const QString path = DownloadTarget::pathFor(start.folder(), download->suggestedFileName(), runningPaths());
     const QFileInfo target(path);
     download->setDownloadDirectory(target.absolutePath());
     download->setDownloadFileName(target.fileName());

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString DialogName = QStringLiteral("TPreferencesFrm");
+const QString DialogName = QStringLiteral("TPreferencesDialog");
 
 bool typable(const QString &text)
 {

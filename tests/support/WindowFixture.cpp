@@ -7,7 +7,7 @@
 #include "engine/browser/TWebBrowser.h"
 #include "engine/testing/TWebBrowserProbe.h"
 #include "ui/widgets/TStatusBar.h"
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -56,7 +56,7 @@ void WindowFixture::tearDown()
 void WindowFixture::makeWindow(TWebBrowser *startedBrowser)
 {
     deleteWindow();
-    m_window = new TMainWindowFrm(startedBrowser ? startedBrowser : new TWebBrowser(TestEnvironment::engine()));
+    m_window = new TMainWindow(startedBrowser ? startedBrowser : new TWebBrowser(TestEnvironment::engine()));
 }
 
 void WindowFixture::deleteWindow()
@@ -122,7 +122,7 @@ bool WindowFixture::settle(int timeoutMs)
     const bool settled =
         step(Wait::until([&] { return shortcuts && shortcuts->isEnabled(); }, timeoutMs), "the shortcuts stayed off")
         // The word in the language installed.
-        && step(Wait::until([&, finished = QCoreApplication::translate("TMainWindowFrm", "Finished")] {
+        && step(Wait::until([&, finished = QCoreApplication::translate("TMainWindow", "Finished")] {
                     return statusBar()->panelText(0) == finished;
                 }, timeoutMs),
                 "the status bar never said Finished")
@@ -136,7 +136,7 @@ bool WindowFixture::settle(int timeoutMs)
     return settled;
 }
 
-bool WindowFixture::showHome(TMainWindowFrm *window, int timeoutMs)
+bool WindowFixture::showHome(TMainWindow *window, int timeoutMs)
 {
     window->show();
     auto view = [window] { return TWebBrowserProbe::mainView(*window->browser()); };

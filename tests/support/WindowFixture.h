@@ -1,5 +1,5 @@
 #pragma once
-// The main window as a suite meets it: a new TMainWindowFrm for every test with fresh
+// The main window as a suite meets it: a new TMainWindow for every test with fresh
 // ModalAnswers in front of it, brought as far as the test needs (shown, its browser created, the
 // home site loaded, the engine done with that page), and gone after the test. The fixture stands
 // for its window: m_window->findChild(...), postEvent(m_window, ...). UI thread.
@@ -16,7 +16,7 @@
 
 class QWebEngineView;
 class TWebBrowser;
-class TMainWindowFrm;
+class TMainWindow;
 class TStatusBar;
 
 class WindowFixture
@@ -35,13 +35,13 @@ public:
     // for the suite to check.
     void tearDown();
     // The window alone, for a test that makes it anew; around startedBrowser (from
-    // TMainWindowFrm::StartBrowser) when given, otherwise around a new browser of the engine.
+    // TMainWindow::startBrowser) when given, otherwise around a new browser of the engine.
     void makeWindow(TWebBrowser *startedBrowser = nullptr);
     void deleteWindow();
 
-    TMainWindowFrm *window() const { return m_window; }
-    TMainWindowFrm *operator->() const { return m_window; }
-    operator TMainWindowFrm *() const { return m_window; }
+    TMainWindow *window() const { return m_window; }
+    TMainWindow *operator->() const { return m_window; }
+    operator TMainWindow *() const { return m_window; }
     TWebBrowser *browser() const;
     // The main browser's view; null while there is none.
     QWebEngineView *view() const;
@@ -68,9 +68,9 @@ public:
     QWebEngineView *openPopup(const QString &path, const QSize &size = QSize(600, 500));
 
     // Any main window shown until its browser shows the loaded home site (a benchmark's own).
-    [[nodiscard]] static bool showHome(TMainWindowFrm *window, int timeoutMs = 20000);
+    [[nodiscard]] static bool showHome(TMainWindow *window, int timeoutMs = 20000);
 
 private:
-    QPointer<TMainWindowFrm> m_window;
+    QPointer<TMainWindow> m_window;
     std::unique_ptr<ModalAnswers> m_answers;
 };

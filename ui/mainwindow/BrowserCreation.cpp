@@ -1,5 +1,5 @@
 // Creating the browser once the engine allows it, and keeping the engine told of window moves.
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 
 #include "ui/mainwindow/SiteUrls.h"
 #include "engine/process/TEngine.h"
@@ -21,7 +21,7 @@ void setUp(TWebBrowser *browser)
 
 } // namespace
 
-TWebBrowser *TMainWindowFrm::StartBrowser(TEngine &engine)
+TWebBrowser *TMainWindow::startBrowser(TEngine &engine)
 {
     auto *browser = new TWebBrowser(engine);
     setUp(browser);
@@ -29,7 +29,7 @@ TWebBrowser *TMainWindowFrm::StartBrowser(TEngine &engine)
     return browser;
 }
 
-void TMainWindowFrm::showEvent(QShowEvent *event)
+void TMainWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // Leaving full screen re-shows the window with a new frame; the browser is already there.
@@ -41,14 +41,14 @@ void TMainWindowFrm::showEvent(QShowEvent *event)
     m_browser->createBrowser(BrowserHost);
 }
 
-void TMainWindowFrm::onAfterCreated(int browserId)
+void TMainWindow::onAfterCreated(int browserId)
 {
     // A pop-up's creation must not send the main browser home again.
     if (m_browser->isMainBrowser(browserId))
-        QMetaObject::invokeMethod(this, &TMainWindowFrm::browserCreated, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TMainWindow::browserCreated, Qt::QueuedConnection);
 }
 
-void TMainWindowFrm::browserCreated()
+void TMainWindow::browserCreated()
 {
     BrowserHost->UpdateSize();
     NavControlPnl->setEnabled(true);
@@ -56,7 +56,7 @@ void TMainWindowFrm::browserCreated()
         m_browser->load(QString::fromLatin1(HomeSiteUrl));
 }
 
-void TMainWindowFrm::moveEvent(QMoveEvent *event)
+void TMainWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     // The frame's size is known only once the window manager has framed the window.

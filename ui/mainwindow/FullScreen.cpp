@@ -1,14 +1,14 @@
 // A page takes the window to full screen (a video player) and back.
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 
 #include "engine/browser/TWebBrowser.h"
 #include "ui/widgets/TKeyRouter.h"
 
 #include <QWindow>
 
-void TMainWindowFrm::connectFullScreen()
+void TMainWindow::connectFullScreen()
 {
-    connect(m_browser, &TWebBrowser::fullScreenModeChanged, this, &TMainWindowFrm::onFullScreenModeChange);
+    connect(m_browser, &TWebBrowser::fullScreenModeChanged, this, &TMainWindow::onFullScreenModeChange);
     // Escape leaves full screen, as in every browser: a page without an exit control of its own
     // must not keep the user in a frameless window. The page is told and the window follows it.
     m_keyRouter->bind(Qt::Key_Escape, TKeyRouter::Reach::WindowBeforePage, [this] {
@@ -19,7 +19,7 @@ void TMainWindowFrm::connectFullScreen()
     });
 }
 
-void TMainWindowFrm::onFullScreenModeChange(int, bool fullscreen)
+void TMainWindow::onFullScreenModeChange(int, bool fullscreen)
 {
     if (fullscreen) {
         NavControlPnl->hide();
@@ -37,7 +37,7 @@ void TMainWindowFrm::onFullScreenModeChange(int, bool fullscreen)
     }
 }
 
-void TMainWindowFrm::setFramed(bool framed)
+void TMainWindow::setFramed(bool framed)
 {
     // Changed on the native window as it is: setWindowFlags() would hide and re-create it.
     const Qt::WindowFlags flags = framed ? Qt::Window : Qt::Window | Qt::FramelessWindowHint;

@@ -1,16 +1,16 @@
 // Centring of the main panel and the wallpaper behind it.
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 
 #include <QPainter>
 #include <QPaintEvent>
 
-void TMainWindowFrm::resizeEvent(QResizeEvent *event)
+void TMainWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeContent();
 }
 
-void TMainWindowFrm::paintEvent(QPaintEvent *event)
+void TMainWindow::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setClipRegion(event->region());
@@ -22,7 +22,7 @@ void TMainWindowFrm::paintEvent(QPaintEvent *event)
         painter.drawPixmap(QRect(QPoint(), size), wallpaper);
 }
 
-bool TMainWindowFrm::eventFilter(QObject *watched, QEvent *event)
+bool TMainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // The status bar takes its room from the main panel, so its showing, hiding or resizing moves
     // the panel's bottom although the window keeps its size.
@@ -40,7 +40,7 @@ bool TMainWindowFrm::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TMainWindowFrm::placeContent()
+void TMainWindow::placeContent()
 {
     // Centred by the outer width, as the window was designed; C++ division truncates towards zero
     // like the design's div, so narrow windows give -1 for both 990 and 989. The height is the
@@ -48,15 +48,6 @@ void TMainWindowFrm::placeContent()
     // bottom under the frame (or off the screen when maximized) and under the status bar.
     const QRect outer = frameGeometry();
     const int bottom = StatusBar->isHidden() ? height() : height() - StatusBar->height();
-    pnlmain->setGeometry((outer.width() - pnlmain->width()) / 2, pnlmain->y(), pnlmain->width(),
-                         bottom - pnlmain->y());
-}
-
-void TMainWindowFrm::ResizeBitmap(QImage &Bitmap, int NewWidth, int NewHeight)
-{
-    if (NewWidth <= 0 || NewHeight <= 0) {
-        Bitmap = QImage();
-        return;
-    }
-    Bitmap = Bitmap.scaled(NewWidth, NewHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    MainPnl->setGeometry((outer.width() - MainPnl->width()) / 2, MainPnl->y(), MainPnl->width(),
+                         bottom - MainPnl->y());
 }

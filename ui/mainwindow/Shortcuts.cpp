@@ -1,10 +1,10 @@
 // The page shortcuts, the navigation controls and the loading state shown in the status bar.
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 
 #include "ui/mainwindow/SiteUrls.h"
 #include "engine/browser/TWebBrowser.h"
 
-void TMainWindowFrm::connectShortcuts()
+void TMainWindow::connectShortcuts()
 {
     // Each shortcut and the page it opens.
     const struct {
@@ -29,11 +29,11 @@ void TMainWindowFrm::connectShortcuts()
     connect(ReloadBtn, &QPushButton::clicked, m_browser, &TWebBrowser::reload);
     connect(StopBtn, &QPushButton::clicked, m_browser, &TWebBrowser::stop);
     connect(GoBtn, &QPushButton::clicked, this, [this] { m_browser->load(URLCbx->currentText()); });
-    connect(m_browser, &TWebBrowser::loadingStateChanged, this, &TMainWindowFrm::onLoadingStateChange);
+    connect(m_browser, &TWebBrowser::loadingStateChanged, this, &TMainWindow::onLoadingStateChange);
 }
 
 // Pop-ups report here too: their loading drives the same controls.
-void TMainWindowFrm::onLoadingStateChange(int, bool isLoading, bool canGoBack, bool canGoForward)
+void TMainWindow::onLoadingStateChange(int, bool isLoading, bool canGoBack, bool canGoForward)
 {
     BackBtn->setEnabled(canGoBack);
     ForwardBtn->setEnabled(canGoForward);

@@ -3,7 +3,7 @@
 #include "engine/browser/TWebBrowser.h"
 #include "engine/language/UiLanguage.h"
 #include "ui/mainwindow/TDevToolsDock.h"
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 #include "ui/widgets/ErrorDisplay.h"
 #include "ui/widgets/TSaveDialog.h"
 
@@ -42,8 +42,8 @@ TPageCommands::TPageCommands(TWebBrowser *browser, TDevToolsDock *devTools, QWid
             [](const QString &text) { QGuiApplication::clipboard()->setText(text); });
     connect(m_browser, &TWebBrowser::responseReceived, this, &TPageCommands::onResourceResponse);
     connect(m_browser, &TWebBrowser::preferencesSaved, this, [](bool ok) {
-        ErrorDisplay::showMessage(ok ? TMainWindowFrm::tr("The preferences file was generated successfully")
-                                     : TMainWindowFrm::tr("There was a problem generating the preferences file."));
+        ErrorDisplay::showMessage(ok ? TMainWindow::tr("The preferences file was generated successfully")
+                                     : TMainWindow::tr("There was a problem generating the preferences file."));
     });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ++m_clipboardChanges; });
 }
@@ -55,30 +55,30 @@ void TPageCommands::onBeforeContextMenu(int browserId, const TContextMenuParams 
     // The window's part of the menu, in menu order.
     static const TPageCommand commands[] = {
         separator,
-        {QT_TRANSLATE_NOOP("TMainWindowFrm", "Take snapshot..."), TPageCommand::Always,
+        {QT_TRANSLATE_NOOP("TMainWindow", "Take snapshot..."), TPageCommand::Always,
          [](C &c, int, const P &) { c.takeSnapshot(); }},
         separator,
-        {QT_TRANSLATE_NOOP("TMainWindowFrm", "Copy displayed text to clipboard"), TPageCommand::Always,
+        {QT_TRANSLATE_NOOP("TMainWindow", "Copy displayed text to clipboard"), TPageCommand::Always,
          [](C &c, int, const P &) { c.m_browser->retrieveText(); }},
-        {QT_TRANSLATE_NOOP("TMainWindowFrm", "Copy HTML to clipboard"), TPageCommand::Always,
+        {QT_TRANSLATE_NOOP("TMainWindow", "Copy HTML to clipboard"), TPageCommand::Always,
          [](C &c, int, const P &) { c.m_browser->retrieveHtml(); }},
-        {QT_TRANSLATE_NOOP("TMainWindowFrm", "Copy HTML frame identifiers to clipboard"), TPageCommand::Always,
+        {QT_TRANSLATE_NOOP("TMainWindow", "Copy HTML frame identifiers to clipboard"), TPageCommand::Always,
          [](C &c, int, const P &) { c.copyFrameIds(); }},
-        {QT_TRANSLATE_NOOP("TMainWindowFrm", "Copy HTML frame names to clipboard"), TPageCommand::Always,
+        {QT_TRANSLATE_NOOP("TMainWindow", "Copy HTML frame names to clipboard"), TPageCommand::Always,
          [](C &c, int, const P &) { c.copyFrameNames(); }},
         separator,
-        {QT_TRANSLATE_NOOP("TMainWindowFrm", "Save preferences as..."), TPageCommand::Always,
+        {QT_TRANSLATE_NOOP("TMainWindow", "Save preferences as..."), TPageCommand::Always,
          [](C &c, int, const P &) { c.savePreferences(); }},
         separator,
-        {QT_TRANSLATE_NOOP("TMainWindowFrm", "Modify HTML document"), TPageCommand::Always,
+        {QT_TRANSLATE_NOOP("TMainWindow", "Modify HTML document"), TPageCommand::Always,
          [](C &c, int browserId, const P &) { c.runScript(browserId, kA4Script); }},
-        {QT_TRANSLATE_NOOP("TMainWindowFrm", "Print using Javascript"), TPageCommand::Always,
+        {QT_TRANSLATE_NOOP("TMainWindow", "Print using Javascript"), TPageCommand::Always,
          [](C &c, int browserId, const P &) { c.runScript(browserId, "window.print();"); }},
-        {QT_TRANSLATE_NOOP("TMainWindowFrm", "Show last server response"), TPageCommand::Always,
+        {QT_TRANSLATE_NOOP("TMainWindow", "Show last server response"), TPageCommand::Always,
          [](C &c, int, const P &) { c.showLastResponse(); }},
-        {QT_TRANSLATE_NOOP("TMainWindowFrm", "Hide DevTools"), TPageCommand::DevToolsShown,
+        {QT_TRANSLATE_NOOP("TMainWindow", "Hide DevTools"), TPageCommand::DevToolsShown,
          [](C &c, int, const P &) { c.m_devTools->hideDevTools(); }},
-        {QT_TRANSLATE_NOOP("TMainWindowFrm", "Show DevTools"), TPageCommand::DevToolsHidden,
+        {QT_TRANSLATE_NOOP("TMainWindow", "Show DevTools"), TPageCommand::DevToolsHidden,
          [](C &c, int, const P &params) { c.m_devTools->showDevTools(params.point()); }},
     };
     const bool devToolsShown = m_devTools->isShown();
@@ -89,7 +89,7 @@ void TPageCommands::onBeforeContextMenu(int browserId, const TContextMenuParams 
         if (!command.caption)
             model.addSeparator();
         else
-            model.addItem(TMainWindowFrm::tr(command.caption), this,
+            model.addItem(TMainWindow::tr(command.caption), this,
                           [this, run = command.run, browserId, params] { run(*this, browserId, params); });
     }
 }
@@ -113,19 +113,19 @@ void TPageCommands::onResourceResponse(int, const TResourceResponse &response)
     // The engine layer raises only the main frame's responses, on the UI thread: no lock needed.
     const QString status = UiLanguage::number(response.status);
     if (response.postDataElements >= 0)
-        m_lastResponse = TMainWindowFrm::tr("URL : %1\r\nStatus : %2\r\nMimeType : %3\r\nPost data elements : %4")
+        m_lastResponse = TMainWindow::tr("URL : %1\r\nStatus : %2\r\nMimeType : %3\r\nPost data elements : %4")
                              .arg(response.url, status, response.mimeType,
                                   UiLanguage::number(response.postDataElements));
     else
         m_lastResponse =
-            TMainWindowFrm::tr("URL : %1\r\nStatus : %2\r\nMimeType : %3").arg(response.url, status, response.mimeType);
+            TMainWindow::tr("URL : %1\r\nStatus : %2\r\nMimeType : %3").arg(response.url, status, response.mimeType);
 }
 
 void TPageCommands::showLastResponse()
 {
     if (m_lastResponse.isEmpty())
         return;
-    QMessageBox box(QMessageBox::Information, TMainWindowFrm::tr("Information"), m_lastResponse, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, TMainWindow::tr("Information"), m_lastResponse, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText); // addresses and types come from sites: never markup
     box.exec();
 }
@@ -157,7 +157,7 @@ void TPageCommands::copyFrameNames()
 void TPageCommands::savePreferences()
 {
     m_saveDialog->setDefaultExt(QStringLiteral("txt"));
-    m_saveDialog->setFilter(TMainWindowFrm::tr("Text files (*.txt)|*.TXT"));
+    m_saveDialog->setFilter(TMainWindow::tr("Text files (*.txt)|*.TXT"));
     if (m_saveDialog->Execute())
         m_browser->savePreferences(m_saveDialog->FileName());
 }
@@ -165,7 +165,7 @@ void TPageCommands::savePreferences()
 void TPageCommands::takeSnapshot()
 {
     m_saveDialog->setDefaultExt(QStringLiteral("bmp"));
-    m_saveDialog->setFilter(TMainWindowFrm::tr("Bitmap files (*.bmp)|*.BMP"));
+    m_saveDialog->setFilter(TMainWindow::tr("Bitmap files (*.bmp)|*.BMP"));
     if (!m_saveDialog->Execute())
         return;
     QImage bitmap;
@@ -174,5 +174,5 @@ void TPageCommands::takeSnapshot()
     // A file that cannot be written is an error like any other: the default error display shows it.
     const QString fileName = m_saveDialog->FileName();
     if (!bitmap.save(fileName, "BMP"))
-        ErrorDisplay::showError(TMainWindowFrm::tr("Cannot create file \"%1\"").arg(fileName));
+        ErrorDisplay::showError(TMainWindow::tr("Cannot create file \"%1\"").arg(fileName));
 }

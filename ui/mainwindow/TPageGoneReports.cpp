@@ -2,7 +2,7 @@
 
 #include "engine/browser/TWebBrowser.h"
 #include "engine/language/UiLanguage.h"
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 #include "ui/mainwindow/TStatusReports.h"
 #include "ui/widgets/TPageGonePanel.h"
 
@@ -14,12 +14,12 @@ QString whyStopped(TRenderProcessEnd status, int exitCode)
     const QString code = UiLanguage::number(exitCode);
     switch (status) {
     case TS_PROCESS_WAS_KILLED:
-        return TMainWindowFrm::tr("The page stopped: its renderer was killed (signal %1).").arg(code);
+        return TMainWindow::tr("The page stopped: its renderer was killed (signal %1).").arg(code);
     case TS_PROCESS_CRASHED:
-        return TMainWindowFrm::tr("The page stopped: its renderer crashed (code %1).").arg(code);
+        return TMainWindow::tr("The page stopped: its renderer crashed (code %1).").arg(code);
     case TS_ABNORMAL_TERMINATION:
     default:
-        return TMainWindowFrm::tr("The page stopped: its renderer ended with code %1.").arg(code);
+        return TMainWindow::tr("The page stopped: its renderer ended with code %1.").arg(code);
     }
 }
 
@@ -40,7 +40,7 @@ TPageGoneReports::TPageGoneReports(TWebBrowser *browser, TStatusReports *status,
 void TPageGoneReports::onRenderProcessTerminated(int browserId, TRenderProcessEnd status, int exitCode)
 {
     const QString why = whyStopped(status, exitCode);
-    m_status->show(TMainWindowFrm::tr("%1 Reload it to show it again.").arg(why));
+    m_status->show(TMainWindow::tr("%1 Reload it to show it again.").arg(why));
     QWidget *view = m_browser->browserWidget(browserId);
     if (!view)
         return;

@@ -3,8 +3,8 @@
 #include "engine/browser/TWebBrowser.h"
 #include "engine/network/ProxySwitches.h"
 #include "ui/mainwindow/PortText.h"
-#include "ui/mainwindow/TMainWindowFrm.h"
-#include "ui/preferences/TPreferencesFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
+#include "ui/preferences/TPreferencesDialog.h"
 #include "ui/widgets/ErrorDisplay.h"
 
 #include <QMessageBox>
@@ -15,7 +15,7 @@ TPreferencesFlow::TPreferencesFlow(TWebBrowser *browser, QWidget *window)
     // Raised inside the engine's callback; the message box waits for the queue.
     connect(m_browser, &TWebBrowser::proxyCredentialsRefused, this, [](const QString &proxyHost) {
         ErrorDisplay::showMessage(
-            TMainWindowFrm::tr("The proxy %1 refused the user name and password. Enter them again under Preferences.")
+            TMainWindow::tr("The proxy %1 refused the user name and password. Enter them again under Preferences.")
                 .arg(proxyHost));
     }, Qt::QueuedConnection);
 }
@@ -26,9 +26,9 @@ void TPreferencesFlow::editPreferences()
 {
     // A window of its own, not a child of the main one.
     if (!m_dialog)
-        m_dialog = std::make_unique<TPreferencesFrm>();
+        m_dialog = std::make_unique<TPreferencesDialog>();
     const TProxySettings shown = m_browser->proxySettings();
-    const std::optional<TPreferencesFrm::Values> edited =
+    const std::optional<TPreferencesDialog::Values> edited =
         m_dialog->edit({shown, QString::number(shown.port), m_browser->customHeader()});
     if (!edited)
         return;
@@ -73,7 +73,7 @@ void TPreferencesFlow::editPreferences()
         return;
     // The engine takes this proxy only when it starts; the dialog never claims it is in force.
     QMessageBox question(QMessageBox::Question, m_window->windowTitle(),
-                         TMainWindowFrm::tr("This proxy takes effect only when Tolvaren starts again. Restart now?\n\n"
+                         TMainWindow::tr("This proxy takes effect only when Tolvaren starts again. Restart now?\n\n"
                             "The pages you have open, their cookies and log-ins are lost. A proxy "
                             "user name and password are not carried over: enter them here again "
                             "after the restart."),
@@ -91,6 +91,6 @@ void TPreferencesFlow::editPreferences()
         }
         m_browser->revertProxyToInForce();
         ErrorDisplay::showMessage(
-            TMainWindowFrm::tr("Tolvaren could not start again (%1). It goes on with the proxy it had.").arg(error));
+            TMainWindow::tr("Tolvaren could not start again (%1). It goes on with the proxy it had.").arg(error));
     });
 }

@@ -8,7 +8,7 @@
 #include <memory>
 
 class QWidget;
-class TPreferencesFrm;
+class TPreferencesDialog;
 class TWebBrowser;
 
 class TPreferencesFlow : public QObject
@@ -24,5 +24,5 @@ public:
 private:
     TWebBrowser *m_browser;
     QWidget *m_window;
-    std::unique_ptr<TPreferencesFrm> m_dialog; // made on first use, then reused
+    std::unique_ptr<TPreferencesDialog> m_dialog; // made on first use, then reused
 };

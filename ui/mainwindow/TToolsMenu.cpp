@@ -4,7 +4,7 @@
 #include "engine/language/UiLanguage.h"
 #include "ui/mainwindow/SiteUrls.h"
 #include "ui/mainwindow/TDevToolsDock.h"
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 #include "ui/mainwindow/TPreferencesFlow.h"
 #include "ui/widgets/ErrorDisplay.h"
 #include "ui/widgets/TKeyRouter.h"
@@ -31,41 +31,41 @@ TToolsMenu::TToolsMenu(TWebBrowser *browser, const Parts &parts, QPushButton *bu
       m_menu(new QMenu(window)), m_openDialog(new TOpenDialog(window))
 {
     m_menu->setObjectName(QStringLiteral("ToolsMenu"));
-    connect(addItem(m_menu, "DevToolsAction", TMainWindowFrm::tr("DevTools")), &QAction::triggered,
+    connect(addItem(m_menu, "DevToolsAction", TMainWindow::tr("DevTools")), &QAction::triggered,
             m_parts.devTools, &TDevToolsDock::toggleDevTools);
     m_menu->addSeparator();
-    connect(addItem(m_menu, "OpenFileAction", TMainWindowFrm::tr("Open file...")), &QAction::triggered, this,
+    connect(addItem(m_menu, "OpenFileAction", TMainWindow::tr("Open file...")), &QAction::triggered, this,
             &TToolsMenu::openFile);
     m_menu->addSeparator();
-    connect(addItem(m_menu, "PrintAction", TMainWindowFrm::tr("Print")), &QAction::triggered, m_browser,
+    connect(addItem(m_menu, "PrintAction", TMainWindow::tr("Print")), &QAction::triggered, m_browser,
             &TWebBrowser::print);
-    connect(addItem(m_menu, "PrintToPdfAction", TMainWindowFrm::tr("Print to PDF")), &QAction::triggered, this,
+    connect(addItem(m_menu, "PrintToPdfAction", TMainWindow::tr("Print to PDF")), &QAction::triggered, this,
             &TToolsMenu::printToPdf);
     m_menu->addSeparator();
-    QMenu *zoom = m_menu->addMenu(TMainWindowFrm::tr("Zoom"));
+    QMenu *zoom = m_menu->addMenu(TMainWindow::tr("Zoom"));
     zoom->setObjectName(QStringLiteral("ZoomMenu"));
-    connect(addItem(zoom, "Inczoom1", TMainWindowFrm::tr("Inc zoom")), &QAction::triggered, m_browser,
+    connect(addItem(zoom, "ZoomInAction", TMainWindow::tr("Inc zoom")), &QAction::triggered, m_browser,
             &TWebBrowser::zoomIn);
-    connect(addItem(zoom, "Deczoom1", TMainWindowFrm::tr("Dec zoom")), &QAction::triggered, m_browser,
+    connect(addItem(zoom, "ZoomOutAction", TMainWindow::tr("Dec zoom")), &QAction::triggered, m_browser,
             &TWebBrowser::zoomOut);
-    connect(addItem(zoom, "Resetzoom1", TMainWindowFrm::tr("Reset zoom")), &QAction::triggered, m_browser,
+    connect(addItem(zoom, "ResetZoomAction", TMainWindow::tr("Reset zoom")), &QAction::triggered, m_browser,
             &TWebBrowser::resetZoom);
     m_menu->addSeparator();
-    connect(addItem(m_menu, "PreferencesAction", TMainWindowFrm::tr("Preferences...")), &QAction::triggered,
+    connect(addItem(m_menu, "PreferencesAction", TMainWindow::tr("Preferences...")), &QAction::triggered,
             m_parts.preferences, &TPreferencesFlow::editPreferences);
-    connect(addItem(m_menu, "ResolveHostAction", TMainWindowFrm::tr("Resolve host...")), &QAction::triggered, this,
+    connect(addItem(m_menu, "ResolveHostAction", TMainWindow::tr("Resolve host...")), &QAction::triggered, this,
             &TToolsMenu::resolveHost);
     connect(m_menu, &QMenu::aboutToShow, this, &TToolsMenu::prepareToolsMenu);
     connect(m_button, &QPushButton::clicked, this, &TToolsMenu::showToolsMenu);
 
     m_openDialog->setObjectName(QStringLiteral("OpenDialog"));
-    m_openDialog->setFilter(TMainWindowFrm::tr(
+    m_openDialog->setFilter(TMainWindow::tr(
         "HTML files|*.htm;*.html|Text files|*.txt|PDF files|*.pdf|Image files|*.jpg;*.jpeg;*.png;*.bmp;*.gif"));
 
     // Both arrive inside the engine's callbacks; their message boxes wait for the queue.
     connect(m_browser, &TWebBrowser::pdfPrinted, this, [](bool ok) {
-        ErrorDisplay::showMessage(ok ? TMainWindowFrm::tr("The PDF file was generated successfully")
-                                     : TMainWindowFrm::tr("There was a problem generating the PDF file."));
+        ErrorDisplay::showMessage(ok ? TMainWindow::tr("The PDF file was generated successfully")
+                                     : TMainWindow::tr("There was a problem generating the PDF file."));
     }, Qt::QueuedConnection);
     connect(m_browser, &TWebBrowser::hostResolved, this, &TToolsMenu::onResolvedHostAvailable,
             Qt::QueuedConnection);
@@ -89,8 +89,8 @@ void TToolsMenu::showToolsMenu()
 void TToolsMenu::prepareToolsMenu()
 {
     m_menu->findChild<QAction *>(QStringLiteral("DevToolsAction"))
-        ->setText(m_parts.devTools->isVisible() ? TMainWindowFrm::tr("Hide DevTools")
-                                                : TMainWindowFrm::tr("Show DevTools"));
+        ->setText(m_parts.devTools->isVisible() ? TMainWindow::tr("Hide DevTools")
+                                                : TMainWindow::tr("Show DevTools"));
 }
 
 void TToolsMenu::openFile()
@@ -105,7 +105,7 @@ void TToolsMenu::printToPdf()
 {
     TSaveDialog *dialog = m_parts.saveDialog;
     dialog->setDefaultExt(QStringLiteral("pdf"));
-    dialog->setFilter(TMainWindowFrm::tr("PDF files (*.pdf)|*.PDF"));
+    dialog->setFilter(TMainWindow::tr("PDF files (*.pdf)|*.PDF"));
     if (!dialog->Execute())
         return;
     m_browser->printToPdf(dialog->FileName());
@@ -115,7 +115,7 @@ void TToolsMenu::resolveHost()
 {
     bool confirmed = false;
     const QString answer =
-        QInputDialog::getText(m_window, TMainWindowFrm::tr("Resolve host"), TMainWindowFrm::tr("URL :"),
+        QInputDialog::getText(m_window, TMainWindow::tr("Resolve host"), TMainWindow::tr("URL :"),
                               QLineEdit::Normal, QString::fromLatin1(HomeSiteUrl), &confirmed);
     // Cancel means no: the default text is not an answer the user gave.
     if (confirmed && !answer.isEmpty())
@@ -125,8 +125,8 @@ void TToolsMenu::resolveHost()
 void TToolsMenu::onResolvedHostAvailable(int result, const QStringList &resolvedIps)
 {
     if (result != 0)
-        ErrorDisplay::showMessage(TMainWindowFrm::tr("There was a problem resolving the host.\r\nError code : %1")
+        ErrorDisplay::showMessage(TMainWindow::tr("There was a problem resolving the host.\r\nError code : %1")
                                       .arg(UiLanguage::number(result)));
     else
-        ErrorDisplay::showMessage(TMainWindowFrm::tr("Resolved IPs : %1").arg(resolvedIps.join(QLatin1Char(','))));
+        ErrorDisplay::showMessage(TMainWindow::tr("Resolved IPs : %1").arg(resolvedIps.join(QLatin1Char(','))));
 }

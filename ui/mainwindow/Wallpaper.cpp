@@ -1,6 +1,5 @@
 #include "ui/mainwindow/Wallpaper.h"
 
-#include "ui/mainwindow/TMainWindowFrm.h"
 #include "ui/mainwindow/WallpaperCheck.h"
 
 #include <QCoreApplication>
@@ -154,6 +153,13 @@ TWallpaper::Result TWallpaper::decode(const Job &job)
     else if (!reader.read(&result.image))
         result.error = QStringLiteral("%1 could not be read (%2)").arg(job.path, reader.errorString());
     else // only the window-sized copy is kept; the full picture goes with this thread's work
-        TMainWindowFrm::ResizeBitmap(result.image, job.size.width(), job.size.height());
+        result.image = stretched(result.image, job.size);
     return result;
+}
+
+QImage TWallpaper::stretched(const QImage &picture, const QSize &size)
+{
+    if (size.isEmpty())
+        return {};
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

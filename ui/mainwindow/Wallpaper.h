@@ -41,6 +41,9 @@ public:
     // A picture for the file as last seen is still being made.
     bool isDecoding() const { return m_decoding; }
 
+    // picture stretched to size, smoothly; null for an empty size. Any thread.
+    static QImage stretched(const QImage &picture, const QSize &size);
+
     // The most pixels a wallpaper may have; larger ones are refused before decoding.
     static constexpr qint64 MaxPixels = WallpaperCheck::MaxPixels;
 

@@ -2,7 +2,7 @@
 
 #include "engine/browser/TBrowserHost.h"
 #include "ui/widgets/TPanel.h"
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -16,7 +16,7 @@ namespace {
 bool plainWindow(const QWidget *widget)
 {
     return widget->isWindow()
-        && (qobject_cast<const TMainWindowFrm *>(widget) || qobject_cast<const TBrowserHost *>(widget));
+        && (qobject_cast<const TMainWindow *>(widget) || qobject_cast<const TBrowserHost *>(widget));
 }
 
 QAccessibleInterface *factory(const QString &, QObject *object)

@@ -1,4 +1,4 @@
-#include "ui/mainwindow/TMainWindowFrm.h"
+#include "ui/mainwindow/TMainWindow.h"
 
 #include "ui/widgets/TAccessibility.h"
 #include "ui/widgets/TAlignLayout.h"
@@ -21,7 +21,7 @@
 #include <QScreen>
 #include <QWindow>
 
-TMainWindowFrm::TMainWindowFrm(TWebBrowser *browser, QWidget *parent)
+TMainWindow::TMainWindow(TWebBrowser *browser, QWidget *parent)
     : QWidget(parent), m_browser(browser),
       m_wallpaper(new TWallpaper(QStringLiteral("wallpaper.bmp"), {TWallpaper::installedFolder()}, this)),
       m_homeAsked(m_browser->browserCount() > 0)
@@ -42,7 +42,7 @@ TMainWindowFrm::TMainWindowFrm(TWebBrowser *browser, QWidget *parent)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         m_wallpaper->prefetch(screen->availableGeometry().size());
 
-    connect(m_browser, &TWebBrowser::browserCreated, this, &TMainWindowFrm::onAfterCreated);
+    connect(m_browser, &TWebBrowser::browserCreated, this, &TMainWindow::onAfterCreated);
     // The program's keys: from the application's delivery and, after the page, from the page.
     m_keyRouter = new TKeyRouter(this);
     m_browser->setKeyEventHandler(this, [this](int, const QKeyEvent &key, bool &result) {
@@ -65,13 +65,13 @@ TMainWindowFrm::TMainWindowFrm(TWebBrowser *browser, QWidget *parent)
         m_browser->createBrowser(BrowserHost);
 }
 
-TMainWindowFrm::~TMainWindowFrm()
+TMainWindow::~TMainWindow()
 {
     // Browsers go before the window's controls and before the engine shuts down.
     m_browser->closeBrowsers();
 }
 
-bool TMainWindowFrm::event(QEvent *event)
+bool TMainWindow::event(QEvent *event)
 {
     // Qt re-creates the native window once the browser's composited view appears in it; the new
     // one must keep the state the old one had (maximized at start).
@@ -80,7 +80,7 @@ bool TMainWindowFrm::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void TMainWindowFrm::closeEvent(QCloseEvent *event)
+void TMainWindow::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
     if (event->isAccepted())

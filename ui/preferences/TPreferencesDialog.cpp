@@ -1,4 +1,4 @@
-#include "ui/preferences/TPreferencesFrm.h"
+#include "ui/preferences/TPreferencesDialog.h"
 
 #include "ui/widgets/TStyleManager.h"
 
@@ -26,14 +26,14 @@ void mirror(QWidget *container)
 
 } // namespace
 
-TPreferencesFrm::TPreferencesFrm(QWidget *parent)
+TPreferencesDialog::TPreferencesDialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
 {
     setupUi(this);
     // Each item holds its kind: a list's rows follow the kinds' table, not the kinds' values.
     for (const TProxyTypeKind &kind : ProxyKinds::types())
-        ProxyTypeCbx->addItem(QCoreApplication::translate("TPreferencesFrm", kind.caption), int(kind.type));
+        ProxyTypeCbx->addItem(QCoreApplication::translate("TPreferencesDialog", kind.caption), int(kind.type));
     for (const TProxySchemeKind &kind : ProxyKinds::schemes())
         ProxySchemeCb->addItem(QString::fromLatin1(kind.caption), int(kind.scheme));
     TStyleManager::FitStandInFonts(this);
@@ -54,7 +54,7 @@ TPreferencesFrm::TPreferencesFrm(QWidget *parent)
     CancelBtn->installEventFilter(this);
 }
 
-std::optional<TPreferencesFrm::Values> TPreferencesFrm::edit(const Values &current)
+std::optional<TPreferencesDialog::Values> TPreferencesDialog::edit(const Values &current)
 {
     ProxySchemeCb->setCurrentIndex(ProxySchemeCb->findData(int(current.proxy.scheme)));
     ProxyTypeCbx->setCurrentIndex(ProxyTypeCbx->findData(int(current.proxy.type)));
@@ -84,7 +84,7 @@ std::optional<TPreferencesFrm::Values> TPreferencesFrm::edit(const Values &curre
     return edited;
 }
 
-bool TPreferencesFrm::eventFilter(QObject *watched, QEvent *event)
+bool TPreferencesDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
@@ -96,7 +96,7 @@ bool TPreferencesFrm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TPreferencesFrm::keyPressEvent(QKeyEvent *event)
+void TPreferencesDialog::keyPressEvent(QKeyEvent *event)
 {
     // Neither button is a cancel button: Escape leaves the dialog open.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {

@@ -1,6 +1,6 @@
 #pragma once
 // The main window: the branded right-to-left window with its greeting panel, page shortcuts and the
-// browser. Its component tree is uMainWindow.ui; this class keeps those widgets, places and paints
+// browser. Its component tree is TMainWindow.ui; this class keeps those widgets, places and paints
 // them (Layout.cpp), creates the browser (BrowserCreation.cpp), drives the shortcuts and navigation
 // controls (Shortcuts.cpp) and full screen (FullScreen.cpp), and wires together the parts it owns,
 // one concern each:
@@ -18,7 +18,7 @@
 // dialog, say) is queued.
 
 #include "ui/mainwindow/Wallpaper.h"
-#include "ui_uMainWindow.h"
+#include "ui_TMainWindow.h"
 
 #include <QWidget>
 
@@ -27,20 +27,16 @@ class TStatusReports;
 class TEngine;
 class TWebBrowser;
 
-class TMainWindowFrm : public QWidget, private Ui::TMainWindowFrm
+class TMainWindow : public QWidget, private Ui::TMainWindow
 {
     Q_OBJECT
 public:
-    // The window takes browser over: one from StartBrowser, whose page has been loading while the
+    // The window takes browser over: one from startBrowser, whose page has been loading while the
     // window was built, or one with no browser yet, which the window makes once shown.
-    explicit TMainWindowFrm(TWebBrowser *browser, QWidget *parent = nullptr);
+    explicit TMainWindow(TWebBrowser *browser, QWidget *parent = nullptr);
     // The main browser made and asked for the home page before any window exists.
-    static TWebBrowser *StartBrowser(TEngine &engine);
-    ~TMainWindowFrm() override;
-
-    // Scales Bitmap in place to NewWidth x NewHeight pixels. Any thread: the wallpaper is scaled on
-    // a worker.
-    static void ResizeBitmap(QImage &Bitmap, int NewWidth, int NewHeight);
+    static TWebBrowser *startBrowser(TEngine &engine);
+    ~TMainWindow() override;
 
     TWebBrowser *browser() const { return m_browser; }
 

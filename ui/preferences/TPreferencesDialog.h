@@ -3,13 +3,13 @@
 // keeps no state of its own between showings. UI thread.
 
 #include "engine/network/TProxySettings.h"
-#include "ui_uPreferences.h"
+#include "ui_TPreferencesDialog.h"
 
 #include <QDialog>
 
 #include <optional>
 
-class TPreferencesFrm : public QDialog, private Ui::TPreferencesFrm
+class TPreferencesDialog : public QDialog, private Ui::TPreferencesDialog
 {
     Q_OBJECT
 public:
@@ -21,7 +21,7 @@ public:
         TCustomHeader header;
     };
 
-    explicit TPreferencesFrm(QWidget *parent = nullptr);
+    explicit TPreferencesDialog(QWidget *parent = nullptr);
 
     // Shows current, modal, until the user confirms or cancels; what was confirmed, nothing when
     // cancelled. The password is not left in the hidden dialog's field.
