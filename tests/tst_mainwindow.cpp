@@ -169,7 +169,7 @@ private:
 
 void TestMainWindow::initTestCase()
 {
-    QVERIFY(TStyleManager::TrySetStyle("Cobalt XEMedia"));
+    QVERIFY(TStyleManager::trySetStyle("Cobalt XEMedia"));
     QVERIFY(QDir::setCurrent(m_dir.path())); // where the window looks for wallpaper.bmp
     g_previousHandler = qInstallMessageHandler(countWallpaperWarnings);
 }
@@ -715,7 +715,7 @@ void TestMainWindow::styleColours()
 void TestMainWindow::unknownStyleIsReportedOnce()
 {
     m_window.answers().thenPress(); // the user reads the box and presses OK
-    QVERIFY(!TStyleManager::TrySetStyle("Cobalt XEMedia Deluxe"));
+    QVERIFY(!TStyleManager::trySetStyle("Cobalt XEMedia Deluxe"));
     QStringList shown;
     for (const SeenBox &box : m_window.answers().boxes())
         shown << box.text;

@@ -186,7 +186,8 @@ public:
     void continuePermission(int requestId, bool allow);
     // The question waiting longest for its answer, of every browser; none while no page waits.
     // The questions are kept here alone, from permissionRequested until they are answered or
-    // permissionRequestCanceled.
+    // withdrawn; a withdrawn one has left before permissionRequestCanceled reports it, so a handler
+    // of that signal finds the question to show next here.
     std::optional<TPermissionRequest> nextPermissionRequest() const;
 
     // Context menu, page script, page text, snapshots and printing.

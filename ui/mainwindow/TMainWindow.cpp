@@ -29,8 +29,8 @@ TMainWindow::TMainWindow(TWebBrowser *browser, QWidget *parent)
     m_browser->setParent(this);
     m_browser->setObjectName(QStringLiteral("Browser"));
     TAccessibility::install(); // before anything asks for the window's interface
+    TStyleManager::setWindowSheet(this, QStringLiteral(":/windows/TMainWindow.qss"));
     setupUi(this);
-    TStyleManager::FitStandInFonts(this);
     TAlignLayout::install(this);
     // The main panel ends above the status bar whenever it shows (Layout.cpp).
     StatusBar->installEventFilter(this);

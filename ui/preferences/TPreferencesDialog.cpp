@@ -36,7 +36,7 @@ TPreferencesDialog::TPreferencesDialog(QWidget *parent)
         ProxyTypeCbx->addItem(QCoreApplication::translate("TPreferencesDialog", kind.caption), int(kind.type));
     for (const TProxySchemeKind &kind : ProxyKinds::schemes())
         ProxySchemeCb->addItem(QString::fromLatin1(kind.caption), int(kind.scheme));
-    TStyleManager::FitStandInFonts(this);
+    TStyleManager::fitStandInFonts(this);
     // Left to right as designed, whatever the main window does; turned only by the language.
     if (QGuiApplication::layoutDirection() == Qt::RightToLeft) {
         setLayoutDirection(Qt::RightToLeft);

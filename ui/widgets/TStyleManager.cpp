@@ -56,6 +56,26 @@ qreal standInScale()
     return linePerEm > tahomaLinePerEm ? tahomaLinePerEm / linePerEm : 1.0;
 }
 
+// sheet with the pixel sizes it gives for Tahoma multiplied by scale.
+QString fitted(const QString &sheet, qreal scale)
+{
+    if (scale == 1.0 || !sheet.contains(QLatin1String("Tahoma")))
+        return sheet;
+    // The size that comes right before the family is the one to scale.
+    static const QRegularExpression sized(QStringLiteral("(\\d+)px(\\s+\"?Tahoma\\b)"));
+    QString result;
+    qsizetype from = 0;
+    for (auto it = sized.globalMatch(sheet); it.hasNext();) {
+        const auto match = it.next();
+        const int pixels = qMax(1, qRound(match.captured(1).toInt() * scale));
+        result += QStringView(sheet).mid(from, match.capturedStart() - from);
+        result += QString::number(pixels) + QLatin1String("px") + match.captured(2);
+        from = match.capturedEnd();
+    }
+    result += QStringView(sheet).mid(from);
+    return result;
+}
+
 } // namespace
 
 QString TStyleManager::styleResource(const QString &name)
@@ -71,7 +91,7 @@ QString TStyleManager::styleResource(const QString &name)
     return {};
 }
 
-void TStyleManager::SubstituteMissingFonts()
+void TStyleManager::substituteMissingFonts()
 {
     static bool registered = false;
     if (!registered) {
@@ -88,36 +108,33 @@ void TStyleManager::SubstituteMissingFonts()
                                             QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
 }
 
-void TStyleManager::FitStandInFonts(QWidget *window)
+QString TStyleManager::fittedToStandIn(const QString &sheet)
+{
+    return fitted(sheet, standInScale());
+}
+
+void TStyleManager::fitStandInFonts(QWidget *window)
 {
     const qreal scale = standInScale();
-    if (scale == 1.0)
-        return;
-    // The windows give their fonts in style sheets ("font: bold 13px \"Tahoma\""): the size
-    // that comes right before the family is the one to scale.
-    static const QRegularExpression sized(QStringLiteral("(\\d+)px(\\s+\"?Tahoma\\b)"));
     QList<QWidget *> widgets = window->findChildren<QWidget *>();
     widgets.prepend(window);
     for (QWidget *widget : widgets) {
         const QString sheet = widget->styleSheet();
-        if (!sheet.contains(QLatin1String("Tahoma")))
-            continue;
-        QString fitted;
-        qsizetype from = 0;
-        for (auto it = sized.globalMatch(sheet); it.hasNext();) {
-            const auto match = it.next();
-            const int pixels = qMax(1, qRound(match.captured(1).toInt() * scale));
-            fitted += QStringView(sheet).mid(from, match.capturedStart() - from);
-            fitted += QString::number(pixels) + QLatin1String("px") + match.captured(2);
-            from = match.capturedEnd();
-        }
-        fitted += QStringView(sheet).mid(from);
-        if (fitted != sheet)
-            widget->setStyleSheet(fitted);
+        const QString fittedSheet = fitted(sheet, scale);
+        if (fittedSheet != sheet)
+            widget->setStyleSheet(fittedSheet);
     }
 }
 
-bool TStyleManager::TrySetStyle(const QString &name)
+void TStyleManager::setWindowSheet(QWidget *window, const QString &resource)
+{
+    const QString sheet = readResource(resource);
+    if (sheet.isEmpty())
+        qWarning("The style sheet %s is missing", qPrintable(resource));
+    window->setStyleSheet(fittedToStandIn(sheet));
+}
+
+bool TStyleManager::trySetStyle(const QString &name)
 {
     const QString path = styleResource(name);
     const QString sheet = path.isEmpty() ? QString() : readResource(path);

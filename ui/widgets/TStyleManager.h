@@ -11,14 +11,21 @@ class TStyleManager
 {
 public:
     // Activates the named style; on failure shows one error box and leaves the default look.
-    static bool TrySetStyle(const QString &name);
+    static bool trySetStyle(const QString &name);
     // Registers the fonts embedded in the resources (":/fonts") and, where the windows' font
     // (Tahoma) is not installed, stands in Vazirmatn UI for it. Before any window exists.
-    static void SubstituteMissingFonts();
+    static void substituteMissingFonts();
     // Where a stand-in with taller lines replaces Tahoma, scales the pixel sizes that the style
     // sheets of window and its children give for Tahoma, so every line keeps the designed
     // height and the fixed-size labels keep their text. Call once the window's controls exist.
-    static void FitStandInFonts(QWidget *window);
+    static void fitStandInFonts(QWidget *window);
+    // Gives window the style sheet in resource, its sizes for Tahoma fitted as fitStandInFonts
+    // fits them. Call before the window's controls exist: one sheet set then costs far less than
+    // a sheet on each control set or fitted after they are made.
+    static void setWindowSheet(QWidget *window, const QString &resource);
+    // sheet with the pixel sizes it gives for Tahoma scaled to the stand-in (unchanged where Tahoma
+    // is installed).
+    static QString fittedToStandIn(const QString &sheet);
     // The resource holding the named style, or empty when there is none.
     static QString styleResource(const QString &name);
 };
