@@ -54,14 +54,14 @@ public:
     Soak(TMainWindow &window, const QString &documents, QWebEngineProfile *profile)
         : m_window(window), m_documents(documents)
     {
-        QObject::connect(chromium(), &TWebBrowser::loadingStateChanged, &m_window,
+        QObject::connect(webBrowser(), &TWebBrowser::loadingStateChanged, &m_window,
                          [this](int id, bool isLoading, bool, bool) {
                              if (isLoading)
                                  m_loading.insert(id);
                              else if (m_loading.remove(id))
-                                 ++m_loadsFinished[chromium()->isMainBrowser(id) ? 0 : id];
+                                 ++m_loadsFinished[webBrowser()->isMainBrowser(id) ? 0 : id];
                          });
-        QObject::connect(chromium(), &TWebBrowser::downloadUpdated, &m_window,
+        QObject::connect(webBrowser(), &TWebBrowser::downloadUpdated, &m_window,
                          [this] { m_downloadTexts << statusBar()->panelText(1); });
         QObject::connect(profile, &QWebEngineProfile::downloadRequested, &m_window,
                          [this](QWebEngineDownloadRequest *request) { m_downloads << request; });
@@ -83,8 +83,8 @@ public:
     // Back on the home page with every pop-up and the developer tools closed, then quiet for a while.
     bool settle();
 
-    TWebBrowser *chromium() const { return m_window.browser(); }
-    QWebEngineView *view() const { return TWebBrowserProbe::mainView(*chromium()); }
+    TWebBrowser *webBrowser() const { return m_window.browser(); }
+    QWebEngineView *view() const { return TWebBrowserProbe::mainView(*webBrowser()); }
     TStatusBar *statusBar() const { return m_window.findChild<TStatusBar *>("StatusBar"); }
     TBrowserHost *devToolsHost() const { return m_window.findChild<TBrowserHost *>("DevTools"); }
     int liveDownloads() const
@@ -147,7 +147,7 @@ bool Soak::popups(int count)
         // A pop-up's id is the one that is not the main browser's, and it is new each time.
         QWebEngineView *popup = nullptr;
         if (!Wait::until([&] {
-                const QList<QWebEngineView *> popups = TWebBrowserProbe::popupViews(*chromium());
+                const QList<QWebEngineView *> popups = TWebBrowserProbe::popupViews(*webBrowser());
                 popup = popups.size() == 1 ? popups.first() : nullptr;
                 return popup && m_loadsFinished.size() > 1 && popup->page()->url().path() == "/popup.html";
             }, 20000))
@@ -157,7 +157,7 @@ bool Soak::popups(int count)
             popup->page()->runJavaScript(QStringLiteral("window.close();"));
         else
             popup->window()->close();
-        if (!Wait::until([&] { return chromium()->browserCount() == 1; }, 20000))
+        if (!Wait::until([&] { return webBrowser()->browserCount() == 1; }, 20000))
             return failed("pop-up closing", i);
         m_loadsFinished.removeIf([](const auto &entry) { return entry.key() != 0; });
         TestEnvironment::site().clearRequests();
@@ -170,7 +170,7 @@ bool Soak::downloads(int count)
     const QString url = QString::fromLatin1(HomeSiteUrl) + "/soak/file.bin";
     for (int i = 0; i < count; ++i) {
         m_downloadTexts.clear();
-        chromium()->load(url);
+        webBrowser()->load(url);
         if (!Wait::until([&] { return !m_downloadTexts.isEmpty() && m_downloadTexts.last().endsWith(" completed"); },
                        30000))
             return failed("download", i);
@@ -209,7 +209,7 @@ bool Soak::settle()
     if (view()->page()->url().host().toLatin1() != TestEnvironment::homeHost()
         && !click({"TicketsBtn", TestEnvironment::homeHost()}))
         return failed("home page", 0);
-    if (!Wait::until([&] { return chromium()->browserCount() == 1; }, 20000))
+    if (!Wait::until([&] { return webBrowser()->browserCount() == 1; }, 20000))
         return failed("pop-ups closing", 0);
     // The engine's deferred clean-up, the pages' own timers and the renderers' idle-time garbage
     // collection: without it, the readings of one run differ by tens of MiB.
@@ -345,8 +345,8 @@ int main(int argc, char **argv)
                 return extraWindows.isEmpty();
             }, 10000))
             left << "top-level widgets: " + extraWindows.join(", ");
-        if (soak.chromium()->browserCount() != 1)
-            left << QStringLiteral("browsers: %1 (the main one only expected)").arg(soak.chromium()->browserCount());
+        if (soak.webBrowser()->browserCount() != 1)
+            left << QStringLiteral("browsers: %1 (the main one only expected)").arg(soak.webBrowser()->browserCount());
         if (!Wait::until([&] { return soak.liveDownloads() == 0; }, 10000))
             left << QStringLiteral("download requests: %1").arg(soak.liveDownloads());
         if (!Wait::until([&] { return rendererCount() <= renderers + 1; }, 20000))

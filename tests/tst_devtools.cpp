@@ -132,7 +132,7 @@ private slots:
     void pageDeletedAfterItsChannel();
 
 private:
-    TWebBrowser *chromium() const { return m_window->browser(); }
+    TWebBrowser *webBrowser() const { return m_window->browser(); }
     QWebEngineView *view() const { return m_window.view(); }
     TBrowserHost *devToolsHost() const { return m_window->findChild<TBrowserHost *>("DevTools"); }
     void waitForChannel();
@@ -209,9 +209,9 @@ void TestDevTools::init()
     m_log.shown.clear();
     m_window.setUp();
     devToolsHost()->installEventFilter(&m_log);
-    connect(chromium(), &TWebBrowser::responseReceived, this,
+    connect(webBrowser(), &TWebBrowser::responseReceived, this,
             [this](int id, const TResourceResponse &response) { m_responses.append({id, response}); });
-    TWebBrowserProbe::watchKeyEvents(*chromium(), this,
+    TWebBrowserProbe::watchKeyEvents(*webBrowser(), this,
                                    [this](int, const QKeyEvent &key) {
                                        m_keys.append({key.type(), key.key(), key.isAutoRepeat()});
                                    });
@@ -224,12 +224,12 @@ void TestDevTools::cleanup()
 
 void TestDevTools::waitForChannel()
 {
-    QVERIFY(Wait::until([&] { return TWebBrowserProbe::devToolsChannelUp(*chromium()); }, 30000));
+    QVERIFY(Wait::until([&] { return TWebBrowserProbe::devToolsChannelUp(*webBrowser()); }, 30000));
 }
 
 void TestDevTools::load(const QString &url)
 {
-    chromium()->load(url);
+    webBrowser()->load(url);
     QVERIFY(Wait::until([&] { return view()->page()->url() == QUrl(url); }, 20000));
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
 }
@@ -290,13 +290,13 @@ void TestDevTools::framesOfEveryKind()
 
     struct Ids { int calls = 0; bool ok = false; QList<qint64> ids; };
     Ids first, second;
-    chromium()->frameIdentifiers([&](bool ok, const QList<qint64> &ids) { first = {first.calls + 1, ok, ids}; });
+    webBrowser()->frameIdentifiers([&](bool ok, const QList<qint64> &ids) { first = {first.calls + 1, ok, ids}; });
     QVERIFY(Wait::until([&] { return first.calls > 0; }, 30000));
-    chromium()->frameIdentifiers([&](bool ok, const QList<qint64> &ids) { second = {second.calls + 1, ok, ids}; });
+    webBrowser()->frameIdentifiers([&](bool ok, const QList<qint64> &ids) { second = {second.calls + 1, ok, ids}; });
     int nameCalls = 0;
     bool namesOk = false;
     QStringList names;
-    chromium()->frameNames([&](bool ok, const QStringList &list) { ++nameCalls, namesOk = ok, names = list; });
+    webBrowser()->frameNames([&](bool ok, const QStringList &list) { ++nameCalls, namesOk = ok, names = list; });
     QVERIFY(Wait::until([&] { return second.calls > 0 && nameCalls > 0; }, 30000));
 
     // Main frame, the named frame and the frame nested in it, the unnamed one, the other origin's
@@ -318,26 +318,26 @@ void TestDevTools::channelFailureReportsFailureUntilTheFrontEndLoadsAgain()
 {
     QVERIFY(m_window.showAndWaitForHome());
     waitForChannel();
-    QWebEnginePage *frontEnd = TWebBrowserProbe::devToolsPage(*chromium());
-    TWebBrowserProbe::setDevToolsTimeout(*chromium(), 1500);
+    QWebEnginePage *frontEnd = TWebBrowserProbe::devToolsPage(*webBrowser());
+    TWebBrowserProbe::setDevToolsTimeout(*webBrowser(), 1500);
     // Commands leave the front end but no answer comes back.
     QVERIFY(PageDriver::evaluate(frontEnd, "DevToolsHost.sendMessageToEmbedder = function () {}; 1").toInt() == 1);
 
     int calls = 0;
     bool ok = true;
     QList<qint64> ids{42};
-    chromium()->frameIdentifiers([&](bool result, const QList<qint64> &list) { ++calls, ok = result, ids = list; });
+    webBrowser()->frameIdentifiers([&](bool result, const QList<qint64> &list) { ++calls, ok = result, ids = list; });
     QVERIFY(Wait::until([&] { return calls > 0; }, 20000));
     QVERIFY(!ok);
     QVERIFY(ids.isEmpty());
 
     // A new front-end document gets the bridge again.
     frontEnd->triggerAction(QWebEnginePage::Reload);
-    QVERIFY(Wait::until([&] { return !TWebBrowserProbe::devToolsChannelUp(*chromium()); }, 10000));
+    QVERIFY(Wait::until([&] { return !TWebBrowserProbe::devToolsChannelUp(*webBrowser()); }, 10000));
     waitForChannel();
-    TWebBrowserProbe::setDevToolsTimeout(*chromium(), 10000);
+    TWebBrowserProbe::setDevToolsTimeout(*webBrowser(), 10000);
     int again = 0;
-    chromium()->frameIdentifiers([&](bool result, const QList<qint64> &list) { ++again, ok = result, ids = list; });
+    webBrowser()->frameIdentifiers([&](bool result, const QList<qint64> &list) { ++again, ok = result, ids = list; });
     QVERIFY(Wait::until([&] { return again > 0; }, 20000));
     QVERIFY(ok);
     QCOMPARE(ids.size(), 1);
@@ -348,9 +348,9 @@ void TestDevTools::startUpResponseFromLoadEvents()
 {
     // The front end comes after the home page: start-up does not share the machine with it.
     bool frontEndWhileLoading = false;
-    const auto watching = connect(chromium(), &TWebBrowser::loadingStateChanged, this,
+    const auto watching = connect(webBrowser(), &TWebBrowser::loadingStateChanged, this,
                                   [&](int, bool isLoading, bool, bool) {
-                                      frontEndWhileLoading |= isLoading && TWebBrowserProbe::devToolsPage(*chromium());
+                                      frontEndWhileLoading |= isLoading && TWebBrowserProbe::devToolsPage(*webBrowser());
                                   });
     const auto stopWatching = qScopeGuard([&] { disconnect(watching); });
     QVERIFY(m_window.showAndWaitForHome());
@@ -359,7 +359,7 @@ void TestDevTools::startUpResponseFromLoadEvents()
     QVERIFY(Wait::until([&] { return !m_responses.isEmpty(); }, 10000));
     // The home page loads before the front end is up: its document, as the load events know it.
     const Response first = m_responses.first();
-    QVERIFY(chromium()->isMainBrowser(first.browserId));
+    QVERIFY(webBrowser()->isMainBrowser(first.browserId));
     QCOMPARE(first.value.url, QString::fromLatin1(HomeSiteUrl) + "/");
     QCOMPARE(first.value.status, 200);
     QCOMPARE(first.value.mimeType, QStringLiteral("text/html"));
@@ -400,7 +400,7 @@ void TestDevTools::responses()
         view()->page()->runJavaScript(script);
     } else {
         m_responses.clear();
-        chromium()->load(homeUrl(path.toLatin1()));
+        webBrowser()->load(homeUrl(path.toLatin1()));
     }
     QVERIFY(Wait::until([&] { return view()->page()->url().path() == path; }, 20000));
     QVERIFY(PageDriver::waitForLoaded(view()->page()));
@@ -414,7 +414,7 @@ void TestDevTools::responses()
 
     QStringList seen;
     for (const Response &response : std::as_const(m_responses)) {
-        QVERIFY(chromium()->isMainBrowser(response.browserId));
+        QVERIFY(webBrowser()->isMainBrowser(response.browserId));
         seen << QUrl(response.value.url).path();
     }
     QCOMPARE(m_responses[document].value.url, homeUrl(path.toLatin1()));
@@ -478,14 +478,14 @@ void TestDevTools::popupResponses()
     const int document = waitForResponse("/popup.html");
     QVERIFY(document >= 0);
     const int popupId = m_responses[document].browserId;
-    QVERIFY(!chromium()->isMainBrowser(popupId));
+    QVERIFY(!webBrowser()->isMainBrowser(popupId));
     QCOMPARE(m_responses[document].value.url, homeUrl("/popup.html"));
     QCOMPARE(m_responses[document].value.status, 200);
     QCOMPARE(m_responses[document].value.mimeType, QStringLiteral("text/html"));
     QCOMPARE(m_responses[document].value.postDataElements, -1);
 
     // Once the channel reaches the pop-up, its sub-resources come too, under its own id.
-    QVERIFY(Wait::until([&] { return TWebBrowserProbe::devToolsChannelWatches(*chromium(), popupId); }, 20000));
+    QVERIFY(Wait::until([&] { return TWebBrowserProbe::devToolsChannelWatches(*webBrowser(), popupId); }, 20000));
     popup->page()->runJavaScript("fetch('/responses/after.txt', {method: 'POST', body: 'seat=12A'})");
     const int after = waitForResponse("/responses/after.txt");
     QVERIFY(after > document);
@@ -733,14 +733,14 @@ void TestDevTools::inspectsTheClickedElement()
     QVERIFY(Wait::until([&] { return PageDriver::evaluate(view()->page(), hit).toString() == "inspect-me"; }, 10000));
     showDevToolsAt(at.x(), at.y());
     QCOMPARE(m_window->findChild<TBrowserHost *>("DevTools")->width(), m_window->frameGeometry().width() / 4);
-    QWebEnginePage *frontEnd = TWebBrowserProbe::devToolsPage(*chromium());
+    QWebEnginePage *frontEnd = TWebBrowserProbe::devToolsPage(*webBrowser());
     QVERIFY(Wait::until([&] {
         return PageDriver::evaluate(frontEnd, kSelectedNode, 2000).toString().contains("inspect-me");
     }, 30000));
 
     // The program's own queries run in sessions of their own: the developer tools keep their state.
     int calls = 0;
-    chromium()->frameNames([&](bool ok, const QStringList &names) { calls += ok && names == QStringList{""}; });
+    webBrowser()->frameNames([&](bool ok, const QStringList &names) { calls += ok && names == QStringList{""}; });
     QVERIFY(Wait::until([&] { return calls == 1; }, 20000));
     QVERIFY(PageDriver::evaluate(frontEnd, kSelectedNode, 2000).toString().contains("inspect-me"));
 }
@@ -761,7 +761,7 @@ void TestDevTools::pausedPageRunsOnOnceClosed()
     QVERIFY(m_window.showAndWaitForHome());
     load(homeUrl("/devtools/debugger.html"));
     showDevToolsAt(0, 0);
-    QWebEnginePage *frontEnd = TWebBrowserProbe::devToolsPage(*chromium());
+    QWebEnginePage *frontEnd = TWebBrowserProbe::devToolsPage(*webBrowser());
     // Booted: the front end has its debugger on.
     QVERIFY(Wait::until([&] {
         return PageDriver::evaluate(frontEnd, "document.documentElement.outerHTML.length").toInt() > 10000;
@@ -779,14 +779,14 @@ void TestDevTools::deeplyNestedFrames()
     QVERIFY(m_window.showAndWaitForHome());
     waitForChannel();
     // Its title says when every frame is in (a busy machine takes a while to make 400).
-    chromium()->load(homeUrl("/devtools/nest.html?400"));
+    webBrowser()->load(homeUrl("/devtools/nest.html?400"));
     TRY_COMPARE_WITH_TIMEOUT(view()->page()->title(), QStringLiteral("deepest"), 60000);
     int calls = 0;
     bool ok = false;
     QList<qint64> ids;
     QStringList names;
-    chromium()->frameIdentifiers([&](bool result, const QList<qint64> &list) { ++calls, ok = result, ids = list; });
-    chromium()->frameNames([&](bool result, const QStringList &list) { ++calls, ok &= result, names = list; });
+    webBrowser()->frameIdentifiers([&](bool result, const QList<qint64> &list) { ++calls, ok = result, ids = list; });
+    webBrowser()->frameNames([&](bool result, const QStringList &list) { ++calls, ok &= result, names = list; });
     QVERIFY(Wait::until([&] { return calls == 2; }, 20000));
     QVERIFY(ok);
     QCOMPARE(ids.size(), 401); // the main frame and 400 nested ones
@@ -814,13 +814,13 @@ void TestDevTools::openingTwiceMakesNoSecondInstance()
     QVERIFY(m_window.showAndWaitForHome());
     showDevToolsAt(0, 0);
     QWidget *first = devToolsHost()->hostedWindow();
-    QWebEnginePage *frontEnd = TWebBrowserProbe::devToolsPage(*chromium());
+    QWebEnginePage *frontEnd = TWebBrowserProbe::devToolsPage(*webBrowser());
     QCOMPARE(static_cast<QWebEngineView *>(first)->page(), frontEnd);
     // Asked again while open (no menu offers it then): the same tools stay.
-    chromium()->showDevTools(QPoint(300, 200), devToolsHost());
+    webBrowser()->showDevTools(QPoint(300, 200), devToolsHost());
     QCOMPARE(devToolsHost()->hostedWindow(), first);
     QCOMPARE(devToolsHost()->findChildren<QWebEngineView *>().size(), 1);
-    QCOMPARE(TWebBrowserProbe::devToolsPage(*chromium()), frontEnd);
+    QCOMPARE(TWebBrowserProbe::devToolsPage(*webBrowser()), frontEnd);
 
     // Closing detaches them and ends that front end; opening again shows a new one on the same page.
     const QPointer<QWebEnginePage> closed = frontEnd;
@@ -832,8 +832,8 @@ void TestDevTools::openingTwiceMakesNoSecondInstance()
     showDevToolsAt(0, 0);
     QCOMPARE(devToolsHost()->findChildren<QWebEngineView *>().size(), 1);
     QWebEnginePage *reopened = static_cast<QWebEngineView *>(devToolsHost()->hostedWindow())->page();
-    QCOMPARE(reopened, TWebBrowserProbe::devToolsPage(*chromium()));
-    QVERIFY(!TWebBrowserProbe::devToolsPageIsLean(*chromium()));
+    QCOMPARE(reopened, TWebBrowserProbe::devToolsPage(*webBrowser()));
+    QVERIFY(!TWebBrowserProbe::devToolsPageIsLean(*webBrowser()));
     QCOMPARE(reopened->inspectedPage(), view()->page());
 }
 
@@ -844,7 +844,7 @@ void TestDevTools::panelKeepsItsWidthOnResize()
     const QSize frame = m_window->frameGeometry().size() - m_window->geometry().size();
     m_window->resize(1200 - frame.width(), 700 - frame.height());
     TRY_COMPARE(m_window->frameGeometry().width(), 1200);
-    QVERIFY(Wait::until([&] { return chromium()->isInitialized(); }, 20000));
+    QVERIFY(Wait::until([&] { return webBrowser()->isInitialized(); }, 20000));
     showDevToolsAt(0, 0);
     QCOMPARE(devToolsHost()->width(), 300);
     QCOMPARE(devToolsHost()->hostedWindow()->size(), devToolsHost()->size());
@@ -865,8 +865,8 @@ void TestDevTools::closedToolsLeaveTheLeanChannelPage()
     auto documentSize = [](QWebEnginePage *page) {
         return PageDriver::evaluate(page, QStringLiteral("document.documentElement.outerHTML.length")).toInt();
     };
-    QWebEnginePage *lean = TWebBrowserProbe::devToolsPage(*chromium());
-    QVERIFY(TWebBrowserProbe::devToolsPageIsLean(*chromium()));
+    QWebEnginePage *lean = TWebBrowserProbe::devToolsPage(*webBrowser());
+    QVERIFY(TWebBrowserProbe::devToolsPageIsLean(*webBrowser()));
     QCOMPARE(lean->inspectedPage(), view()->page());
     QVERIFY(lean->url().scheme() == "devtools");
     const int leanSize = documentSize(lean);
@@ -878,17 +878,17 @@ void TestDevTools::closedToolsLeaveTheLeanChannelPage()
              QStringLiteral("undefined"));
 
     showDevToolsAt(0, 0);
-    QWebEnginePage *frontEnd = TWebBrowserProbe::devToolsPage(*chromium());
+    QWebEnginePage *frontEnd = TWebBrowserProbe::devToolsPage(*webBrowser());
     QVERIFY(frontEnd != lean);
-    QVERIFY(!TWebBrowserProbe::devToolsPageIsLean(*chromium()));
+    QVERIFY(!TWebBrowserProbe::devToolsPageIsLean(*webBrowser()));
     QCOMPARE(frontEnd->inspectedPage(), view()->page());
     waitForChannel();
     QVERIFY(Wait::until([&] { return documentSize(frontEnd) > 10000; }, 20000));
 
     hideDevTools();
-    QVERIFY(Wait::until([&] { return TWebBrowserProbe::devToolsPageIsLean(*chromium()); }, 10000));
+    QVERIFY(Wait::until([&] { return TWebBrowserProbe::devToolsPageIsLean(*webBrowser()); }, 10000));
     waitForChannel();
-    QWebEnginePage *again = TWebBrowserProbe::devToolsPage(*chromium());
+    QWebEnginePage *again = TWebBrowserProbe::devToolsPage(*webBrowser());
     QCOMPARE(again->inspectedPage(), view()->page());
     // The channel works as before: a page's sub-resources are reported again.
     m_responses.clear();
@@ -905,8 +905,8 @@ void TestDevTools::closedToolsLeaveTheLeanChannelPage()
     m_responses.clear();
     load(homeUrl("/responses/page.html"));
     QVERIFY(waitForResponse("/responses/dot.png") > 0);
-    QCOMPARE(TWebBrowserProbe::devToolsPage(*chromium()), kept.data());
-    QVERIFY(TWebBrowserProbe::devToolsPageIsLean(*chromium()));
+    QCOMPARE(TWebBrowserProbe::devToolsPage(*webBrowser()), kept.data());
+    QVERIFY(TWebBrowserProbe::devToolsPageIsLean(*webBrowser()));
 }
 
 // Opening the tools as the lean page finishes loading deletes its channel, then the page, while

@@ -828,13 +828,13 @@ void TestMainWindow::popupOpensInItsOwnWindow()
 {
     m_window->show();
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
-    TWebBrowser *chromium = m_window->browser();
-    TRY_VERIFY(!TWebBrowserProbe::mainView(*chromium)->page()->title().isEmpty());
-    TWebBrowserProbe::mainView(*chromium)->page()->runJavaScript(
+    TWebBrowser *webBrowser = m_window->browser();
+    TRY_VERIFY(!TWebBrowserProbe::mainView(*webBrowser)->page()->title().isEmpty());
+    TWebBrowserProbe::mainView(*webBrowser)->page()->runJavaScript(
         "window.open('/popup.html', 'popup', 'width=500,height=400');");
     QVERIFY(TestEnvironment::waitForRequest("/popup.html", TestEnvironment::homeHost()));
-    TRY_COMPARE(TWebBrowserProbe::popupViews(*chromium).size(), 1);
-    QWebEngineView *popup = TWebBrowserProbe::popupViews(*chromium).first();
+    TRY_COMPARE(TWebBrowserProbe::popupViews(*webBrowser).size(), 1);
+    QWebEngineView *popup = TWebBrowserProbe::popupViews(*webBrowser).first();
     // A window of its own, the page filling it, titled with the page.
     QWidget *window = popup->window();
     QVERIFY(window != popup && window != m_window);
@@ -842,18 +842,18 @@ void TestMainWindow::popupOpensInItsOwnWindow()
     TRY_COMPARE(window->size(), QSize(500, 400));
     QCOMPARE(popup->geometry(), window->rect());
     TRY_COMPARE(window->windowTitle(), QStringLiteral("تولوارن | پیشنهاد ویژه"));
-    QCOMPARE(chromium->browserCount(), 2);
+    QCOMPARE(webBrowser->browserCount(), 2);
 
     // The pop-up's creation does not send the main browser home again: by the time the pop-up's
     // page has loaded, its creation has long been handled.
     QVERIFY(PageDriver::waitForLoaded(popup->page()));
-    QVERIFY(PageDriver::waitForLoaded(TWebBrowserProbe::mainView(*chromium)->page()));
+    QVERIFY(PageDriver::waitForLoaded(TWebBrowserProbe::mainView(*webBrowser)->page()));
     QCOMPARE(TestEnvironment::site().requestCount("/", TestEnvironment::homeHost()), 1);
 
     // The page closes its own window.
     popup->page()->runJavaScript("window.close();");
-    TRY_COMPARE(TWebBrowserProbe::popupViews(*chromium).size(), 0);
-    QCOMPARE(chromium->browserCount(), 1);
+    TRY_COMPARE(TWebBrowserProbe::popupViews(*webBrowser).size(), 0);
+    QCOMPARE(webBrowser->browserCount(), 1);
 }
 
 TOLVAREN_TEST_MAIN(TestMainWindow)

@@ -37,7 +37,7 @@ private slots:
     void applicationProxy();
 
 private:
-    TWebBrowser *chromium() const { return m_window->browser(); }
+    TWebBrowser *webBrowser() const { return m_window->browser(); }
     QWebEngineSettings *settings() const { return m_window.view()->page()->settings(); }
     // The window tells the user each outcome in a modal message (tested with the context menu):
     // answered as it comes up.
@@ -76,9 +76,9 @@ void TestPreferences::expectOneReport(QSignalSpy &spy, bool ok)
 
 QHash<QString, QString> TestPreferences::save(const QString &fileName, QByteArray *bytes)
 {
-    QSignalSpy spy(chromium(), &TWebBrowser::preferencesSaved);
+    QSignalSpy spy(webBrowser(), &TWebBrowser::preferencesSaved);
     expectMessage();
-    chromium()->savePreferences(fileName);
+    webBrowser()->savePreferences(fileName);
     [&] {
         QCOMPARE(spy.count(), 0); // never inside the call
         expectOneReport(spy, true);
@@ -150,7 +150,7 @@ void TestPreferences::settingsReadAtSaveTime()
     settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     settings()->setFontSize(QWebEngineSettings::DefaultFontSize, 23);
     settings()->setFontFamily(QWebEngineSettings::StandardFont, QString::fromUtf8("وزیرمتن"));
-    QWebEngineProfile *profile = TWebBrowserProbe::mainView(*chromium())->page()->profile();
+    QWebEngineProfile *profile = TWebBrowserProbe::mainView(*webBrowser())->page()->profile();
     const QString languages = profile->httpAcceptLanguage();
     profile->setHttpAcceptLanguage("de-DE,de;q=0.9");
     auto restore = qScopeGuard([profile, languages] { profile->setHttpAcceptLanguage(languages); });
@@ -167,10 +167,10 @@ void TestPreferences::applicationProxy()
 {
     QVERIFY(m_window.showAndWaitForBrowser());
     // The tree is taken during the call; the proxy goes back before the engine sends anything.
-    QSignalSpy spy(chromium(), &TWebBrowser::preferencesSaved);
+    QSignalSpy spy(webBrowser(), &TWebBrowser::preferencesSaved);
     expectMessage();
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, "proxy.example", 1080));
-    chromium()->savePreferences(path("proxy.txt"));
+    webBrowser()->savePreferences(path("proxy.txt"));
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     expectOneReport(spy, true);
     QFile file(path("proxy.txt"));
@@ -208,9 +208,9 @@ void TestPreferences::unwritablePath()
     QVERIFY(QDir(m_dir->path()).mkdir("folder"));
     const QString fileName = QDir::isAbsolutePath(name) ? name : path(name);
     QVERIFY(m_window.showAndWaitForBrowser());
-    QSignalSpy spy(chromium(), &TWebBrowser::preferencesSaved);
+    QSignalSpy spy(webBrowser(), &TWebBrowser::preferencesSaved);
     expectMessage();
-    chromium()->savePreferences(fileName);
+    webBrowser()->savePreferences(fileName);
     expectOneReport(spy, false);
     QVERIFY(!QFileInfo(fileName).isFile());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -220,15 +220,15 @@ void TestPreferences::unwritablePath()
 
 void TestPreferences::nothingWithoutNameOrBrowser()
 {
-    QSignalSpy spy(chromium(), &TWebBrowser::preferencesSaved);
+    QSignalSpy spy(webBrowser(), &TWebBrowser::preferencesSaved);
     // Before the browser exists.
-    chromium()->savePreferences(path("early.txt"));
+    webBrowser()->savePreferences(path("early.txt"));
     QVERIFY(m_window.showAndWaitForBrowser());
     // No name.
-    chromium()->savePreferences(QString());
+    webBrowser()->savePreferences(QString());
     // Files are reported in the order asked for, so this report comes after any of the others.
     expectMessage();
-    chromium()->savePreferences(path("late.txt"));
+    webBrowser()->savePreferences(path("late.txt"));
     expectOneReport(spy, true);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"late.txt"});
 }

@@ -199,8 +199,8 @@ void TestTools::zoomSteps()
 {
     QFETCH(QString, steps);
     QFETCH(double, percent);
-    TWebBrowser *chromium = m_window->browser();
-    chromium->zoomIn(); // no browser yet: nothing moves
+    TWebBrowser *webBrowser = m_window->browser();
+    webBrowser->zoomIn(); // no browser yet: nothing moves
     QVERIFY(m_window.showAndSettle());
     QCOMPARE(view()->page()->zoomFactor(), 1.0);
     for (const QChar step : steps)

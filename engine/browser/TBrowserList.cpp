@@ -9,9 +9,9 @@
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 
-TBrowserList::TBrowserList(TWebBrowser *chromium, TEngine &engine, const TWebBrowser::ContextMenuHandler &contextMenu,
+TBrowserList::TBrowserList(TWebBrowser *webBrowser, TEngine &engine, const TWebBrowser::ContextMenuHandler &contextMenu,
                            const TWebBrowser::KeyEventHandler &keyEvent, const bool &webRtcRestricted)
-    : QObject(chromium), m_chromium(chromium), m_engine(engine), m_contextMenu(contextMenu), m_keyEvent(keyEvent),
+    : QObject(webBrowser), m_webBrowser(webBrowser), m_engine(engine), m_contextMenu(contextMenu), m_keyEvent(keyEvent),
       m_webRtcRestricted(webRtcRestricted)
 {
 }
@@ -53,7 +53,7 @@ bool TBrowserList::hostMain(TBrowserHost *host)
         if (m_mainId != id)
             return;
         m_mainCreated = true;
-        emit m_chromium->browserCreated(id);
+        emit m_webBrowser->browserCreated(id);
     }, Qt::QueuedConnection);
     return true;
 }
@@ -69,8 +69,8 @@ template <typename... Args>
 void TBrowserList::forward(TBrowser *browser, void (TBrowser::*event)(Args...),
                            void (TWebBrowser::*signal)(int, Args...))
 {
-    connect(browser, event, m_chromium,
-            [chromium = m_chromium, signal, id = browser->id()](Args... args) { emit(chromium->*signal)(id, args...); });
+    connect(browser, event, m_webBrowser,
+            [webBrowser = m_webBrowser, signal, id = browser->id()](Args... args) { emit(webBrowser->*signal)(id, args...); });
 }
 
 TBrowser *TBrowserList::add(bool popup)
@@ -92,8 +92,8 @@ TBrowser *TBrowserList::add(bool popup)
     forward(browser, &TBrowser::loadError, &TWebBrowser::loadFailed);
     forward(browser, &TBrowser::renderProcessTerminated, &TWebBrowser::renderProcessTerminated);
     forward(browser, &TBrowser::permissionRequest, &TWebBrowser::permissionRequested);
-    connect(browser, &TBrowser::permissionRequestCanceled, m_chromium, &TWebBrowser::permissionRequestCanceled);
-    connect(browser, &TBrowser::textRetrieved, m_chromium, &TWebBrowser::textRetrieved);
+    connect(browser, &TBrowser::permissionRequestCanceled, m_webBrowser, &TWebBrowser::permissionRequestCanceled);
+    connect(browser, &TBrowser::textRetrieved, m_webBrowser, &TWebBrowser::textRetrieved);
     // Pop-ups are reached through the main browser's DevTools.
     connect(browser, &TBrowser::devToolsCreated, this, [this](TDevToolsHost *devTools) {
         for (TBrowser *popup : std::as_const(m_browsers))
@@ -113,7 +113,7 @@ QWebEnginePage *TBrowserList::createPopup()
         return nullptr;
     TBrowser *browser = add(true);
     browser->window()->show();
-    QMetaObject::invokeMethod(browser, [this, id = browser->id()] { emit m_chromium->browserCreated(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(browser, [this, id = browser->id()] { emit m_webBrowser->browserCreated(id); }, Qt::QueuedConnection);
     return browser->page();
 }
 

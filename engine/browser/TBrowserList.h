@@ -20,10 +20,10 @@ class TBrowserList : public QObject
 {
     Q_OBJECT
 public:
-    // The browsers' events are raised as chromium's. The handlers and the WebRTC setting are
-    // chromium's too; each browser takes them as it is made.
+    // The browsers' events are raised as webBrowser's. The handlers and the WebRTC setting are
+    // webBrowser's too; each browser takes them as it is made.
     // Every browser's page belongs to engine's profile.
-    TBrowserList(TWebBrowser *chromium, TEngine &engine, const TWebBrowser::ContextMenuHandler &contextMenu,
+    TBrowserList(TWebBrowser *webBrowser, TEngine &engine, const TWebBrowser::ContextMenuHandler &contextMenu,
                  const TWebBrowser::KeyEventHandler &keyEvent, const bool &webRtcRestricted);
     ~TBrowserList() override;
 
@@ -73,7 +73,7 @@ private:
     template <typename... Args>
     void forward(TBrowser *browser, void (TBrowser::*event)(Args...), void (TWebBrowser::*signal)(int, Args...));
 
-    TWebBrowser *m_chromium;
+    TWebBrowser *m_webBrowser;
     TEngine &m_engine;
     const TWebBrowser::ContextMenuHandler &m_contextMenu;
     const TWebBrowser::KeyEventHandler &m_keyEvent;

@@ -22,78 +22,78 @@ void watchHandler(TOwnedHandler<Args...> &handler, QObject *context, Watch watch
 
 } // namespace
 
-TDevToolsHost *TWebBrowserProbe::devToolsOf(const TWebBrowser &chromium)
+TDevToolsHost *TWebBrowserProbe::devToolsOf(const TWebBrowser &webBrowser)
 {
-    TBrowser *main = chromium.m_browsers->mainBrowser();
+    TBrowser *main = webBrowser.m_browsers->mainBrowser();
     return main ? main->devTools() : nullptr;
 }
 
-QWebEngineView *TWebBrowserProbe::mainView(const TWebBrowser &chromium)
+QWebEngineView *TWebBrowserProbe::mainView(const TWebBrowser &webBrowser)
 {
-    TBrowser *browser = chromium.m_browsers->mainBrowser();
+    TBrowser *browser = webBrowser.m_browsers->mainBrowser();
     return browser ? browser->view() : nullptr;
 }
 
-QList<QWebEngineView *> TWebBrowserProbe::popupViews(const TWebBrowser &chromium)
+QList<QWebEngineView *> TWebBrowserProbe::popupViews(const TWebBrowser &webBrowser)
 {
     QList<QWebEngineView *> views;
-    for (TBrowser *browser : chromium.m_browsers->all())
+    for (TBrowser *browser : webBrowser.m_browsers->all())
         if (browser->isPopup() && browser->view())
             views << browser->view();
     return views;
 }
 
-QWebEnginePage *TWebBrowserProbe::devToolsPage(const TWebBrowser &chromium)
+QWebEnginePage *TWebBrowserProbe::devToolsPage(const TWebBrowser &webBrowser)
 {
-    TDevToolsHost *devTools = devToolsOf(chromium);
+    TDevToolsHost *devTools = devToolsOf(webBrowser);
     return devTools ? devTools->page() : nullptr;
 }
 
-bool TWebBrowserProbe::devToolsChannelUp(const TWebBrowser &chromium)
+bool TWebBrowserProbe::devToolsChannelUp(const TWebBrowser &webBrowser)
 {
-    TDevToolsHost *devTools = devToolsOf(chromium);
+    TDevToolsHost *devTools = devToolsOf(webBrowser);
     return devTools && devTools->channel()->isUp();
 }
 
-bool TWebBrowserProbe::devToolsChannelWatches(const TWebBrowser &chromium, int browserId)
+bool TWebBrowserProbe::devToolsChannelWatches(const TWebBrowser &webBrowser, int browserId)
 {
-    const int key = chromium.isMainBrowser(browserId) ? 0 : browserId;
-    TDevToolsHost *devTools = devToolsOf(chromium);
+    const int key = webBrowser.isMainBrowser(browserId) ? 0 : browserId;
+    TDevToolsHost *devTools = devToolsOf(webBrowser);
     return devTools && devTools->channel()->watches(key);
 }
 
-void TWebBrowserProbe::setDevToolsTimeout(const TWebBrowser &chromium, int ms)
+void TWebBrowserProbe::setDevToolsTimeout(const TWebBrowser &webBrowser, int ms)
 {
-    if (TDevToolsHost *devTools = devToolsOf(chromium))
+    if (TDevToolsHost *devTools = devToolsOf(webBrowser))
         devTools->setTimeout(ms);
 }
 
-void TWebBrowserProbe::setStallTimeout(TWebBrowser &chromium, int ms)
+void TWebBrowserProbe::setStallTimeout(TWebBrowser &webBrowser, int ms)
 {
-    chromium.m_browsers->setStallTimeout(ms);
+    webBrowser.m_browsers->setStallTimeout(ms);
 }
 
-int TWebBrowserProbe::stallTimeout(const TWebBrowser &chromium)
+int TWebBrowserProbe::stallTimeout(const TWebBrowser &webBrowser)
 {
-    return chromium.m_browsers->stallTimeout();
+    return webBrowser.m_browsers->stallTimeout();
 }
 
-bool TWebBrowserProbe::devToolsPageIsLean(const TWebBrowser &chromium)
+bool TWebBrowserProbe::devToolsPageIsLean(const TWebBrowser &webBrowser)
 {
-    TDevToolsHost *devTools = devToolsOf(chromium);
+    TDevToolsHost *devTools = devToolsOf(webBrowser);
     return devTools && devTools->page()->isLean();
 }
 
-void TWebBrowserProbe::watchContextMenus(TWebBrowser &chromium, QObject *context,
+void TWebBrowserProbe::watchContextMenus(TWebBrowser &webBrowser, QObject *context,
                                        std::function<void(int, const TContextMenuParams &)> watch)
 {
-    watchHandler(chromium.m_contextMenuHandler, context,
+    watchHandler(webBrowser.m_contextMenuHandler, context,
                  [watch](int id, const TContextMenuParams &params, TMenuModel &) { watch(id, params); });
 }
 
-void TWebBrowserProbe::watchKeyEvents(TWebBrowser &chromium, QObject *context,
+void TWebBrowserProbe::watchKeyEvents(TWebBrowser &webBrowser, QObject *context,
                                     std::function<void(int, const QKeyEvent &)> watch)
 {
-    watchHandler(chromium.m_keyEventHandler, context,
+    watchHandler(webBrowser.m_keyEventHandler, context,
                  [watch](int id, const QKeyEvent &key, bool &) { watch(id, key); });
 }

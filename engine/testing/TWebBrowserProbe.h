@@ -18,34 +18,34 @@ class TWebBrowserProbe
 {
 public:
     // The main browser's view (null until created).
-    static QWebEngineView *mainView(const TWebBrowser &chromium);
+    static QWebEngineView *mainView(const TWebBrowser &webBrowser);
     // The pop-ups' top-level views, oldest first.
-    static QList<QWebEngineView *> popupViews(const TWebBrowser &chromium);
+    static QList<QWebEngineView *> popupViews(const TWebBrowser &webBrowser);
 
     // The main browser's DevTools page, lean or the front end (null until it is made); a new one
     // each time the developer tools open or close.
-    static QWebEnginePage *devToolsPage(const TWebBrowser &chromium);
+    static QWebEnginePage *devToolsPage(const TWebBrowser &webBrowser);
     // True once the protocol channel through it is up.
-    static bool devToolsChannelUp(const TWebBrowser &chromium);
+    static bool devToolsChannelUp(const TWebBrowser &webBrowser);
     // True while the channel reports the responses of the browser (main or pop-up).
-    static bool devToolsChannelWatches(const TWebBrowser &chromium, int browserId);
+    static bool devToolsChannelWatches(const TWebBrowser &webBrowser, int browserId);
     // How long the channel's commands may take.
-    static void setDevToolsTimeout(const TWebBrowser &chromium, int ms);
+    static void setDevToolsTimeout(const TWebBrowser &webBrowser, int ms);
 
     // How long a main-frame load may go without progress before the stall guard stops it (30 s
     // unless set); applies from the next progress on.
-    static void setStallTimeout(TWebBrowser &chromium, int ms);
-    static int stallTimeout(const TWebBrowser &chromium);
+    static void setStallTimeout(TWebBrowser &webBrowser, int ms);
+    static int stallTimeout(const TWebBrowser &webBrowser);
     // True while the DevTools page is the lean channel page (the developer tools are closed).
-    static bool devToolsPageIsLean(const TWebBrowser &chromium);
+    static bool devToolsPageIsLean(const TWebBrowser &webBrowser);
 
     // What the window's handler is asked, seen after it answers, while context lives. The handler
     // stays the window's: these only watch.
-    static void watchContextMenus(TWebBrowser &chromium, QObject *context,
+    static void watchContextMenus(TWebBrowser &webBrowser, QObject *context,
                                   std::function<void(int browserId, const TContextMenuParams &params)> watch);
-    static void watchKeyEvents(TWebBrowser &chromium, QObject *context,
+    static void watchKeyEvents(TWebBrowser &webBrowser, QObject *context,
                                std::function<void(int browserId, const QKeyEvent &key)> watch);
 
 private:
-    static TDevToolsHost *devToolsOf(const TWebBrowser &chromium);
+    static TDevToolsHost *devToolsOf(const TWebBrowser &webBrowser);
 };
