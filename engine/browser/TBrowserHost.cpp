@@ -8,7 +8,7 @@ TBrowserHost::TBrowserHost(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TBrowserHost::UpdateSize()
+void TBrowserHost::updateSize()
 {
     if (m_hosted)
         m_hosted->setGeometry(rect());
@@ -19,7 +19,7 @@ void TBrowserHost::setHostedWindow(QWidget *window)
     m_hosted = window;
     if (window) {
         window->setParent(this);
-        UpdateSize();
+        updateSize();
         window->show();
     }
 }
@@ -27,7 +27,7 @@ void TBrowserHost::setHostedWindow(QWidget *window)
 void TBrowserHost::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    UpdateSize();
+    updateSize();
 }
 
 void TBrowserHost::keyPressEvent(QKeyEvent *event)

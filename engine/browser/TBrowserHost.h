@@ -12,7 +12,7 @@ public:
     explicit TBrowserHost(QWidget *parent = nullptr);
 
     // Fits the hosted window to the client area; nothing while no window is hosted.
-    void UpdateSize();
+    void updateSize();
 
     // For the engine layer: the window this host holds (null when none).
     void setHostedWindow(QWidget *window);

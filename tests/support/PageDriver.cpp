@@ -102,12 +102,29 @@ bool chooseFromMenu(QWebEngineView *view, const QPoint &at, const QString &capti
     QStringList items;
     for (QAction *action : menu->actions()) {
         if (!action->isSeparator() && action->text() == caption) {
-            // Clicked as a user does: the menu closes, then the command runs.
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-            if (Wait::until([] { return QApplication::activePopupWidget() == nullptr; }))
-                return true;
-            qWarning("chooseFromMenu: the menu stayed open after the click on \"%s\"", qPrintable(caption));
-            return false;
+            // Pointed at, then clicked, as a user does. A menu ignores the pointer until it has moved
+            // since the menu opened (a few moves, or a distance), and a release it ignores closes it
+            // without running anything: the pointer comes to the item in steps across it.
+            const QRect item = menu->actionGeometry(action);
+            const QPoint centre = item.center();
+            for (int step = 0; step <= 8; ++step)
+                QTest::mouseMove(menu, QPoint(item.left() + 2 + (centre.x() - item.left() - 2) * step / 8, centre.y()));
+            if (!Wait::until([&] { return menu->activeAction() == action; }, 5000)) {
+                qWarning("chooseFromMenu: \"%s\" did not light up under the pointer", qPrintable(caption));
+                return false;
+            }
+            bool triggered = false;
+            const QMetaObject::Connection watch =
+                QObject::connect(action, &QAction::triggered, menu, [&triggered] { triggered = true; });
+            QTest::mouseClick(menu, Qt::LeftButton, {}, centre);
+            QObject::disconnect(watch); // the action triggers inside the click, or not at all
+            if (!Wait::until([] { return QApplication::activePopupWidget() == nullptr; })) {
+                qWarning("chooseFromMenu: the menu stayed open after the click on \"%s\"", qPrintable(caption));
+                return false;
+            }
+            if (!triggered)
+                qWarning("chooseFromMenu: the menu closed without choosing \"%s\"", qPrintable(caption));
+            return triggered;
         }
         items << action->text();
     }

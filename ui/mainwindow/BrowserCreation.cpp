@@ -50,7 +50,7 @@ void TMainWindow::onAfterCreated(int browserId)
 
 void TMainWindow::browserCreated()
 {
-    BrowserHost->UpdateSize();
+    BrowserHost->updateSize();
     NavControlPnl->setEnabled(true);
     if (!std::exchange(m_homeAsked, false))
         m_browser->load(QString::fromLatin1(HomeSiteUrl));

@@ -158,21 +158,21 @@ void TPageCommands::savePreferences()
 {
     m_saveDialog->setDefaultExt(QStringLiteral("txt"));
     m_saveDialog->setFilter(TMainWindow::tr("Text files (*.txt)|*.TXT"));
-    if (m_saveDialog->Execute())
-        m_browser->savePreferences(m_saveDialog->FileName());
+    if (m_saveDialog->exec())
+        m_browser->savePreferences(m_saveDialog->fileName());
 }
 
 void TPageCommands::takeSnapshot()
 {
     m_saveDialog->setDefaultExt(QStringLiteral("bmp"));
     m_saveDialog->setFilter(TMainWindow::tr("Bitmap files (*.bmp)|*.BMP"));
-    if (!m_saveDialog->Execute())
+    if (!m_saveDialog->exec())
         return;
     QImage bitmap;
     if (!m_browser->takeSnapshot(bitmap))
         return;
     // A file that cannot be written is an error like any other: the default error display shows it.
-    const QString fileName = m_saveDialog->FileName();
+    const QString fileName = m_saveDialog->fileName();
     if (!bitmap.save(fileName, "BMP"))
         ErrorDisplay::showError(TMainWindow::tr("Cannot create file \"%1\"").arg(fileName));
 }

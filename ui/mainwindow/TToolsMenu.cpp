@@ -97,8 +97,8 @@ void TToolsMenu::openFile()
 {
     // The address made from the path: '#', '?' and '%' in a name are the file's, not an anchor,
     // a query or an escape.
-    if (m_openDialog->Execute())
-        m_browser->load(QUrl::fromLocalFile(m_openDialog->FileName()).toString(QUrl::FullyEncoded));
+    if (m_openDialog->exec())
+        m_browser->load(QUrl::fromLocalFile(m_openDialog->fileName()).toString(QUrl::FullyEncoded));
 }
 
 void TToolsMenu::printToPdf()
@@ -106,9 +106,9 @@ void TToolsMenu::printToPdf()
     TSaveDialog *dialog = m_parts.saveDialog;
     dialog->setDefaultExt(QStringLiteral("pdf"));
     dialog->setFilter(TMainWindow::tr("PDF files (*.pdf)|*.PDF"));
-    if (!dialog->Execute())
+    if (!dialog->exec())
         return;
-    m_browser->printToPdf(dialog->FileName());
+    m_browser->printToPdf(dialog->fileName());
 }
 
 void TToolsMenu::resolveHost()

@@ -61,7 +61,7 @@ QStringList TSaveDialog::qtNameFilters(const QString &filter)
     return filters;
 }
 
-bool TSaveDialog::Execute()
+bool TSaveDialog::exec()
 {
     m_fileName.clear();
     // Before the dialog reads its settings in its constructor.

@@ -23,8 +23,8 @@ public:
 
     // Runs the dialog modally over the parent window; true when confirmed with a file name. The Qt
     // dialog shown carries this object's name.
-    bool Execute();
-    QString FileName() const { return m_fileName; }
+    bool exec();
+    QString fileName() const { return m_fileName; }
 
 protected:
     TSaveDialog(QWidget *parent, QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode);
