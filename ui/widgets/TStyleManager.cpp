@@ -108,11 +108,6 @@ void TStyleManager::substituteMissingFonts()
                                             QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")});
 }
 
-QString TStyleManager::fittedToStandIn(const QString &sheet)
-{
-    return fitted(sheet, standInScale());
-}
-
 void TStyleManager::fitStandInFonts(QWidget *window)
 {
     const qreal scale = standInScale();
@@ -131,7 +126,7 @@ void TStyleManager::setWindowSheet(QWidget *window, const QString &resource)
     const QString sheet = readResource(resource);
     if (sheet.isEmpty())
         qWarning("The style sheet %s is missing", qPrintable(resource));
-    window->setStyleSheet(fittedToStandIn(sheet));
+    window->setStyleSheet(fitted(sheet, standInScale()));
 }
 
 bool TStyleManager::trySetStyle(const QString &name)

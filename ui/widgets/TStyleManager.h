@@ -23,9 +23,6 @@ public:
     // fits them. Call before the window's controls exist: one sheet set then costs far less than
     // a sheet on each control set or fitted after they are made.
     static void setWindowSheet(QWidget *window, const QString &resource);
-    // sheet with the pixel sizes it gives for Tahoma scaled to the stand-in (unchanged where Tahoma
-    // is installed).
-    static QString fittedToStandIn(const QString &sheet);
     // The resource holding the named style, or empty when there is none.
     static QString styleResource(const QString &name);
 };
