@@ -111,6 +111,8 @@ void TStyleManager::substituteMissingFonts()
 void TStyleManager::fitStandInFonts(QWidget *window)
 {
     const qreal scale = standInScale();
+    if (scale == 1.0)
+        return;
     QList<QWidget *> widgets = window->findChildren<QWidget *>();
     widgets.prepend(window);
     for (QWidget *widget : widgets) {
