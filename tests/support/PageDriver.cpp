@@ -4,7 +4,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QSharedPointer>
 #include <QTest>
 #include <QWebEnginePage>
@@ -92,46 +96,139 @@ QMenu *rightClick(QWebEngineView *view, const QPoint &at)
     return menu;
 }
 
-bool chooseFromMenu(QWebEngineView *view, const QPoint &at, const QString &caption)
+namespace {
+
+// What happened to a menu while a test chose from it, for the warning when the choice failed.
+class MenuTrace : public QObject
 {
-    QMenu *menu = rightClick(view, at);
-    if (!menu) {
-        qWarning("chooseFromMenu: no menu came for the right-click");
+public:
+    explicit MenuTrace(QMenu *menu) : QObject(menu), m_menu(menu)
+    {
+        m_clock.start();
+        menu->installEventFilter(this);
+        m_focus = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            note(QStringLiteral("focus to %1").arg(now ? QString::fromLatin1(now->metaObject()->className()) : "none"));
+        });
+    }
+    ~MenuTrace() override { disconnect(m_focus); }
+
+    void note(const QString &what) { m_lines << QStringLiteral("%1 ms %2").arg(m_clock.elapsed()).arg(what); }
+    // Hidden before any press reached it: not by the test's click.
+    bool hiddenUnpressed() const { return m_hiddenUnpressed; }
+    QString text() const { return m_lines.join(QStringLiteral("; ")); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_menu)
+            return false;
+        switch (event->type()) {
+        case QEvent::Hide:
+            m_hiddenUnpressed = m_hiddenUnpressed || !m_pressed;
+            note(QStringLiteral("hidden"));
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            m_pressed = true;
+            const QAction *at = m_menu->actionAt(mouse->position().toPoint());
+            note(QStringLiteral("%1 at %2,%3 on \"%4\" (lit: \"%5\")")
+                     .arg(event->type() == QEvent::MouseButtonPress ? "press" : "release")
+                     .arg(mouse->position().x())
+                     .arg(mouse->position().y())
+                     .arg(at ? at->text() : QString(), m_menu->activeAction() ? m_menu->activeAction()->text() : QString()));
+            break;
+        }
+        default:
+            break;
+        }
         return false;
     }
+
+private:
+    QMenu *m_menu;
+    QElapsedTimer m_clock;
+    QStringList m_lines;
+    bool m_pressed = false;
+    bool m_hiddenUnpressed = false;
+    QMetaObject::Connection m_focus;
+};
+
+enum class Choice { Chosen, ClosedBeforeTheClick, Failed };
+
+Choice chooseOnce(QWebEngineView *view, const QPoint &at, const QString &caption, QString *trace)
+{
+    const QPointer<QMenu> menu = rightClick(view, at);
+    if (!menu) {
+        qWarning("chooseFromMenu: no menu came for the right-click");
+        return Choice::Failed;
+    }
+    const QPointer<MenuTrace> watch = new MenuTrace(menu);
+    const auto forget = qScopeGuard([&] { delete watch; });
+    const auto closedEarly = [&] {
+        *trace = watch ? watch->text() : QString();
+        return Choice::ClosedBeforeTheClick;
+    };
     QStringList items;
     for (QAction *action : menu->actions()) {
-        if (!action->isSeparator() && action->text() == caption) {
-            // Pointed at, then clicked, as a user does. A menu ignores the pointer until it has moved
-            // since the menu opened (a few moves, or a distance), and a release it ignores closes it
-            // without running anything: the pointer comes to the item in steps across it.
-            const QRect item = menu->actionGeometry(action);
-            const QPoint centre = item.center();
-            for (int step = 0; step <= 8; ++step)
-                QTest::mouseMove(menu, QPoint(item.left() + 2 + (centre.x() - item.left() - 2) * step / 8, centre.y()));
-            if (!Wait::until([&] { return menu->activeAction() == action; }, 5000)) {
-                qWarning("chooseFromMenu: \"%s\" did not light up under the pointer", qPrintable(caption));
-                return false;
-            }
-            bool triggered = false;
-            const QMetaObject::Connection watch =
-                QObject::connect(action, &QAction::triggered, menu, [&triggered] { triggered = true; });
-            QTest::mouseClick(menu, Qt::LeftButton, {}, centre);
-            QObject::disconnect(watch); // the action triggers inside the click, or not at all
-            if (!Wait::until([] { return QApplication::activePopupWidget() == nullptr; })) {
-                qWarning("chooseFromMenu: the menu stayed open after the click on \"%s\"", qPrintable(caption));
-                return false;
-            }
-            if (!triggered)
-                qWarning("chooseFromMenu: the menu closed without choosing \"%s\"", qPrintable(caption));
-            return triggered;
+        if (action->isSeparator() || action->text() != caption) {
+            items << action->text();
+            continue;
         }
-        items << action->text();
+        // Pointed at, then clicked, as a user does. A menu ignores the pointer until it has moved
+        // since the menu opened (a few moves, or a distance), and a release it ignores closes it
+        // without running anything: the pointer comes to the item in steps across it.
+        const QRect item = menu->actionGeometry(action);
+        const QPoint centre = item.center();
+        for (int step = 0; step <= 8 && menu && !watch->hiddenUnpressed(); ++step)
+            QTest::mouseMove(menu, QPoint(item.left() + 2 + (centre.x() - item.left() - 2) * step / 8, centre.y()));
+        if (!Wait::until([&] { return !menu || watch->hiddenUnpressed() || menu->activeAction() == action; }, 5000)) {
+            qWarning("chooseFromMenu: \"%s\" did not light up under the pointer", qPrintable(caption));
+            return Choice::Failed;
+        }
+        if (!menu || watch->hiddenUnpressed())
+            return closedEarly();
+        bool triggered = false;
+        QObject::connect(action, &QAction::triggered, watch, [&triggered] { triggered = true; });
+        QTest::mouseClick(menu, Qt::LeftButton, {}, centre);
+        if (watch)
+            watch->note(triggered ? QStringLiteral("chosen") : QStringLiteral("not chosen"));
+        if (!triggered && (!watch || watch->hiddenUnpressed()))
+            return closedEarly();
+        if (!triggered) {
+            *trace = watch ? watch->text() : QString();
+            qWarning("chooseFromMenu: the menu closed without choosing \"%s\": %s", qPrintable(caption),
+                     qPrintable(*trace));
+            return Choice::Failed;
+        }
+        if (!Wait::until([] { return QApplication::activePopupWidget() == nullptr; })) {
+            qWarning("chooseFromMenu: the menu stayed open after the click on \"%s\"", qPrintable(caption));
+            return Choice::Failed;
+        }
+        return Choice::Chosen;
     }
     qWarning("chooseFromMenu: no item \"%s\" in the menu: %s", qPrintable(caption),
              qPrintable(items.join(QStringLiteral(", "))));
     menu->close();
-    return false;
+    return Choice::Failed;
+}
+
+} // namespace
+
+bool chooseFromMenu(QWebEngineView *view, const QPoint &at, const QString &caption)
+{
+    QString trace;
+    Choice choice = chooseOnce(view, at, caption, &trace);
+    if (choice == Choice::ClosedBeforeTheClick) {
+        // Something else took the menu away before the click came (a user would right-click again):
+        // said, so that it stays visible, and tried once more.
+        qWarning("chooseFromMenu: the menu closed before \"%s\" was clicked, right-clicking again: %s",
+                 qPrintable(caption), qPrintable(trace));
+        choice = chooseOnce(view, at, caption, &trace);
+        if (choice == Choice::ClosedBeforeTheClick)
+            qWarning("chooseFromMenu: the menu closed again before the click: %s", qPrintable(trace));
+    }
+    return choice == Choice::Chosen;
 }
 
 } // namespace PageDriver

@@ -25,7 +25,8 @@ bool hover(QWebEngineView *view, const QString &elementId);
 // A right-click at the point: the context menu that opened for it (null when none came).
 QMenu *rightClick(QWebEngineView *view, const QPoint &at);
 // Right-clicks and clicks the item with the caption; false (and a warning saying which step
-// failed) when no menu came, the item was not in it, or the menu stayed open.
+// failed) when no menu came, the item was not in it, the click chose nothing or the menu stayed
+// open. A menu that something else closed before the click is opened once more.
 bool chooseFromMenu(QWebEngineView *view, const QPoint &at, const QString &caption);
 
 } // namespace PageDriver
