@@ -85,8 +85,13 @@ bool requestClose(quint32 window)
     event.type = x.atom("WM_PROTOCOLS");
     event.data.data32[0] = x.atom("WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(x.c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
-    return xcb_flush(x.c) > 0;
+    // Checked, so the server has dealt with it before this connection closes: Debian 12's Xvfb of its
+    // late-2026 security update (2:21.1.7-3+deb12u13), and Debian 13's, lost the event when the
+    // connection closed right after it was flushed.
+    const xcb_void_cookie_t sent = xcb_send_event_checked(x.c, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                                          reinterpret_cast<const char *>(&event));
+    std::unique_ptr<xcb_generic_error_t, decltype(&free)> error(xcb_request_check(x.c, sent), &free);
+    return !error;
 }
 
 bool isMaximized(quint32 window)
