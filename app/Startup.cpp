@@ -6,6 +6,7 @@
 #include "ui/widgets/ErrorDisplay.h"
 #include "engine/process/TEngine.h"
 #include "engine/language/UiLanguage.h"
+#include "engine/browser/TWebBrowser.h"
 #include "ui/mainwindow/TMainWindow.h"
 #include "ui/widgets/TStyleManager.h"
 
@@ -13,11 +14,17 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
 
 namespace Startup {
+
+namespace {
+// The longest the window waits for the home page's request to leave (it takes under 10 ms).
+constexpr int WindowWaitsForHomeMs = 200;
+} // namespace
 
 int runWithEngine(int argc, char **argv, const std::function<int(TEngine &engine)> &body,
                   const std::function<void()> &beforeEngine)
@@ -77,28 +84,34 @@ int run(int argc, char **argv)
         QGuiApplication::setQuitOnLastWindowClosed(false);
         applyLook();
 
-        // The home page is asked for first: it comes while the windows are built.
-        auto window = std::make_unique<TMainWindow>(TMainWindow::startBrowser(engine));
-        // A quit before the event loop runs is forgotten (exec starts afresh): a window closed as it
-        // is first shown, its quit delivered with the posted events below, ends the program all the same.
-        bool closed = false;
-        QObject::connect(window.get(), &TMainWindow::closed, qApp, [&closed] {
-            closed = true;
-            QCoreApplication::quit();
-        }, Qt::QueuedConnection);
-        // Centred for its normal state, shown maximized.
-        if (QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect normal(QPoint(), window->size());
-            normal.moveCenter(screen->availableGeometry().center());
-            window->move(normal.topLeft());
-        }
-        window->showMaximized();
-        // The show queued the browser's creation and, behind it, the home page's load. They go
-        // before the window's first paints, which with a web view on a software-composited
-        // display take 50-100 ms each and would hold the navigation back.
-        QCoreApplication::sendPostedEvents();
-        if (!closed)
-            QCoreApplication::exec();
+        // The home page is asked for first, and the window is built once its request has gone on to
+        // the network: until then the navigation needs this thread, which building and showing the
+        // window would hold for tens of milliseconds. A request that does not come (a load held for
+        // a proxy, an engine that made no browser) holds the window back a moment at most.
+        TWebBrowser *browser = TMainWindow::startBrowser(engine);
+        std::unique_ptr<TMainWindow> window;
+        QTimer atTheLatest;
+        atTheLatest.setSingleShot(true);
+        const auto showWindow = [&] {
+            if (window)
+                return;
+            atTheLatest.stop();
+            window = std::make_unique<TMainWindow>(browser);
+            // Closing the main window ends the program, pop-ups and all.
+            QObject::connect(window.get(), &TMainWindow::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            // Centred for its normal state, shown maximized.
+            if (QScreen *screen = QGuiApplication::primaryScreen()) {
+                QRect normal(QPoint(), window->size());
+                normal.moveCenter(screen->availableGeometry().center());
+                window->move(normal.topLeft());
+            }
+            window->showMaximized();
+        };
+        QObject::connect(browser, &TWebBrowser::documentRequested, &atTheLatest, showWindow);
+        QObject::connect(browser, &TWebBrowser::loadFailed, &atTheLatest, showWindow);
+        QObject::connect(&atTheLatest, &QTimer::timeout, showWindow);
+        atTheLatest.start(WindowWaitsForHomeMs);
+        QCoreApplication::exec();
 
         window.reset(); // closes the browsers before the engine goes
         return 0;

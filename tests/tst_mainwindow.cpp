@@ -774,9 +774,18 @@ void TestMainWindow::homeAskedBeforeTheWindowIsBuilt()
 {
     m_window.deleteWindow();
     TWebBrowser *browser = TMainWindow::startBrowser(TestEnvironment::engine());
+    // What the program waits for before it builds its window: said once, for the document alone
+    // (not its style sheet, script or icon, nor the developer tools' page made once it loaded).
+    QList<QUrl> documents;
+    QObject documentScope;
+    QObject::connect(browser, &TWebBrowser::documentRequested, &documentScope,
+                     [&](const QUrl &url) { documents << url; });
     QWebEnginePage *page = TWebBrowserProbe::mainView(*browser)->page();
     // Loaded before the window exists (a window slow to build): nothing of the window needed.
     QVERIFY(Wait::until([&] { return page->title() == HomeTitle && !page->isLoading(); }, 20000));
+    QVERIFY(TestEnvironment::waitForRequest("/favicon.ico", TestEnvironment::homeHost(), 20000));
+    QVERIFY(Wait::throughQueue());
+    QCOMPARE(documents, QList<QUrl>{QUrl(QString::fromLatin1(HomeSiteUrl) + "/")});
     int loadsStarted = 0; // from here on
     QObject scope;
     QObject::connect(page, &QWebEnginePage::loadingChanged, &scope, [&](const QWebEngineLoadingInfo &info) {

@@ -22,6 +22,7 @@ TWebBrowser::TWebBrowser(TEngine &engine, QObject *parent)
     connect(m_browsers, &TBrowserList::mainChanged, m_downloads, &TDownloads::setBrowserId);
     connect(m_proxy, &TProxyHandler::loadReleased, this, &TWebBrowser::load);
     connect(m_proxy, &TProxyHandler::credentialsRefused, this, &TWebBrowser::proxyCredentialsRefused);
+    connect(m_proxy, &TProxyHandler::documentRequested, this, &TWebBrowser::documentRequested);
     connect(m_tools, &TPageTools::pdfPrinted, this, &TWebBrowser::pdfPrinted);
     connect(m_tools, &TPageTools::hostResolved, this, &TWebBrowser::hostResolved);
     connect(m_downloads, &TDownloads::updated, this, &TWebBrowser::downloadUpdated);

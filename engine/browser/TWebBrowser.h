@@ -248,6 +248,9 @@ signals:
     // loads); responses of sub-frames are not raised. Until the engine's protocol channel is up, the
     // main frame's document as the public load events report it (URL, HTTP status, MIME type).
     void responseReceived(int browserId, const TResourceResponse &response);
+    // A page's document (the main browser's or a pop-up's) was asked for and its request goes on to
+    // the network: the engine has done this thread's part of starting that navigation.
+    void documentRequested(const QUrl &url);
     // The renderer of that browser's page ended; the page shows nothing until it loads again.
     void renderProcessTerminated(int browserId, TRenderProcessEnd status, int exitCode);
     // A page of that browser asks for permission; the page waits until continuePermission(requestId).

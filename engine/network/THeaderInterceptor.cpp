@@ -18,9 +18,17 @@ void THeaderInterceptor::setBlocked(bool blocked)
 
 void THeaderInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
-    QMutexLocker locker(&m_lock);
-    if (m_blocked)
-        info.block(true);
-    else if (!m_name.isEmpty())
-        info.setHttpHeader(m_name, m_value);
+    {
+        QMutexLocker locker(&m_lock);
+        if (m_blocked) {
+            info.block(true);
+            return;
+        }
+        if (!m_name.isEmpty())
+            info.setHttpHeader(m_name, m_value);
+    }
+    // The program's own developer-tools pages are no page of the user's.
+    if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
+        && info.requestUrl().scheme() != QLatin1String("devtools"))
+        emit documentRequested(info.requestUrl());
 }

@@ -22,6 +22,9 @@ void TProxyHandler::setUp()
         setHeader({carried.headerName, carried.headerValue});
     m_interceptor = new THeaderInterceptor(this);
     m_interceptor->setHeader(m_header.name, m_header.value);
+    // Queued: the engine may ask the interceptor off this thread.
+    connect(m_interceptor, &THeaderInterceptor::documentRequested, this, &TProxyHandler::documentRequested,
+            Qt::QueuedConnection);
     m_engine.profile()->setUrlRequestInterceptor(m_interceptor);
     // What the engine was started with is what is in force.
     const QStringList switches = EngineSwitches::inForce();

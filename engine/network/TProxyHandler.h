@@ -58,6 +58,8 @@ signals:
     void loadReleased(const QString &url);
     // The proxy refused the credentials in force; they are not sent to it again.
     void credentialsRefused(const QString &proxyHost);
+    // A page's document request goes on to the network.
+    void documentRequested(const QUrl &url);
 
 private:
     TEngine &m_engine;
