@@ -4,8 +4,10 @@
 // page drawn by the same renderer (Qt Quick's software one), rounds interleaved in one run. Time and
 // memory come from launches of their own: reading the tree's memory every few milliseconds takes
 // CPU and the processes' memory-map locks from the launch being timed.
-// Usage: bench_startup [rounds] [--time]   (needs a display; bench/run provides one)
-//   --time  start-up times only, without the memory launches (a quicker look at a change)
+// Usage: bench_startup [rounds] [--time] [--latency MS]   (needs a display; bench/run provides one)
+//   --time     start-up times only, without the memory launches (a quicker look at a change)
+//   --latency  the home page's server answers its document after MS milliseconds, as a site across
+//              a real network does (the local server answers within one)
 #include "AppProcess.h"
 #include "engine/process/EngineSwitches.h"
 #include "ui/mainwindow/SiteUrls.h"
@@ -14,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
@@ -122,8 +125,25 @@ int main(int argc, char **argv)
     const QStringList arguments = app.arguments().mid(1);
     const bool timeOnly = arguments.contains(QStringLiteral("--time"));
     const QStringList numbers = arguments.filter(QRegularExpression(QStringLiteral("^[0-9]+$")));
-    const int rounds = numbers.isEmpty() ? 5 : std::max(1, numbers.first().toInt());
+    const int latencyAt = arguments.indexOf(QStringLiteral("--latency"));
+    const int latencyMs = latencyAt >= 0 ? arguments.value(latencyAt + 1).toInt() : 0;
+    QStringList counts = numbers;
+    if (latencyAt >= 0)
+        counts.removeOne(arguments.value(latencyAt + 1));
+    const int rounds = counts.isEmpty() ? 5 : std::max(1, counts.first().toInt());
     TestEnvironment::startSite();
+    if (latencyMs > 0) {
+        QFile page(QDir(TestEnvironment::siteDir()).filePath(QStringLiteral("home/index.html")));
+        if (!page.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(page.fileName()));
+        Route route;
+        route.host = TestEnvironment::homeHost();
+        route.headers = {{"Content-Type", "text/html; charset=utf-8"}, {"Cache-Control", "no-cache"}};
+        route.body = page.readAll();
+        route.delayMs = latencyMs;
+        TestEnvironment::site().addRoute("/", route);
+        std::printf("the home page's document is answered after %d ms\n", latencyMs);
+    }
     const QString home = QString::fromLatin1(HomeSiteUrl);
     const QString tolvaren = QStringLiteral(TOLVAREN_EXE), floor = QStringLiteral(TOLVAREN_FLOOR_EXE);
 
