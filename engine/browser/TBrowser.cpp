@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineFullScreenRequest>
@@ -334,13 +335,26 @@ void TBrowser::showContextMenu(QContextMenuEvent *event)
     menu->popup(event->globalPos());
 }
 
-bool TBrowser::snapshot(QImage &bitmap) const
+void TBrowser::snapshot(std::function<void(bool ok, const QImage &bitmap)> done)
 {
-    const QImage image = m_view ? m_view->grab().toImage() : QImage();
-    if (image.isNull())
-        return false;
-    bitmap = image;
-    return true;
+    const QPointer<TBrowser> self(this);
+    const auto fromView = [self, done] {
+        const QImage image = self && self->m_view ? self->m_view->grab().toImage() : QImage();
+        done(!image.isNull(), image);
+    };
+    TDevToolsHost *devTools = ensureDevTools();
+    if (!devTools) {
+        QMetaObject::invokeMethod(this, fromView, Qt::QueuedConnection);
+        return;
+    }
+    devTools->screenshot([self, done, fromView](bool ok, const QImage &image) {
+        if (!self)
+            return;
+        if (ok)
+            done(true, image);
+        else
+            fromView();
+    });
 }
 
 void TBrowser::retrieveText(bool html)

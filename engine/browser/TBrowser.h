@@ -58,7 +58,10 @@ public:
     // Closes the view's own pop-ups (an open <select> list), which would stay at the old place.
     void closeViewPopups();
     // What the view shows, into bitmap; false (bitmap untouched) when nothing could be taken.
-    bool snapshot(QImage &bitmap) const;
+    // What the view shows, from the page's compositor: just after a menu or a dialog over the view
+    // has closed, the view's own copy may be blank for a moment (seen under load). The view's copy
+    // where the protocol channel cannot answer. done runs later, once, while the browser lives.
+    void snapshot(std::function<void(bool ok, const QImage &bitmap)> done);
     // The main frame's HTML source, or its displayed text; textRetrieved follows unless the page
     // goes first.
     void retrieveText(bool html);

@@ -193,8 +193,10 @@ void TWebBrowser::runJavaScript(int browserId, const QString &code)
 void TWebBrowser::retrieveHtml() { if (TBrowser *main = initializedMain()) main->retrieveText(true); }
 void TWebBrowser::retrieveText() { if (TBrowser *main = initializedMain()) main->retrieveText(false); }
 
-bool TWebBrowser::takeSnapshot(QImage &bitmap)
+void TWebBrowser::takeSnapshot(std::function<void(bool ok, const QImage &bitmap)> done)
 {
-    TBrowser *main = initializedMain();
-    return main && main->snapshot(bitmap);
+    if (TBrowser *main = initializedMain())
+        main->snapshot(std::move(done));
+    else
+        QMetaObject::invokeMethod(this, [done] { done(false, {}); }, Qt::QueuedConnection);
 }

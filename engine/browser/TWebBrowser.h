@@ -196,8 +196,9 @@ public:
     // The main browser's HTML source, or its displayed text, raised later as textRetrieved.
     void retrieveHtml();
     void retrieveText();
-    // What the main browser's view shows; false without a browser or when nothing could be taken.
-    bool takeSnapshot(QImage &bitmap);
+    // What the main browser's view shows, given to done later, once; ok false without a browser or
+    // when nothing could be taken.
+    void takeSnapshot(std::function<void(bool ok, const QImage &bitmap)> done);
 
     // A right-click: the engine's own menu is in model; the handler may append to it.
     using ContextMenuHandler = TOwnedHandler<int, const TContextMenuParams &, TMenuModel &>;

@@ -4,6 +4,7 @@
 #include "engine/devtools/TDevToolsMessages.h"
 
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -377,6 +378,24 @@ void TDevToolsChannel::frames(std::function<void(bool ok, const QList<Frame> &fr
                      done(!*failed && !frames.isEmpty(), *failed ? QList<Frame>() : frames);
                  });
         }
+    });
+}
+
+void TDevToolsChannel::screenshot(std::function<void(bool ok, const QImage &image)> done)
+{
+    whenUp([this, done = std::move(done)](bool ok) {
+        if (!ok) {
+            done(false, {});
+            return;
+        }
+        send(QStringLiteral("Page.captureScreenshot"), {{"format", "png"}}, m_pageSession,
+             [done](bool ok, const QJsonObject &result) {
+                 const QImage image = ok ? QImage::fromData(QByteArray::fromBase64(
+                                                                result.value(QLatin1String("data")).toString().toLatin1()),
+                                                            "PNG")
+                                         : QImage();
+                 done(!image.isNull(), image);
+             });
     });
 }
 

@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <functional>
 
+class QImage;
 class TDevToolsFrontEnd;
 
 class TDevToolsChannel : public QObject
@@ -42,6 +43,9 @@ public:
     // Every frame of the inspected page from the frame trees of its targets: main frame first, each
     // frame followed by the frames inside it (those of other processes after those of its own).
     void frames(std::function<void(bool ok, const QList<Frame> &frames)> done);
+    // What the inspected page's compositor shows now, as the view shows it (its device pixels);
+    // ok false on a channel failure or a timeout.
+    void screenshot(std::function<void(bool ok, const QImage &image)> done);
     // Shows the element at point (the inspected view's coordinates, at the page's zoom factor) in
     // the front end's Elements panel.
     void inspectAt(const QPoint &point, double zoomFactor);

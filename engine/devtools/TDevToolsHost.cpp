@@ -114,6 +114,11 @@ void TDevToolsHost::frameIdentifiers(TDevToolsHost *host, QObject *context,
     });
 }
 
+void TDevToolsHost::screenshot(std::function<void(bool ok, const QImage &image)> done)
+{
+    m_channel->screenshot(std::move(done));
+}
+
 void TDevToolsHost::frameNames(TDevToolsHost *host, QObject *context,
                                std::function<void(bool ok, const QStringList &names)> done)
 {

@@ -49,6 +49,8 @@ public:
                                  std::function<void(bool ok, const QList<qint64> &ids)> done);
     static void frameNames(TDevToolsHost *host, QObject *context,
                            std::function<void(bool ok, const QStringList &names)> done);
+    // What the inspected page shows, through the channel.
+    void screenshot(std::function<void(bool ok, const QImage &image)> done);
 
 signals:
     void up();

@@ -164,12 +164,18 @@ void TPageCommands::savePreferences()
 
 void TPageCommands::takeSnapshot()
 {
+    // The page as it is when chosen; then where it goes.
+    m_browser->takeSnapshot([guard = QPointer<TPageCommands>(this)](bool ok, const QImage &bitmap) {
+        if (guard && ok)
+            guard->saveSnapshot(bitmap);
+    });
+}
+
+void TPageCommands::saveSnapshot(const QImage &bitmap)
+{
     m_saveDialog->setDefaultExt(QStringLiteral("bmp"));
     m_saveDialog->setFilter(TMainWindow::tr("Bitmap files (*.bmp)|*.BMP"));
     if (!m_saveDialog->exec())
-        return;
-    QImage bitmap;
-    if (!m_browser->takeSnapshot(bitmap))
         return;
     // A file that cannot be written is an error like any other: the default error display shows it.
     const QString fileName = m_saveDialog->fileName();
