@@ -164,10 +164,11 @@ void TPageCommands::savePreferences()
 
 void TPageCommands::takeSnapshot()
 {
-    // The page as it is when chosen; then where it goes.
+    // The page as it is when chosen; then where it goes. A snapshot that could not be taken writes
+    // nothing and says nothing.
     m_browser->takeSnapshot([guard = QPointer<TPageCommands>(this)](bool ok, const QImage &bitmap) {
-        if (guard && ok)
-            guard->saveSnapshot(bitmap);
+        if (guard)
+            guard->saveSnapshot(ok ? bitmap : QImage());
     });
 }
 
@@ -175,7 +176,7 @@ void TPageCommands::saveSnapshot(const QImage &bitmap)
 {
     m_saveDialog->setDefaultExt(QStringLiteral("bmp"));
     m_saveDialog->setFilter(TMainWindow::tr("Bitmap files (*.bmp)|*.BMP"));
-    if (!m_saveDialog->exec())
+    if (!m_saveDialog->exec() || bitmap.isNull())
         return;
     // A file that cannot be written is an error like any other: the default error display shows it.
     const QString fileName = m_saveDialog->fileName();

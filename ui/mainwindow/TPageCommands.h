@@ -36,7 +36,7 @@ private:
     void copyFrameNames();
     void savePreferences();
     void takeSnapshot();
-    void saveSnapshot(const QImage &bitmap);
+    void saveSnapshot(const QImage &bitmap); // null: none could be taken
     // Whether a copy's answer still stands when it comes: no newer copy was asked for, and nothing
     // else (the user) wrote the clipboard meanwhile.
     std::function<bool()> copyStillWanted();
