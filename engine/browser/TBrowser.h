@@ -57,7 +57,6 @@ public:
     void printLater();
     // Closes the view's own pop-ups (an open <select> list), which would stay at the old place.
     void closeViewPopups();
-    // What the view shows, into bitmap; false (bitmap untouched) when nothing could be taken.
     // What the view shows, from the page's compositor: just after a menu or a dialog over the view
     // has closed, the view's own copy may be blank for a moment (seen under load). The view's copy
     // where the protocol channel cannot answer. done runs later, once, while the browser lives.
