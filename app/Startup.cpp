@@ -18,12 +18,16 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace Startup {
 
 namespace {
 // The longest the window waits for the home page's request to leave (it takes under 10 ms).
 constexpr int WindowWaitsForHomeMs = 200;
+// Then the longest it waits for the page to load: too short for a user to notice the window come
+// later, long enough for a site that answers at once to load without waiting behind the window.
+constexpr int WindowWaitsForLoadMs = 50;
 } // namespace
 
 int runWithEngine(int argc, char **argv, const std::function<int(TEngine &engine)> &body,
@@ -84,16 +88,21 @@ int run(int argc, char **argv)
         QGuiApplication::setQuitOnLastWindowClosed(false);
         applyLook();
 
-        // The home page is asked for first, and the window is built once its request has gone on to
-        // the network: until then the navigation needs this thread, which building and showing the
-        // window would hold for tens of milliseconds. A request that does not come (a load held for
-        // a proxy, an engine that made no browser) holds the window back a moment at most.
+        // The home page is asked for first, and the window (tens of milliseconds of this thread's
+        // time to build and paint) waits until the page has loaded or the site is taking its time.
+        // The navigation needs this thread to send its request and again for the page and each of
+        // its style sheets and scripts when the answers come: built in between, the window would
+        // hold the page of a site that answers at once, and would only fill the wait of a slow
+        // one. A request that does not come (a load held for a proxy, an engine that made no
+        // browser) holds the window back a moment at most.
         TWebBrowser *browser = TMainWindow::startBrowser(engine);
         std::unique_ptr<TMainWindow> window;
         QTimer atTheLatest;
         atTheLatest.setSingleShot(true);
+        bool waiting = true;
         const auto showWindow = [&] {
-            if (window)
+            // Once: building the window reports the page's loading state again.
+            if (!std::exchange(waiting, false))
                 return;
             atTheLatest.stop();
             window = std::make_unique<TMainWindow>(browser);
@@ -107,7 +116,17 @@ int run(int argc, char **argv)
             }
             window->showMaximized();
         };
-        QObject::connect(browser, &TWebBrowser::documentRequested, &atTheLatest, showWindow);
+        bool requested = false;
+        QObject::connect(browser, &TWebBrowser::documentRequested, &atTheLatest, [&] {
+            if (requested)
+                return;
+            requested = true;
+            atTheLatest.start(WindowWaitsForLoadMs);
+        });
+        QObject::connect(browser, &TWebBrowser::loadingStateChanged, &atTheLatest, [&](int, bool isLoading) {
+            if (requested && !isLoading)
+                showWindow();
+        });
         QObject::connect(browser, &TWebBrowser::loadFailed, &atTheLatest, showWindow);
         QObject::connect(&atTheLatest, &QTimer::timeout, showWindow);
         atTheLatest.start(WindowWaitsForHomeMs);

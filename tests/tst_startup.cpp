@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,6 +36,7 @@ private slots:
     void missingEngineFilesShowOneMessage();
     void browsesAndClosesCleanly();
     void closedAsSoonAsItShows();
+    void windowDoesNotWaitForASlowSite();
     void engineSwitchesOnTheCommandLine_data();
     void engineSwitchesOnTheCommandLine();
     void quietUnlessAsked_data();
@@ -330,6 +332,35 @@ void TestStartup::closedAsSoonAsItShows()
         return app.process().state() == QProcess::NotRunning;
     }, 60000));
     QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.process().exitCode(), 0);
+}
+
+// The window waits a moment for the home page, not for a site that takes its time to answer: it
+// comes while the page's document is still on its way.
+void TestStartup::windowDoesNotWaitForASlowSite()
+{
+    SiteServer &site = TestEnvironment::site();
+    const QByteArray host = TestEnvironment::homeHost();
+    Route slow;
+    slow.host = host;
+    slow.delayMs = 120000; // longer than any wait here
+    slow.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    slow.body = "<html><head><title>slow</title><link rel='stylesheet' href='/style.css'></head></html>";
+    site.addRoute("/", slow);
+    const auto served = qScopeGuard([&] { site.removeRoute("/", host); });
+    site.clearRequests();
+
+    AppProcess app;
+    QVERIFY(app.start());
+    QVERIFY(TestEnvironment::waitForRequest("/", host, 60000));
+    // Well before the stall guard would stop the load (after 30 s) and the failure bring the window.
+    const QList<X11Windows::Window> windows = app.waitForWindows(15000);
+    QCOMPARE(windows.size(), 1);
+    QVERIFY(windows.first().title.startsWith("Tolvaren | "));
+    // Still waiting: the page asked for nothing else, and for itself once.
+    QCOMPARE(site.requestCount("/", host), 1);
+    QCOMPARE(site.requestCount("/style.css", host), 0);
+    QVERIFY(app.closeAndWait());
     QCOMPARE(app.process().exitCode(), 0);
 }
 

@@ -137,6 +137,13 @@ void SiteServer::addRoute(const QByteArray &path, const Route &route)
     m_state->routes.append({path, stored});
 }
 
+void SiteServer::removeRoute(const QByteArray &path, const QByteArray &host)
+{
+    const QByteArray lower = host.toLower();
+    QMutexLocker lock(&m_state->mutex);
+    m_state->routes.removeIf([&](const auto &entry) { return entry.first == path && entry.second.host == lower; });
+}
+
 QList<RecordedRequest> SiteServer::requests() const
 {
     QMutexLocker lock(&m_state->mutex);

@@ -71,6 +71,7 @@ public:
     QString errorString() const;     // why start() failed
 
     void addRoute(const QByteArray &path, const Route &route); // thread-safe; replaces a route with the same path and host
+    void removeRoute(const QByteArray &path, const QByteArray &host = {}); // thread-safe; the path is served as before
     QList<RecordedRequest> requests() const;                     // thread-safe snapshot
     void clearRequests();
     int requestCount(const QByteArray &path, const QByteArray &host = {}) const;
