@@ -1,7 +1,9 @@
 // Start-up benchmark: launch -> home page loaded (as the server sees it: the page, its style sheet
 // and its script served) and the memory (PSS) of the whole process tree, its peak and in steady use
 // (15 s after the page loaded), for Tolvaren and for a minimal Qt WebEngine program loading the same
-// page drawn by the same renderer (Qt Quick's software one), rounds interleaved in one run. Time and
+// page drawn by the same renderer (Qt Quick's software one), rounds interleaved in one run; the
+// steady memory also against that floor plus what Tolvaren's protocol channel costs by its nature,
+// the renderer of its page (each renderer's part is printed per round). Time and
 // memory come from launches of their own: reading the tree's memory every few milliseconds takes
 // CPU and the processes' memory-map locks from the launch being timed.
 // Usage: bench_startup [rounds] [--time] [--latency MS]   (needs a display; bench/run provides one)
@@ -22,6 +24,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -54,20 +57,26 @@ struct Times {
     double loaded = -1;    // launch -> home page loaded
 };
 
-// In ms; -1 when it did not happen within a minute.
+// In ms; -1 when it did not happen within a minute. Read off the server's own clock for each
+// request, not off this thread's polling.
 Times loadTime(const QString &program, const QStringList &arguments, bool addSwitches)
 {
     const std::unique_ptr<AppProcess> app = prepare(program, addSwitches);
-    QElapsedTimer clock;
-    clock.start();
+    const auto launched = std::chrono::steady_clock::now();
     Times times;
     if (!app->start(arguments))
         return times;
-    const QByteArray host = TestEnvironment::homeHost();
-    if (Wait::until([&] { return TestEnvironment::site().requestCount("/", host) > 0; }, 60000))
-        times.requested = clock.nsecsElapsed() / 1e6;
-    if (Wait::until([&] { return loaded(); }, 60000))
-        times.loaded = clock.nsecsElapsed() / 1e6;
+    if (Wait::until([&] { return loaded(); }, 60000)) {
+        const QByteArray host = TestEnvironment::homeHost();
+        const auto at = [&](const QByteArray &path) {
+            for (const RecordedRequest &request : TestEnvironment::site().requests())
+                if (request.path == path && request.host == host)
+                    return std::chrono::duration<double, std::milli>(request.received - launched).count();
+            return -1.0;
+        };
+        times.requested = at("/");
+        times.loaded = std::max({times.requested, at("/style.css"), at("/links.js")});
+    }
     Wait::elapse(2000); // settle: the page painted, the icon fetched, before the next launch
     app->closeAndWait(20000);
     return times;
@@ -76,6 +85,13 @@ Times loadTime(const QString &program, const QStringList &arguments, bool addSwi
 struct Memory {
     double peak = 0;   // MiB, from launch until the steady reading
     double steady = 0; // MiB, 15 s after the home page loaded
+    QList<double> renderers; // MiB, each renderer's part of steady, oldest first
+    // Tolvaren's protocol channel page has a renderer of its own, made once the home page loaded:
+    // the largest after the home page's (the engine's spare renderer holds no page).
+    double channelRenderer() const
+    {
+        return renderers.size() < 2 ? 0 : *std::max_element(renderers.begin() + 1, renderers.end());
+    }
 };
 
 Memory memory(const QString &program, const QStringList &arguments, bool addSwitches)
@@ -97,6 +113,14 @@ Memory memory(const QString &program, const QStringList &arguments, bool addSwit
             break;
         // Often while the page comes, where the peak is; then now and then.
         Wait::elapse(after.isValid() && after.elapsed() > 2000 ? 250 : 20);
+    }
+    if (after.isValid()) {
+        // Forked in turn by the zygote: the larger pid is the later renderer (pids do not wrap
+        // within a run).
+        QList<qint64> renderers = AppProcess::renderersOf(app->pid());
+        std::sort(renderers.begin(), renderers.end());
+        for (qint64 renderer : renderers)
+            memory.renderers << AppProcess::pssKiB(renderer) / 1024.0;
     }
     app->closeAndWait(20000);
     memory.peak = peak / 1024.0;
@@ -148,7 +172,7 @@ int main(int argc, char **argv)
     const QString tolvaren = QStringLiteral(TOLVAREN_EXE), floor = QStringLiteral(TOLVAREN_FLOOR_EXE);
 
     QList<double> appTimes, floorTimes, timeRatios, appRequested, floorRequested, appMemory, floorMemory, appSteady,
-        floorSteady, peakRatios, steadyRatios;
+        floorSteady, peakRatios, steadyRatios, channelRenderers, ownRatios;
     loadTime(tolvaren, {}, false); // warm the file cache
     for (int round = 0; round < rounds; ++round) {
         const Times floorRound = loadTime(floor, {home}, true);
@@ -161,10 +185,21 @@ int main(int argc, char **argv)
                     "%.0f) peak %.1f steady %.1f MiB\n",
                     round + 1, appMs, appRound.requested, appMiB, appMemoryRound.steady, floorMs, floorRound.requested,
                     floorMiB, floorMemoryRound.steady);
+        const auto list = [](const QList<double> &values) {
+            QStringList texts;
+            for (double value : values)
+                texts << QString::number(value, 'f', 1);
+            return texts.join(QStringLiteral(", "));
+        };
+        if (!timeOnly)
+            std::printf("  renderers (MiB, oldest first): Tolvaren %s | floor %s\n",
+                        qPrintable(list(appMemoryRound.renderers)), qPrintable(list(floorMemoryRound.renderers)));
         appSteady << appMemoryRound.steady;
         floorSteady << floorMemoryRound.steady;
         peakRatios << appMiB / floorMiB;
         steadyRatios << appMemoryRound.steady / floorMemoryRound.steady;
+        channelRenderers << appMemoryRound.channelRenderer();
+        ownRatios << appMemoryRound.steady / (floorMemoryRound.steady + appMemoryRound.channelRenderer());
         std::fflush(stdout);
         appTimes << appMs;
         floorTimes << floorMs;
@@ -189,5 +224,9 @@ int main(int argc, char **argv)
     std::printf("median PSS of the process tree 15 s after the home page loaded: Tolvaren %.1f MiB, floor %.1f MiB, "
                 "ratio %.2f (round ratios median %.2f, range %s)\n",
                 s, sf, s / sf, median(steadyRatios), qPrintable(spread(steadyRatios)));
+    const double c = median(channelRenderers);
+    std::printf("the same against the floor plus Tolvaren's channel renderer (median %.1f MiB): ratio %.2f "
+                "(round ratios median %.2f, range %s)\n",
+                c, s / (sf + c), median(ownRatios), qPrintable(spread(ownRatios)));
     return 0;
 }

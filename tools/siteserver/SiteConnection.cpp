@@ -165,6 +165,7 @@ bool SiteConnection::parseHead()
 void SiteConnection::handleRequest()
 {
     m_phase = Phase::Responding;
+    m_request.received = std::chrono::steady_clock::now();
     {
         QMutexLocker lock(&m_state->mutex);
         m_state->requests.append(m_request);

@@ -12,6 +12,8 @@
 #include <QPair>
 #include <QString>
 
+#include <chrono>
+
 class QThread;
 class SiteServerWorker;
 struct SiteServerState;
@@ -23,6 +25,7 @@ struct RecordedRequest {
     QByteArray host;     // Host header without port, lower-case
     QList<QPair<QByteArray, QByteArray>> headers; // in order, names as sent
     QByteArray body;
+    std::chrono::steady_clock::time_point received; // when the whole request had come in
     QByteArray header(const QByteArray &name) const; // case-insensitive, empty if absent
 };
 Q_DECLARE_METATYPE(RecordedRequest)
