@@ -18,7 +18,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <utility>
 
 namespace Startup {
 
@@ -99,11 +98,10 @@ int run(int argc, char **argv)
         std::unique_ptr<TMainWindow> window;
         QTimer atTheLatest;
         atTheLatest.setSingleShot(true);
-        bool waiting = true;
         const auto showWindow = [&] {
-            // Once: building the window reports the page's loading state again.
-            if (!std::exchange(waiting, false))
-                return;
+            // Once: the browser's events stop coming here. Building the window reports the page's
+            // loading state again, and every later page would.
+            QObject::disconnect(browser, nullptr, &atTheLatest, nullptr);
             atTheLatest.stop();
             window = std::make_unique<TMainWindow>(browser);
             // Closing the main window ends the program, pop-ups and all.
