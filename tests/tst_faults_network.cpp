@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
@@ -119,6 +120,8 @@ private slots:
     void unreachable_data();
     void unreachable();
     void slowButSteadyPageIsNotStopped();
+    void loadedPageWithSilentImageIsKept();
+    void noAnswerAtAll_data();
     void noAnswerAtAll();
     void popupFailureReachesTheMainWindow();
     void certificates_data();
@@ -168,6 +171,25 @@ void TestFaultsNetwork::initTestCase()
     steady.generatedSize = 12 * 64 * 1024; // twelve pieces, a second apart: more than twice the guard's time
     steady.chunkDelayMs = 1000;
     site.addRoute("/steady", steady);
+    // A form whose document comes at once, with an image of another host that never answers (a
+    // tracker or an ad that hangs): the page never ends loading.
+    Route form;
+    form.host = home;
+    form.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    form.body = "<!DOCTYPE html><html><head><title>Booking</title></head><body>"
+                "<form><input id='traveller'></form>"
+                "<img src='http://" + TestEnvironment::otherSiteHost() + "/silent.png'></body></html>";
+    site.addRoute("/form", form);
+    Route silentElsewhere = silent;
+    silentElsewhere.host = TestEnvironment::otherSiteHost();
+    site.addRoute("/silent.png", silentElsewhere);
+    site.addRoute("/silent", silentElsewhere);
+    // Sends the document on to another host, which never answers.
+    Route moved;
+    moved.host = home;
+    moved.status = 302;
+    moved.headers = {{"Location", "http://" + TestEnvironment::otherSiteHost() + "/silent"}};
+    site.addRoute("/moved", moved);
 }
 
 void TestFaultsNetwork::init()
@@ -338,17 +360,64 @@ void TestFaultsNetwork::slowButSteadyPageIsNotStopped()
     QVERIFY(pageText(view()->page()).size() >= 12 * 64 * 1024 - 1024);
 }
 
+// The page's document came whole; its image never does. The guard leaves the page, and what the
+// user typed there, as it is.
+void TestFaultsNetwork::loadedPageWithSilentImageIsKept()
+{
+    TWebBrowser *browser = m_window->browser();
+    TWebBrowserProbe::setStallTimeout(*browser, 3000);
+    QList<bool> checks;
+    TWebBrowserProbe::watchStallChecks(*browser, this, [&checks](bool stopped) { checks << stopped; });
+    browser->load(homeAddress("/form"));
+    QVERIFY(TestEnvironment::waitForRequest("/silent.png", TestEnvironment::otherSiteHost()));
+    // Clicked until the field has the focus: a click before the page takes input is lost.
+    QVERIFY(Wait::until([this] {
+        PageDriver::click(view(), "traveller");
+        return PageDriver::evaluate(view()->page(), "document.activeElement && document.activeElement.id").toString()
+            == "traveller";
+    }));
+    QTest::keyClicks(view()->focusProxy(), "Reza Tehrani");
+    QVERIFY(Wait::until([this] {
+        return PageDriver::evaluate(view()->page(), "document.getElementById('traveller').value").toString()
+            == "Reza Tehrani";
+    }));
+    // The guard has looked and let the page be: the page still loads, its image still awaited.
+    QVERIFY(Wait::until([&checks] { return !checks.isEmpty(); }, 30000));
+    QCOMPARE(checks, QList<bool>{false});
+    QVERIFY2(m_reported.isEmpty(), qPrintable(m_reported.value(0).errorText));
+    QCOMPARE(view()->page()->url().toString(), homeAddress("/form"));
+    QCOMPARE(PageDriver::evaluate(view()->page(), "document.getElementById('traveller').value").toString(),
+             QStringLiteral("Reza Tehrani"));
+    QCOMPARE(statusBar()->panelText(0), QStringLiteral("Loading..."));
+    QVERIFY2(statusBar()->panelText(1).isEmpty(), qPrintable(statusBar()->panelText(1)));
+    // And lets it be for good: a later load of its own is what ends it.
+    homeShortcutLoadsNormally(QString());
+    QCOMPARE(checks, QList<bool>{false});
+}
+
+void TestFaultsNetwork::noAnswerAtAll_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("stopped"); // where the load waited when the guard stopped it
+    QTest::newRow("the site") << homeAddress("/silent") << homeAddress("/silent");
+    // The host named is the one that stopped answering, not the one first asked.
+    const QString elsewhere = "http://" + QString::fromLatin1(TestEnvironment::otherSiteHost()) + "/silent";
+    QTest::newRow("after a redirect") << homeAddress("/moved") << elsewhere;
+}
+
 void TestFaultsNetwork::noAnswerAtAll()
 {
+    QFETCH(QString, address);
+    QFETCH(QString, stopped);
     TWebBrowserProbe::setStallTimeout(*m_window->browser(), 5000);
-    const QString address = homeAddress("/silent");
     m_window->browser()->load(address);
     QVERIFY(Wait::until([this] { return !m_reported.isEmpty(); }, 30000));
+    QCOMPARE(m_reported.size(), 1);
     QCOMPARE(m_reported.first().errorCode, int(ERR_TIMED_OUT));
-    QCOMPARE(m_reported.first().failedUrl, address);
+    QCOMPARE(m_reported.first().failedUrl, stopped);
     QVERIFY(Wait::until([this] { return !m_panel0.isEmpty() && m_panel0.last() == "Finished"; }, 10000));
     QCOMPARE(statusBar()->panelText(1),
-             "www.tolvaren.example stopped answering: " + address + " (ERR_TIMED_OUT)");
+             QUrl(stopped).host() + " stopped answering: " + stopped + " (ERR_TIMED_OUT)");
     QCOMPARE(TestEnvironment::site().requestCount("/silent"), 1);
     // Nothing of it came, so the page before it stays, untouched.
     QCOMPARE(view()->page()->url().toString(), homeAddress("/"));

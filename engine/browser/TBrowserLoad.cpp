@@ -12,6 +12,7 @@
 #include <QWebEngineCertificateError>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineNavigationRequest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
@@ -22,6 +23,9 @@ namespace {
 
 const QString kTimedOutText = QStringLiteral("net::ERR_TIMED_OUT"); // as the engine names its errors
 const QUrl kBlank(QStringLiteral("about:blank"));
+// Set in the document a load leaves, in the program's own world: while it is there, the load's own
+// document has not committed. A new document starts without it.
+const QString kLeftMark = QStringLiteral("__tolvarenDocumentLeft");
 
 // The program's own page in place of a document the engine committed and then could not finish:
 // the engine shows its error page only for loads that fail before that. The text goes in as data,
@@ -70,6 +74,11 @@ TBrowserLoad::TBrowserLoad(QWebEnginePage *page, int channelKey, QObject *parent
             [](QWebEngineCertificateError error) { error.rejectCertificate(); });
 
     connect(page, &QWebEnginePage::loadingChanged, this, &TBrowserLoad::loadingChanged);
+    // A redirect moves the document to another address, maybe another host.
+    connect(page, &QWebEnginePage::navigationRequested, this, [this](QWebEngineNavigationRequest &request) {
+        if (request.isMainFrame() && request.navigationType() == QWebEngineNavigationRequest::RedirectNavigation)
+            m_documentUrl = request.url();
+    });
     // History changes as a navigation commits, after the load started.
     connect(page, &QWebEnginePage::urlChanged, this, [this] {
         const QPointer<TBrowserLoad> self(this);
@@ -138,6 +147,12 @@ void TBrowserLoad::loadStarted()
     m_loadFromEvents = m_devTools && !channelWatches();
     m_stalled = QUrl();
     m_rendererGone = false;
+    ++m_load;
+    m_asking = false;
+    m_documentUrl = m_page->requestedUrl();
+    // Messages to a renderer's frame arrive in order, so the mark is set before the load's own
+    // document can commit there; a document in another renderer starts without it anyway.
+    m_page->runJavaScript(QStringLiteral("window.%1 = true;").arg(kLeftMark), QWebEngineScript::ApplicationWorld);
     m_guard->start(m_stallTimeoutMs);
 }
 
@@ -181,9 +196,52 @@ void TBrowserLoad::stalled()
 {
     if (!m_loading)
         return;
-    m_stalled = m_page->requestedUrl();
+    // A page that has not answered in a whole period of the guard's stands for a document that
+    // stopped too.
+    if (m_asking) {
+        stop(m_documentUrl);
+        return;
+    }
+    // Only the document is the guard's business: once it has come whole, what its page still waits
+    // for (an image or script of another host that never answers) is the page's own, as in every
+    // browser, and what the user typed there stays.
+    m_asking = true;
+    m_guard->start(m_stallTimeoutMs);
+    m_page->runJavaScript(QStringLiteral("[!!window.%1, performance.timing.responseEnd > 0]").arg(kLeftMark),
+                          QWebEngineScript::ApplicationWorld,
+                          [self = QPointer<TBrowserLoad>(this), load = m_load](const QVariant &state) {
+                              if (self)
+                                  self->documentChecked(load, state);
+                          });
+}
+
+void TBrowserLoad::documentChecked(int load, const QVariant &state)
+{
+    if (load != m_load || !m_loading || !m_asking)
+        return;
+    m_asking = false;
+    const QVariantList facts = state.toList();
+    const bool committed = facts.size() == 2 && !facts.at(0).toBool();
+    if (committed && facts.at(1).toBool()) {
+        m_guard->stop();
+        emit stallChecked(false);
+        return;
+    }
+    // Before its document committed, the load waits on the address it last asked for; after, on
+    // the page's own.
+    stop(committed ? m_page->url() : m_documentUrl);
+}
+
+void TBrowserLoad::stop(const QUrl &stalled)
+{
+    m_asking = false;
+    m_guard->stop();
+    m_stalled = stalled;
     m_page->triggerAction(QWebEnginePage::Stop);
+    const QPointer<TBrowserLoad> self(this);
     emit loadError(ERR_TIMED_OUT, kTimedOutText, m_stalled.toString());
+    if (self)
+        emit stallChecked(true);
 }
 
 void TBrowserLoad::failuresAtEnd(const QWebEngineLoadingInfo &info)

@@ -2,9 +2,11 @@
 // Inside the engine layer only: a browser's one handler of its page's load events. From each
 // start and end of a main-frame load it keeps:
 // - the loading state (with the history's back and forward);
-// - the stall guard, which stops a main-frame load that makes no progress for a while (the engine
-//   itself waits for ever on a response that never finishes), and the failed loads: the engine's
-//   error page shows them, or the program's message where the engine shows none;
+// - the stall guard, which stops a main-frame load whose document has stopped arriving for a while
+//   (the engine itself waits for ever on a response that never finishes), naming the host that
+//   stopped; a page whose document has come whole is left alone, however late its images or
+//   scripts; and the failed loads: the engine's error page shows them, or the program's message
+//   where the engine shows none;
 // - the responses: through the main browser's DevTools channel once it watches this page, and
 //   until then the main frame's document as the load events report it;
 // - for the main browser, the first page loaded (the blank start does not count), which is when
@@ -44,6 +46,9 @@ signals:
     void loadError(int errorCode, const QString &errorText, const QString &failedUrl);
     // The main browser's first page ended loading while there are no developer tools.
     void firstPageLoaded();
+    // The stall guard looked at a load that had gone quiet: stopped is true when it stopped it, false
+    // when the page's document had come whole, and the guard let the load go on unwatched.
+    void stallChecked(bool stopped);
 
 private:
     void loadingChanged(const QWebEngineLoadingInfo &info);
@@ -53,6 +58,8 @@ private:
     // The stall guard's and the failures' part of a load's end.
     void failuresAtEnd(const QWebEngineLoadingInfo &info);
     void stalled();
+    void documentChecked(int load, const QVariant &state);
+    void stop(const QUrl &stalled);
     void report(const TResourceResponse &response);
     void progress();
     bool channelWatches() const;
@@ -65,5 +72,8 @@ private:
     QTimer *m_guard;
     int m_stallTimeoutMs = 30000;
     QUrl m_stalled;                  // the load the guard stopped, until the engine says it stopped
+    QUrl m_documentUrl;              // where the current load's document is asked for, redirects followed
+    int m_load = 0;                  // main-frame loads started, so a late answer finds its own
+    bool m_asking = false;           // the guard asked the page how far its document has come
     bool m_rendererGone = false;     // the current load's renderer died; the page-gone panel says why
 };

@@ -2,6 +2,7 @@
 
 #include "engine/browser/TBrowser.h"
 #include "engine/browser/TBrowserList.h"
+#include "engine/browser/TBrowserLoad.h"
 #include "engine/devtools/TDevToolsChannel.h"
 #include "engine/devtools/TDevToolsFrontEnd.h"
 #include "engine/devtools/TDevToolsHost.h"
@@ -76,6 +77,13 @@ void TWebBrowserProbe::setStallTimeout(TWebBrowser &webBrowser, int ms)
 int TWebBrowserProbe::stallTimeout(const TWebBrowser &webBrowser)
 {
     return webBrowser.m_browsers->stallTimeout();
+}
+
+void TWebBrowserProbe::watchStallChecks(const TWebBrowser &webBrowser, QObject *context,
+                                        std::function<void(bool)> watch)
+{
+    if (TBrowser *main = webBrowser.m_browsers->mainBrowser())
+        QObject::connect(main->load(), &TBrowserLoad::stallChecked, context, std::move(watch));
 }
 
 bool TWebBrowserProbe::devToolsPageIsLean(const TWebBrowser &webBrowser)

@@ -36,6 +36,9 @@ public:
     // unless set); applies from the next progress on.
     static void setStallTimeout(TWebBrowser &webBrowser, int ms);
     static int stallTimeout(const TWebBrowser &webBrowser);
+    // Each look the main browser's stall guard takes at a load gone quiet, while context lives:
+    // stopped is true when it stopped the load.
+    static void watchStallChecks(const TWebBrowser &webBrowser, QObject *context, std::function<void(bool stopped)> watch);
     // True while the DevTools page is the lean channel page (the developer tools are closed).
     static bool devToolsPageIsLean(const TWebBrowser &webBrowser);
 
