@@ -1,7 +1,9 @@
 // The page context menu with the real engine and the local site: the window's items after the
 // engine's own in every context, and what each command does (clipboard, files, dialogs, scripts).
+#include "FullFileSystem.h"
 #include "ModalAnswers.h"
 #include "PageDriver.h"
+#include "ScratchMount.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
 #include "WindowFixture.h"
@@ -75,8 +77,12 @@ private slots:
     void lastServerResponse();
     void snapshot_data();
     void snapshot();
+    void snapshotThatCannotBeWritten_data() { fileSystemsThatRefuse(); }
+    void snapshotThatCannotBeWritten();
     void savePreferences_data();
     void savePreferences();
+    void preferencesThatCannotBeWritten_data() { fileSystemsThatRefuse(); }
+    void preferencesThatCannotBeWritten();
     void cancelledPreferencesDialogDoesNothing();
 
 private:
@@ -97,6 +103,13 @@ private:
     QList<SeenBox> boxes() const { return m_window.answers().boxes(); }
     // A plain file in the test's folder: nothing can be written below it.
     bool makeBlocker();
+    // The rows of a write that finds no room or a read-only disk.
+    static void fileSystemsThatRefuse();
+    // Chooses caption on the page with name typed into the save dialog, in the folder "disk" on the
+    // row's file system (filled by name itself or by another file), and checks that the one box
+    // shown is the box expected and that the disk holds what it held before.
+    void chooseOnFileSystemThatRefuses(const char *caption, const QString &name, QMessageBox::Icon icon,
+                                       const QString &text, int timeoutMs);
     QString url(const QByteArray &path) const { return QString::fromLatin1(HomeSiteUrl) + path; }
 
     WindowFixture m_window;
@@ -539,6 +552,59 @@ void TestContextMenu::snapshot()
     QVERIFY(!image.isNull());
     QCOMPARE(image.size(), view()->size());
     QCOMPARE(image.pixelColor(600, 400), QColor(QString::fromLatin1(kPageColour)));
+}
+
+void TestContextMenu::fileSystemsThatRefuse()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("existing"); // the file is there already, and fills the disk
+    QTest::newRow("full") << false << false;
+    QTest::newRow("full, the file there already") << false << true;
+    QTest::newRow("read-only") << true << false;
+}
+
+void TestContextMenu::chooseOnFileSystemThatRefuses(const char *caption, const QString &name, QMessageBox::Icon icon,
+                                                   const QString &text, int timeoutMs)
+{
+    QFETCH(bool, readOnly);
+    QFETCH(bool, existing);
+    loadPage("/cm/menu");
+    const QDir disk(m_dir->filePath("disk"));
+    QVERIFY(disk.mkpath("."));
+    ScratchMount mount = readOnly ? ScratchMount::readOnly(disk.path()) : ScratchMount::small(disk.path(), 4096);
+    SCRATCH_MOUNT_OR_SKIP(mount);
+    const QString occupant = readOnly ? QString() : existing ? name : QStringLiteral("other");
+    QByteArray before;
+    if (!occupant.isEmpty()) {
+        before = FullFileSystem::fill(disk.filePath(occupant));
+        QVERIFY(!before.isEmpty());
+    }
+    m_window.answers().thenChooseFile(disk.filePath(name));
+    m_window.answers().thenPress();
+    QVERIFY(choose(view(), QPoint(300, 200), caption));
+    TRY_COMPARE_WITH_TIMEOUT(boxes().size(), 1, timeoutMs);
+    const SeenBox box = boxes().first();
+    QCOMPARE(box.title, ErrorDisplay::applicationTitle());
+    QCOMPARE(box.icon, icon);
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.buttons, QStringList{"OK"});
+    // Nothing new, not even a temporary file; a file that was there is as it was.
+    QCOMPARE(FullFileSystem::entries(disk.path()), occupant.isEmpty() ? QStringList() : QStringList{occupant});
+    if (!occupant.isEmpty())
+        QVERIFY(FullFileSystem::contents(disk.filePath(occupant)) == before);
+}
+
+void TestContextMenu::snapshotThatCannotBeWritten()
+{
+    const QString path = m_dir->filePath("disk/shot.bmp");
+    chooseOnFileSystemThatRefuses("Take snapshot...", "shot.bmp", QMessageBox::Critical,
+                                  QStringLiteral("Cannot create file \"%1\"").arg(path), 5000);
+}
+
+void TestContextMenu::preferencesThatCannotBeWritten()
+{
+    chooseOnFileSystemThatRefuses("Save preferences as...", "prefs.txt", QMessageBox::NoIcon,
+                                  "There was a problem generating the preferences file.", 20000);
 }
 
 void TestContextMenu::savePreferences_data()

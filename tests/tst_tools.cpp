@@ -7,9 +7,11 @@
 #include "ui/widgets/TSaveDialog.h"
 #include "ui/mainwindow/SiteUrls.h"
 #include "ui/mainwindow/TMainWindow.h"
+#include "FullFileSystem.h"
 #include "PageDriver.h"
 #include "PreferencesDialog.h"
 #include "ProxyServers.h"
+#include "ScratchMount.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
 #include "WindowFixture.h"
@@ -53,6 +55,8 @@ private slots:
     void printToPdf();
     void pdfHasMarginsAndNoBackgrounds();
     void twoPdfPrintsAtOnce();
+    void pdfThatCannotBeWritten_data();
+    void pdfThatCannotBeWritten();
     void printOpensTheDialogAndPrints();
     void resolveHost_data();
     void resolveHost();
@@ -348,6 +352,54 @@ void TestTools::twoPdfPrintsAtOnce()
     TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 3, 30000);
     QCOMPARE(m_window.answers().boxes().at(2).text, QStringLiteral("The PDF file was generated successfully"));
     QVERIFY(QFile::exists(m_dir.filePath("third.pdf")));
+}
+
+void TestTools::pdfThatCannotBeWritten_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("existing"); // the file is there already, and fills the disk
+    QTest::newRow("full") << false << false;
+    QTest::newRow("full, the file there already") << false << true;
+    QTest::newRow("read-only") << true << false;
+}
+
+void TestTools::pdfThatCannotBeWritten()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(bool, existing);
+    QVERIFY(m_window.showAndSettle());
+    QTemporaryDir folder;
+    const QDir disk(folder.path());
+    ScratchMount mount = readOnly ? ScratchMount::readOnly(disk.path()) : ScratchMount::small(disk.path(), 4096);
+    SCRATCH_MOUNT_OR_SKIP(mount);
+    const QString occupant = readOnly ? QString() : existing ? QStringLiteral("home.pdf") : QStringLiteral("other");
+    QByteArray before;
+    if (!occupant.isEmpty()) {
+        before = FullFileSystem::fill(disk.filePath(occupant));
+        QVERIFY(!before.isEmpty());
+    }
+    m_window.answers().thenChooseFile(disk.filePath("home.pdf"));
+    m_window.answers().thenPress();
+    choose("PrintToPdfAction");
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 1, 30000);
+    const SeenBox box = m_window.answers().boxes().first();
+    QCOMPARE(box.text, QStringLiteral("There was a problem generating the PDF file."));
+    QCOMPARE(box.title, ErrorDisplay::applicationTitle());
+    QCOMPARE(box.icon, QMessageBox::NoIcon);
+    QCOMPARE(box.buttons, QStringList{"OK"});
+    // Nothing new, not even a temporary file; a file that was there is as it was.
+    QCOMPARE(FullFileSystem::entries(disk.path()), occupant.isEmpty() ? QStringList() : QStringList{occupant});
+    if (!occupant.isEmpty())
+        QVERIFY(FullFileSystem::contents(disk.filePath(occupant)) == before);
+    // The next PDF is printed and said as before.
+    const QString next = m_dir.filePath("after.pdf");
+    m_window.answers().thenChooseFile(next);
+    m_window.answers().thenPress();
+    choose("PrintToPdfAction");
+    TRY_COMPARE_WITH_TIMEOUT(m_window.answers().boxes().size(), 2, 30000);
+    QCOMPARE(m_window.answers().boxes().last().text, QStringLiteral("The PDF file was generated successfully"));
+    QCOMPARE(FullFileSystem::contents(next).left(5), QByteArray("%PDF-"));
+    QVERIFY(QFile::remove(next));
 }
 
 void TestTools::printOpensTheDialogAndPrints()

@@ -1,6 +1,7 @@
 #include "engine/browser/TPageTools.h"
 
 #include "engine/browser/TNetError.h"
+#include "engine/files/TFileWriter.h"
 
 #include <QHostInfo>
 #include <QPageLayout>
@@ -11,7 +12,6 @@
 #include <QWebEngineSettings>
 
 #include <iterator>
-#include <memory>
 
 namespace {
 
@@ -42,33 +42,55 @@ void TPageTools::printNextPdf()
         m_pdfQueue.clear();
         return;
     }
-    const QString filePath = m_pdfQueue.first().filePath;
     // Without backgrounds (the engine's own default; Qt's is with them), for this print only.
     QWebEngineSettings *settings = page->settings();
     const bool backgrounds = settings->testAttribute(QWebEngineSettings::PrintElementBackgrounds);
     settings->setAttribute(QWebEngineSettings::PrintElementBackgrounds, false);
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(page, &QWebEnginePage::pdfPrintingFinished, this,
-                          [this, settings, backgrounds, filePath, connection](const QString &printed, bool success) {
-                              if (printed != filePath)
-                                  return;
-                              disconnect(*connection);
-                              settings->setAttribute(QWebEngineSettings::PrintElementBackgrounds, backgrounds);
-                              if (!m_pdfQueue.isEmpty())
-                                  m_pdfQueue.removeFirst();
-                              emit pdfPrinted(success);
-                              printNextPdf();
-                          });
+    // The engine hands the PDF's bytes over rather than writing the file itself: it leaves an
+    // empty file where the disk is full, and overwrites the one there in place.
+    auto printed = [self = QPointer<TPageTools>(this), page = QPointer<QWebEnginePage>(page),
+                    backgrounds](const QByteArray &pdf) {
+        if (page)
+            page->settings()->setAttribute(QWebEngineSettings::PrintElementBackgrounds, backgrounds);
+        if (self)
+            self->writePdf(pdf);
+    };
     // The setting leaves for the page's renderer from a zero-time timer, in a message of its own: a
     // script's round trip after that comes back once the renderer has it. Then the engine's
     // default paper (A4) and margins (1 cm), portrait, scale 100 %, no header or footer.
-    QTimer::singleShot(0, page, [page, filePath] {
-        page->runJavaScript(QStringLiteral("0"), [page = QPointer<QWebEnginePage>(page), filePath](const QVariant &) {
-            if (page)
-                page->printToPdf(filePath, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                                       QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    // A page that goes meanwhile is a PDF that could not be printed.
+    QTimer::singleShot(0, this, [page = QPointer<QWebEnginePage>(page), printed] {
+        if (!page) {
+            printed({});
+            return;
+        }
+        page->runJavaScript(QStringLiteral("0"), [page, printed](const QVariant &) {
+            if (!page) {
+                printed({});
+                return;
+            }
+            page->printToPdf(printed, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                                  QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
         });
     });
+}
+
+void TPageTools::writePdf(const QByteArray &pdf)
+{
+    // An empty answer is the engine's failure: nothing is written.
+    auto finished = [this](bool ok) {
+        if (!m_pdfQueue.isEmpty())
+            m_pdfQueue.removeFirst();
+        emit pdfPrinted(ok);
+        printNextPdf();
+    };
+    if (pdf.isEmpty() || m_pdfQueue.isEmpty()) {
+        finished(false);
+        return;
+    }
+    if (!m_writer)
+        m_writer = new TFileWriter(this);
+    m_writer->write(m_pdfQueue.first().filePath, pdf, finished);
 }
 
 void TPageTools::stepZoom(QWebEnginePage *page, int steps)

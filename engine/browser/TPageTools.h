@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class QWebEnginePage;
+class TFileWriter;
 
 class TPageTools : public QObject
 {
@@ -29,6 +30,7 @@ public:
     void resolveHost(const QString &url);
 
 signals:
+    // false when the PDF could not be printed or its file not written whole.
     void pdfPrinted(bool ok);
     // 0 or the engine's negative error number, and the addresses.
     void hostResolved(int result, const QStringList &addresses);
@@ -39,8 +41,11 @@ private:
         QString filePath;
     };
     void printNextPdf();
+    // The first PDF's bytes (empty: the engine could not print it) to its file, then the next.
+    void writePdf(const QByteArray &pdf);
     void setZoomStep(QWebEnginePage *page, int step);
 
     QList<Pdf> m_pdfQueue; // the one printing first
+    TFileWriter *m_writer = nullptr;
     int m_zoomStep;
 };

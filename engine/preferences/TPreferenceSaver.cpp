@@ -1,9 +1,9 @@
 #include "engine/preferences/TPreferenceSaver.h"
 
+#include "engine/files/TFileWriter.h"
 #include "engine/process/EngineSwitches.h"
 #include "engine/preferences/ProxyPreference.h"
 #include "engine/preferences/TPrefValue.h"
-#include "engine/preferences/TPreferencesFile.h"
 
 #include <QNetworkProxyFactory>
 #include <QWebEnginePage>
@@ -134,10 +134,9 @@ TPrefValue TPreferenceSaver::tree(const QWebEnginePage *page, bool webRtcRestric
 
 void TPreferenceSaver::save(const QString &fileName, const QWebEnginePage *page, bool webRtcRestricted)
 {
-    if (!m_file) {
-        m_file = new TPreferencesFile(this);
-        connect(m_file, &TPreferencesFile::written, this, &TPreferenceSaver::saved);
-    }
+    if (!m_file)
+        m_file = new TFileWriter(this);
     const QString text = PreferencesText::format(tree(page, webRtcRestricted), QLocale::system());
-    m_file->write(fileName, PreferencesText::encode(text, QStringConverter::System));
+    m_file->write(fileName, PreferencesText::encode(text, QStringConverter::System),
+                  [this](bool ok) { emit saved(ok); });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // savePreferences: the preferences the program and the engine use, each read from where it lives
 // (the main page's settings, the profile, the proxy, the WebRTC restriction) at the
-// moment of the call, written as text off the UI thread by TPreferencesFile. UI thread.
+// moment of the call, written as text off the UI thread by TFileWriter. UI thread.
 
 #include "engine/browser/TWebBrowser.h"
 
@@ -9,7 +9,7 @@
 
 class QWebEnginePage;
 class TPrefValue;
-class TPreferencesFile;
+class TFileWriter;
 
 class TPreferenceSaver : public QObject
 {
@@ -22,9 +22,9 @@ public:
     static TPrefValue tree(const QWebEnginePage *page, bool webRtcRestricted);
 
 signals:
-    // false when nothing could be written.
+    // false when the file could not be written whole.
     void saved(bool ok);
 
 private:
-    TPreferencesFile *m_file = nullptr;
+    TFileWriter *m_file = nullptr;
 };

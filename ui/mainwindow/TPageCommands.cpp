@@ -1,12 +1,14 @@
 #include "ui/mainwindow/TPageCommands.h"
 
 #include "engine/browser/TWebBrowser.h"
+#include "engine/files/TFileWriter.h"
 #include "engine/language/UiLanguage.h"
 #include "ui/mainwindow/TDevToolsDock.h"
 #include "ui/mainwindow/TMainWindow.h"
 #include "ui/widgets/ErrorDisplay.h"
 #include "ui/widgets/TSaveDialog.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -178,8 +180,13 @@ void TPageCommands::saveSnapshot(const QImage &bitmap)
     m_saveDialog->setFilter(TMainWindow::tr("Bitmap files (*.bmp)|*.BMP"));
     if (!m_saveDialog->exec() || bitmap.isNull())
         return;
-    // A file that cannot be written is an error like any other: the default error display shows it.
+    // A file that cannot be written whole is an error like any other: the default error display
+    // shows it. Encoded first, then written through a temporary file: a full disk leaves no part of
+    // a bitmap, nor takes the file that was there.
     const QString fileName = m_saveDialog->fileName();
-    if (!bitmap.save(fileName, "BMP"))
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !bitmap.save(&buffer, "BMP")
+        || !TFileWriter::writeNow(fileName, bytes))
         ErrorDisplay::showError(TMainWindow::tr("Cannot create file \"%1\"").arg(fileName));
 }

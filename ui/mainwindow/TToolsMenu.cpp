@@ -62,7 +62,8 @@ TToolsMenu::TToolsMenu(TWebBrowser *browser, const Parts &parts, QPushButton *bu
     m_openDialog->setFilter(TMainWindow::tr(
         "HTML files|*.htm;*.html|Text files|*.txt|PDF files|*.pdf|Image files|*.jpg;*.jpeg;*.png;*.bmp;*.gif"));
 
-    // Both arrive inside the engine's callbacks; their message boxes wait for the queue.
+    // Either may arrive inside an engine callback (a PDF the engine could not print); their
+    // message boxes wait for the queue.
     connect(m_browser, &TWebBrowser::pdfPrinted, this, [](bool ok) {
         ErrorDisplay::showMessage(ok ? TMainWindow::tr("The PDF file was generated successfully")
                                      : TMainWindow::tr("There was a problem generating the PDF file."));
