@@ -8,10 +8,12 @@
 #include "ui/widgets/TStatusBar.h"
 
 #include <QTest>
+#include <QVersionNumber>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 namespace {
 
@@ -113,10 +115,15 @@ void TestResources::unreachableFromPages()
     QFETCH(bool, click);
     QFETCH(QString, title);
     const QUrl url(QStringLiteral("http://%1%2").arg(QString::fromLatin1(TestEnvironment::homeHost()), QString::fromLatin1(path)));
-    QList<QWebEngineLoadingInfo> ended; // the main frame's loads, as they end
+    // The main frame's loads from this page's on, as they end (the home page's may end after this
+    // one has begun: seen on 6.10).
+    QList<QWebEngineLoadingInfo> ended;
+    bool started = false;
     QObject watching; // the watch ends with this test
     connect(view()->page(), &QWebEnginePage::loadingChanged, &watching, [&](const QWebEngineLoadingInfo &info) {
-        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+        if (info.url() == url && info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            started = true;
+        else if (started && info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
             ended << info;
     });
     auto endedElsewhere = [&] {
@@ -148,10 +155,13 @@ void TestResources::unreachableFromPages()
         if (info.url() == url)
             continue;
         QVERIFY2(info.status() == QWebEngineLoadingInfo::LoadFailedStatus, qPrintable(info.url().toString() + " loaded"));
-        QCOMPARE(info.errorCode(), -20); // ERR_BLOCKED_BY_CLIENT
+        // The engine's words for a request its interceptor refused.
+        const bool sinceSixEight = QVersionNumber::fromString(QLatin1String(qWebEngineVersion())) >= QVersionNumber(6, 8);
+        QCOMPARE(info.errorCode(), sinceSixEight ? -10 : -20);
         const QString own = QString::fromLatin1(OwnScript);
         TRY_COMPARE(m_window.statusBar()->panelText(1),
-                    QStringLiteral("%1 could not be loaded: %1 (ERR_BLOCKED_BY_CLIENT)").arg(own));
+                    QStringLiteral("%1 could not be loaded: %1 (%2)")
+                        .arg(own, QLatin1String(sinceSixEight ? "ERR_ACCESS_DENIED" : "ERR_BLOCKED_BY_CLIENT")));
     }
     QCOMPARE(shownTimes(OwnScriptWords), 0);
 }
