@@ -114,7 +114,7 @@ public:
         for (const char *folder : {"/proc", "/sys", "/dev"})
             if (!mount(QLatin1String(folder), path(folder), {}, MS_BIND | MS_REC, {}))
                 return;
-        // Not recursively: this root is mounted below /tmp.
+        // Not recursively: this root itself may lie below /tmp.
         if (!mount(QStringLiteral("/tmp"), path("/tmp"), {}, MS_BIND, {}))
             return;
         // scripts/isolated's host names, read from the hosts file alone.
@@ -399,8 +399,9 @@ void TestPackage::installs()
         ThrowAwayRoot root;
         if (!root.isReady())
             QSKIP(qPrintable("no throw-away copy of this machine to install into: " + root.error()));
-        // The package lies in /tmp, which the copy shares.
-        const Run installed = root.run({QStringLiteral("dpkg"), QStringLiteral("--install"), m_deb});
+        const QString deb = QStringLiteral("/") + QFileInfo(m_deb).fileName();
+        QVERIFY(QFile::copy(m_deb, root.path(deb)));
+        const Run installed = root.run({QStringLiteral("dpkg"), QStringLiteral("--install"), deb});
         QVERIFY2(installed.exitCode == 0, qPrintable(installed.output));
         QCOMPARE(packageStatus(root), QStringLiteral("ii"));
 
