@@ -1,5 +1,6 @@
 // What the program leaves in the user's home: the real program run on an empty home (no XDG
-// variables), through a page load, a download and a clean close, leaves only the download.
+// variables), through a page load, a download and a clean close, leaves only the download; the
+// private folder it kept meanwhile is gone too.
 #include "AppProcess.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -74,6 +76,10 @@ void TestHome::leavesOnlyTheDownload()
 {
     AppProcess app; // an empty home, no XDG variables
     QVERIFY(everythingUnder(app.home()).isEmpty());
+    // What it keeps while it runs goes into a temporary folder of the test's.
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    app.environment().insert(QStringLiteral("TMPDIR"), temporary.path());
     TestEnvironment::site().clearRequests();
     QVERIFY(app.start());
     QVERIFY(TestEnvironment::waitForRequest("/journey", TestEnvironment::homeHost(), 60000));
@@ -94,6 +100,9 @@ void TestHome::leavesOnlyTheDownload()
 
     QCOMPARE(everythingUnder(app.home()).join(QLatin1Char(' ')),
              QStringLiteral("Documents Documents/") + QString::fromLatin1(DownloadName));
+    // Its private folder is gone (Qt's stand-in for the session's runtime folder, which a desktop
+    // session provides, may stay).
+    QCOMPARE(QDir(temporary.path()).entryList({QStringLiteral("tolvaren-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
 }
 
 TOLVAREN_PROCESS_TEST_MAIN(TestHome)
