@@ -1,12 +1,14 @@
 // The program as users get it: the Debian package CPack builds (what it holds and depends on, its
 // desktop entry and AppStream data), the program run from the package's own tree, and, as root,
-// the package installed on this machine, its program run from the menu's place, and removed again.
+// the package installed into a throw-away copy of this machine, its program run from the menu's
+// place there, and removed again. A Tolvaren the machine itself has installed is never touched.
 #include "AppProcess.h"
 #include "engine/process/EngineFiles.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
 #include "X11Windows.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -16,6 +18,9 @@
 #include <QXmlStreamReader>
 #include <QtWebEngineCore/qtwebenginecoreversion.h>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -77,21 +82,105 @@ bool near(const QColor &a, const QColor &b, int tolerance)
         && qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
-// Takes the package off the machine, whatever state an install left it in.
-bool purge()
+// A throw-away copy of this machine (of the root it runs in, a Debian 13 one included): an overlay
+// over its root, whose changes go to a tmpfs of its own, with the kernel's file systems, /dev and
+// /tmp (the display's socket, the test's files) bound in. Only where the suite has a mount namespace
+// of its own (scripts/isolated, as CTest runs every suite), so nothing stays mounted however the
+// test ends; everything it held goes with it.
+class ThrowAwayRoot
 {
-    const Run purged = run(QStringLiteral("dpkg"), {QStringLiteral("--purge"), Package});
-    if (purged.exitCode != 0)
-        qWarning("dpkg --purge %s: %s", qPrintable(Package), qPrintable(purged.output));
-    return purged.exitCode == 0;
+public:
+    ThrowAwayRoot()
+    {
+        if (qEnvironmentVariable("TOLVAREN_ISOLATED") != QLatin1String("1")) {
+            m_error = QStringLiteral("not in a mount namespace of the suite's own (run it through CTest or scripts/isolated)");
+            return;
+        }
+        if (!m_dir.isValid()) {
+            m_error = QStringLiteral("no temporary folder");
+            return;
+        }
+        // The changes on a file system apart from the root's: an overlay's upper folder may not
+        // lie inside its lower one.
+        if (!mount("tolvaren-changes", m_dir.path(), "tmpfs", 0, "mode=0700"))
+            return;
+        m_changes = true;
+        for (const char *folder : {"upper", "work", "root"})
+            QDir(m_dir.path()).mkdir(QLatin1String(folder));
+        if (!mount("tolvaren-root", path(), "overlay", 0,
+                   QStringLiteral("lowerdir=/,upperdir=%1,workdir=%2").arg(m_dir.filePath("upper"), m_dir.filePath("work"))))
+            return;
+        m_mounted = true;
+        for (const char *folder : {"/proc", "/sys", "/dev"})
+            if (!mount(QLatin1String(folder), path(folder), {}, MS_BIND | MS_REC, {}))
+                return;
+        // Not recursively: this root itself may lie below /tmp.
+        if (!mount(QStringLiteral("/tmp"), path("/tmp"), {}, MS_BIND, {}))
+            return;
+        // scripts/isolated's host names, read from the hosts file alone.
+        mount(QStringLiteral("/etc/nsswitch.conf"), path("/etc/nsswitch.conf"), {}, MS_BIND, {});
+    }
+    ~ThrowAwayRoot()
+    {
+        // Lazily, with everything mounted below: a process still holding a file must not keep it.
+        if (m_mounted)
+            ::umount2(QFile::encodeName(path()).constData(), MNT_DETACH);
+        if (m_changes)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    ThrowAwayRoot(const ThrowAwayRoot &) = delete;
+    ThrowAwayRoot &operator=(const ThrowAwayRoot &) = delete;
+
+    bool isReady() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    // A path inside it, as seen from outside.
+    QString path(const QString &inside = QStringLiteral("/")) const { return m_dir.filePath(QStringLiteral("root") + inside); }
+    // Runs a command inside it.
+    Run run(const QStringList &command, int timeoutMs = 120000) const
+    {
+        return ::run(QStringLiteral("chroot"), QStringList{path()} + command, timeoutMs);
+    }
+
+private:
+    bool mount(const QString &source, const QString &target, const char *type, unsigned long flags, const QString &data)
+    {
+        if (::mount(QFile::encodeName(source).constData(), QFile::encodeName(target).constData(), type, flags,
+                    data.isEmpty() ? nullptr : data.toLocal8Bit().constData())
+            == 0)
+            return true;
+        m_error = QStringLiteral("cannot mount %1 on %2: %3")
+                      .arg(type ? QLatin1String(type) : QLatin1String("a bind"), target, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_error;
+    bool m_changes = false;
+    bool m_mounted = false;
+};
+
+// dpkg's two letters for the package ("ii": installed) in root, or empty when dpkg does not know it.
+QString packageStatus(const ThrowAwayRoot &root)
+{
+    const Run query = root.run({QStringLiteral("dpkg-query"), QStringLiteral("-W"), QStringLiteral("-f=${db:Status-Abbrev}"), Package});
+    return query.exitCode == 0 ? query.output.trimmed() : QString();
 }
 
-// dpkg's two letters for the package ("ii": installed), or empty when dpkg does not know it.
-QString packageStatus()
+// This machine's own record of the package: its state and version, and each of its files with
+// size and time (nothing when it is not installed).
+QString machinePackage()
 {
-    const Run query =
-        run(QStringLiteral("dpkg-query"), {QStringLiteral("-W"), QStringLiteral("-f=${db:Status-Abbrev}"), Package});
-    return query.exitCode == 0 ? query.output.trimmed() : QString();
+    const Run status = run(QStringLiteral("dpkg-query"),
+                           {QStringLiteral("-W"), QStringLiteral("-f=${db:Status-Abbrev} ${Version}\n"), Package});
+    if (status.exitCode != 0)
+        return QStringLiteral("unknown to dpkg");
+    QStringList record{status.output.trimmed()};
+    const Run files = run(QStringLiteral("dpkg-query"), {QStringLiteral("-L"), Package});
+    for (const QString &file : files.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QFileInfo info(file);
+        record << QStringLiteral("%1 %2 %3").arg(file).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    return record.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -114,9 +203,10 @@ private slots:
 
 private:
     QString tree(const QString &path = {}) const { return m_tree.filePath(path); }
-    // Runs program in a fresh home as its working folder, as a menu does, against the local site:
-    // the home page loads, the installed wallpaper shows, and closing the window ends it cleanly.
-    void browseAndClose(const QString &program, const QString &dataDir);
+    // Runs program (inside root, when given) in a fresh home as its working folder, as a menu does,
+    // against the local site: the home page loads, the installed wallpaper shows, and closing the
+    // window ends it cleanly.
+    void browseAndClose(const QString &program, const QString &dataDir, const QString &root = {});
 
     QTemporaryDir m_output;
     QTemporaryDir m_tree;
@@ -254,13 +344,18 @@ void TestPackage::desktopEntryNamesWhatIsInstalled()
     QCOMPARE(xmlElement(metainfo, "project_license"), QStringLiteral("LicenseRef-proprietary"));
 }
 
-void TestPackage::browseAndClose(const QString &program, const QString &dataDir)
+void TestPackage::browseAndClose(const QString &program, const QString &dataDir, const QString &root)
 {
     const QImage wallpaper(QDir(dataDir).filePath("wallpaper.bmp"));
     QVERIFY(!wallpaper.isNull());
     TestEnvironment::site().clearRequests();
-    AppProcess app(program);
-    QVERIFY(app.start());
+    AppProcess app(root.isEmpty() ? program : QStringLiteral("chroot"));
+    // chroot goes to the root's top; the shell comes back to the home and becomes the program.
+    const QStringList arguments = root.isEmpty() ? QStringList()
+                                                 : QStringList{root, QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                                               QStringLiteral("cd \"$1\" && exec \"$2\""),
+                                                               QStringLiteral("sh"), app.home(), program};
+    QVERIFY(app.start(arguments));
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost(), 60000));
     const QList<X11Windows::Window> windows = app.waitForWindows();
     QCOMPARE(windows.size(), 1);
@@ -299,22 +394,30 @@ void TestPackage::installs()
 {
     if (geteuid() != 0)
         QSKIP("installing a package needs root (CI runs the tests as root)");
-    struct Removal {
-        ~Removal() { purge(); } // also when a check below fails
-    } removal;
-    const Run installed = run(QStringLiteral("dpkg"), {QStringLiteral("--install"), m_deb});
-    QVERIFY2(installed.exitCode == 0, qPrintable(installed.output));
-    QCOMPARE(packageStatus(), QStringLiteral("ii"));
+    const QString machineBefore = machinePackage();
+    {
+        ThrowAwayRoot root;
+        if (!root.isReady())
+            QSKIP(qPrintable("no throw-away copy of this machine to install into: " + root.error()));
+        const QString deb = QStringLiteral("/") + QFileInfo(m_deb).fileName();
+        QVERIFY(QFile::copy(m_deb, root.path(deb)));
+        const Run installed = root.run({QStringLiteral("dpkg"), QStringLiteral("--install"), deb});
+        QVERIFY2(installed.exitCode == 0, qPrintable(installed.output));
+        QCOMPARE(packageStatus(root), QStringLiteral("ii"));
 
-    browseAndClose(QStringLiteral("/usr/bin/Tolvaren"), QStringLiteral("/usr/share/tolvaren"));
-    if (QTest::currentTestFailed())
-        return;
+        // Started in its home, as a menu starts it.
+        browseAndClose(QStringLiteral("/usr/bin/Tolvaren"), root.path("/usr/share/tolvaren"), root.path());
+        if (QTest::currentTestFailed())
+            return;
 
-    QVERIFY(purge());
-    const QString status = packageStatus();
-    QVERIFY2(status.isEmpty() || status.mid(1, 1) == QLatin1String("n"), qPrintable(status)); // not installed
-    QVERIFY(!QFileInfo::exists("/usr/bin/Tolvaren"));
-    QVERIFY(!QFileInfo::exists("/usr/share/applications/" + AppId + ".desktop"));
+        const Run purged = root.run({QStringLiteral("dpkg"), QStringLiteral("--purge"), Package});
+        QVERIFY2(purged.exitCode == 0, qPrintable(purged.output));
+        const QString status = packageStatus(root);
+        QVERIFY2(status.isEmpty() || status.mid(1, 1) == QLatin1String("n"), qPrintable(status)); // not installed
+        QVERIFY(!QFileInfo::exists(root.path("/usr/bin/Tolvaren")));
+        QVERIFY(!QFileInfo::exists(root.path("/usr/share/applications/" + AppId + ".desktop")));
+    }
+    QCOMPARE(machinePackage(), machineBefore);
 }
 
 TOLVAREN_PROCESS_TEST_MAIN(TestPackage)

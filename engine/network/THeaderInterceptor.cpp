@@ -18,6 +18,12 @@ void THeaderInterceptor::setBlocked(bool blocked)
 
 void THeaderInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
+    // The engine serves the program's own resources under qrc: to any page that asks; the
+    // program's own pages use none.
+    if (info.requestUrl().scheme() == QLatin1String("qrc")) {
+        info.block(true);
+        return;
+    }
     {
         QMutexLocker locker(&m_lock);
         if (m_blocked) {

@@ -1,8 +1,9 @@
 #pragma once
 // Adds the custom request header to every request of the profile (documents, sub-resources,
 // frames, pop-ups) while both its name and value are set and valid, and holds every request back
-// while the proxy refuses the credentials in force; says when a page's document is asked for. The
-// engine may call it off the UI thread, so it reads a snapshot under a lock.
+// while the proxy refuses the credentials in force; says when a page's document is asked for. It
+// refuses every request for the program's own resources (qrc:). The engine may call it off the UI
+// thread, so it reads a snapshot under a lock.
 
 #include <QByteArray>
 #include <QMutex>

@@ -8,6 +8,7 @@
 #include "engine/language/UiLanguage.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDeadlineTimer>
 #include <QNetworkProxyFactory>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include <QLoggingCategory>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QNetworkProxy>
 #include <QQuickWindow>
 #include <QVersionNumber>
@@ -176,6 +178,13 @@ bool TEngine::startMainProcess()
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // No storage name: off the record, so cache and cookies stay in memory.
     m_profile = new QWebEngineProfile(this);
+    // The engine still makes folders under the profile's paths (the home's data folder by default)
+    // once sites use their storage: they go to a private folder, removed at exit.
+    m_profileFolder = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("tolvaren-XXXXXX")));
+    if (m_profileFolder->isValid()) {
+        m_profile->setPersistentStoragePath(m_profileFolder->filePath(QStringLiteral("storage")));
+        m_profile->setCachePath(m_profileFolder->filePath(QStringLiteral("cache")));
+    }
     m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     // Pages that declare no encoding are read as UTF-8, as the agency's are written; the engine's

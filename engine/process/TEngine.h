@@ -10,10 +10,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "engine/process/TRestart.h"
 
+class QTemporaryDir;
 class QWebEngineProfile;
 
 class TEngine : public QObject
@@ -73,6 +75,7 @@ private:
     QStringList m_switches;
     QString m_startError;
     QWebEngineProfile *m_profile = nullptr;
+    std::unique_ptr<QTemporaryDir> m_profileFolder; // what the engine writes for it; outlives it
     bool m_contextInitialized = false;
     bool m_accessibilitySetHere = false;
     std::optional<QByteArray> m_accessibilityAsGiven; // the user's own setting
