@@ -40,6 +40,7 @@ private slots:
     void closedAsSoonAsItShows();
     void signalClosesLikeTheWindow_data();
     void signalClosesLikeTheWindow();
+    void closesWhileAPageBoxIsUp();
     void windowDoesNotWaitForASlowSite();
     void engineSwitchesOnTheCommandLine_data();
     void engineSwitchesOnTheCommandLine();
@@ -388,6 +389,40 @@ void TestStartup::signalClosesLikeTheWindow()
     QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.process().exitCode(), 0);
     QCOMPARE(documents.entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A page that keeps its alert up does not keep the program: closing the main window as the window
+// manager does ends it, from inside the engine's call that waits on the box.
+void TestStartup::closesWhileAPageBoxIsUp()
+{
+    SiteServer &site = TestEnvironment::site();
+    const QByteArray host = TestEnvironment::homeHost();
+    Route home;
+    home.host = host;
+    home.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    home.body = "<html><head><title>boxes</title></head><body><script>"
+                "setTimeout(() => { for (;;) alert('again'); }, 0);</script></body></html>";
+    site.addRoute("/", home);
+    const auto served = qScopeGuard([&] { site.removeRoute("/", host); });
+
+    AppProcess app;
+    QVERIFY(app.start());
+    const QString boxTitle = QStringLiteral("Javascript Alert - http://%1/").arg(QString::fromLatin1(host));
+    QList<X11Windows::Window> windows;
+    QVERIFY2(Wait::until([&] {
+        windows = app.windows();
+        return windows.size() == 2 && windows[0].title != windows[1].title
+            && (windows[0].title == boxTitle || windows[1].title == boxTitle);
+    }, 60000), qPrintable(QStringLiteral("%1 windows").arg(windows.size())));
+    // The main window alone is asked, again while it runs (Qt may make its native window anew).
+    QVERIFY(Wait::until([&] {
+        for (const X11Windows::Window &window : app.windows())
+            if (window.title != boxTitle)
+                X11Windows::requestClose(window.id);
+        return app.waitForExit(500);
+    }, 30000));
+    QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.process().exitCode(), 0);
 }
 
 // The window waits a moment for the home page, not for a site that takes its time to answer: it
