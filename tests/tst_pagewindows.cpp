@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
 #include <QWebEnginePage>
@@ -55,6 +56,7 @@ private slots:
     void clickedPopupsOpen();
     void boxesInARowOfferAWayOut_data();
     void boxesInARowOfferAWayOut();
+    void popupClosedWhileItsBoxIsUp();
 
 private:
     QWebEngineView *view() const { return m_window.view(); }
@@ -261,6 +263,36 @@ void TestPageWindows::boxesInARowOfferAWayOut()
     QCOMPARE(queryOf("/pages/answered"), answered.left(answered.indexOf(',')));
     QCOMPARE(seen.size(), 4);
     QCOMPARE(seen[3].checkBox, QString());
+    QCOMPARE(m_window.answers().unexpected(), 0);
+}
+
+// The user closes a pop-up whose page waits on its box: the box and the pop-up go, the engine's
+// call that waited returns, and the main page goes on.
+void TestPageWindows::popupClosedWhileItsBoxIsUp()
+{
+    QVERIFY(openTestPage());
+    QVERIFY(PageDriver::click(view(), "open-popup"));
+    TRY_VERIFY_WITH_TIMEOUT(popups().size() == 1, 20000);
+    QPointer<QWebEngineView> popup = popups().first();
+    QVERIFY(PageDriver::waitForLoaded(popup->page()));
+    // The user's answer: the pop-up's window closed while its box is up (this runs in the box's
+    // own loop, which holds every wait below it on this thread).
+    QPointer<QWidget> box;
+    bool blocked = false;
+    m_window.answers().then([&](QWidget *widget) {
+        box = widget;
+        blocked = widget->parentWidget() == popup->window() && !popup->isEnabled();
+        popup->window()->close();
+    });
+    popup->page()->runJavaScript(QStringLiteral("setTimeout(() => alert('wait'))"));
+    TRY_VERIFY_WITH_TIMEOUT(popups().isEmpty() && !popup && !box, 20000);
+    QVERIFY(blocked);
+    QCOMPARE(m_window.answers().boxes().size(), 1);
+    QCOMPARE(m_window.answers().boxes().first().text, QStringLiteral("wait"));
+    TestEnvironment::site().clearRequests();
+    view()->page()->runJavaScript(QStringLiteral("setTimeout(() => boxes('confirm', 1))"));
+    m_window.answers().thenPress("OK");
+    QCOMPARE(queryOf("/pages/answered"), QByteArray("confirm=true"));
     QCOMPARE(m_window.answers().unexpected(), 0);
 }
 

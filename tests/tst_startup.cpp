@@ -358,7 +358,15 @@ void TestStartup::signalClosesLikeTheWindow()
     Route home;
     home.host = host;
     home.headers = {{"Content-Type", "text/html; charset=utf-8"}};
-    home.body = "<html><head><title>home</title></head><body><script>location.href = '/dl/long';</script></body></html>";
+    // The download starts once the page shows in the window, where the downloads are taken in.
+    home.body = "<html><head><title>home</title></head><body><script>"
+                "let started = false;"
+                "function start() {"
+                "  if (started || document.visibilityState != 'visible') return;"
+                "  started = true; location.href = '/dl/long';"
+                "}"
+                "document.addEventListener('visibilitychange', start); start();"
+                "</script></body></html>";
     site.addRoute("/", home);
     Route download;
     download.host = host;

@@ -496,7 +496,7 @@ void TBrowser::release()
         return;
     m_released = true;
     // A box of the page may be up, the engine's call waiting on it below on this thread's stack:
-    // the box closes, and the page goes once that call has returned.
+    // the box closes, and the view, its window and the page go once that call has returned.
     auto *page = static_cast<TBrowserPage *>(m_page);
     const bool inDialog = page->dialogs()->isAsking();
     page->dialogs()->dismiss();
@@ -505,18 +505,30 @@ void TBrowser::release()
     // deleted page.
     if (QWebEngineView *view = m_view) {
         m_view = nullptr;
-        view->setPage(nullptr);
-        delete view;
+        if (inDialog) {
+            view->hide();
+            view->deleteLater();
+        } else {
+            view->setPage(nullptr);
+            delete view;
+        }
     }
     if (m_keyReceiver)
         m_keyReceiver->removeEventFilter(this);
-    delete m_window;
+    if (inDialog && m_window) {
+        m_window->hide();
+        m_window->deleteLater();
+    } else {
+        delete m_window;
+    }
     cancelPermissionRequests(true);
     // What the page says as it goes is no longer this browser's to report.
     delete std::exchange(m_load, nullptr);
     m_page->disconnect(this);
-    if (inDialog)
+    if (inDialog) {
+        m_page->setParent(nullptr); // this browser goes now
         std::exchange(m_page, nullptr)->deleteLater();
+    }
     else
         delete std::exchange(m_page, nullptr);
 }
