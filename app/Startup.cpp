@@ -2,6 +2,7 @@
 
 #include "app/AssistiveTechnology.h"
 #include "app/CommandLine.h"
+#include "app/TerminationSignals.h"
 #include "engine/process/EngineSwitches.h"
 #include "ui/widgets/ErrorDisplay.h"
 #include "engine/process/TEngine.h"
@@ -79,7 +80,22 @@ int run(int argc, char **argv)
         if (answered >= 0)
             return answered;
     }
-    return runWithEngine(argc, argv, [](TEngine &engine) {
+    // A logout, kill or Ctrl+C closes the program as closing its window does: the downloads
+    // cancelled, the engine shut down in order. Set before the engine starts, so a signal during its
+    // start waits for the window's loop, and again once it has (it put the defaults back).
+    TerminationSignals *termination = nullptr;
+    bool terminating = false;
+    const auto listenForTermination = [&] {
+        termination = new TerminationSignals(qApp);
+        termination->install();
+        QObject::connect(termination, &TerminationSignals::received, qApp, [&terminating] {
+            terminating = true;
+            // Queued: a signal before the loop runs still ends it.
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        });
+    };
+    return runWithEngine(argc, argv, [&](TEngine &engine) {
+        termination->install();
         QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tolvaren.png")));
         // Ties the windows to the installed desktop entry (its name and icon in the task bar).
         QGuiApplication::setDesktopFileName(QStringLiteral(TOLVAREN_APP_ID));
@@ -99,6 +115,8 @@ int run(int argc, char **argv)
         QTimer atTheLatest;
         atTheLatest.setSingleShot(true);
         const auto showWindow = [&] {
+            if (terminating)
+                return;
             // Once: the browser's events stop coming here. Building the window reports the page's
             // loading state again, and every later page would.
             QObject::disconnect(browser, nullptr, &atTheLatest, nullptr);
@@ -128,11 +146,16 @@ int run(int argc, char **argv)
         QObject::connect(browser, &TWebBrowser::loadFailed, &atTheLatest, showWindow);
         QObject::connect(&atTheLatest, &QTimer::timeout, showWindow);
         atTheLatest.start(WindowWaitsForHomeMs);
+        // The window closes as when the window manager closes it, the loop ends after it.
+        QObject::connect(termination, &TerminationSignals::received, qApp, [&] {
+            if (window)
+                window->close();
+        });
         QCoreApplication::exec();
 
         window.reset(); // closes the browsers before the engine goes
         return 0;
-    });
+    }, listenForTermination);
 }
 
 } // namespace Startup

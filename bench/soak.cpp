@@ -9,6 +9,7 @@
 // navigations, popups, downloads, devtools, all by default; needs a display, which bench/run
 // provides)
 #include "AppProcess.h"
+#include "PageDriver.h"
 #include "WindowFixture.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
@@ -142,8 +143,9 @@ bool Soak::popups(int count)
     for (int i = 0; i < count; ++i) {
         // A name of its own each time: a window of the same name whose page the engine is still
         // tearing down would take the page instead of a new window.
-        view()->page()->runJavaScript(
-            QStringLiteral("window.open('/popup.html', 'popup%1', 'width=500,height=400');").arg(i));
+        // From a click, as the engine opens pop-ups only for a user's action.
+        if (!PageDriver::clickToRun(view(), QStringLiteral("window.open('/popup.html', 'popup%1', 'width=500,height=400');").arg(i)))
+            return failed("pop-up click", i);
         // A pop-up's id is the one that is not the main browser's, and it is new each time.
         QWebEngineView *popup = nullptr;
         if (!Wait::until([&] {

@@ -218,7 +218,7 @@ void TestFaults::mainRendererDies()
 void TestFaults::popupRendererDies()
 {
     // A pop-up of another site runs in a renderer of its own: killing it leaves the main page alone.
-    view()->page()->runJavaScript(QStringLiteral("window.open('%1/', 'other', 'width=500,height=400')").arg(elsewhere()));
+    QVERIFY(PageDriver::clickToRun(view(), QStringLiteral("window.open('%1/', 'other', 'width=500,height=400')").arg(elsewhere())));
     TRY_COMPARE(TWebBrowserProbe::popupViews(*m_window->browser()).size(), 1);
     QWebEngineView *popup = TWebBrowserProbe::popupViews(*m_window->browser()).first();
     TRY_COMPARE_WITH_TIMEOUT(popup->page()->title(), QStringLiteral("elsewhere"), 20000);
@@ -377,7 +377,7 @@ void TestFaults::permissionWithdrawn()
     QVERIFY(openAskingPage(site));
     QPointer<QWebEngineView> asking = view();
     if (popup) {
-        view()->page()->runJavaScript(QStringLiteral("window.open('/asking', 'asker', 'width=500,height=400')"));
+        QVERIFY(PageDriver::clickToRun(view(), QStringLiteral("window.open('/asking', 'asker', 'width=500,height=400')")));
         TRY_COMPARE(TWebBrowserProbe::popupViews(*m_window->browser()).size(), 1);
         asking = TWebBrowserProbe::popupViews(*m_window->browser()).first();
         QVERIFY(PageDriver::waitForLoaded(asking->page()));

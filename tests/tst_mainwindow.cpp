@@ -839,8 +839,8 @@ void TestMainWindow::popupOpensInItsOwnWindow()
     QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
     TWebBrowser *webBrowser = m_window->browser();
     TRY_VERIFY(!TWebBrowserProbe::mainView(*webBrowser)->page()->title().isEmpty());
-    TWebBrowserProbe::mainView(*webBrowser)->page()->runJavaScript(
-        "window.open('/popup.html', 'popup', 'width=500,height=400');");
+    QVERIFY(PageDriver::waitForLoaded(TWebBrowserProbe::mainView(*webBrowser)->page()));
+    QVERIFY(PageDriver::click(TWebBrowserProbe::mainView(*webBrowser), "open-popup")); // the page's own link
     QVERIFY(TestEnvironment::waitForRequest("/popup.html", TestEnvironment::homeHost()));
     TRY_COMPARE(TWebBrowserProbe::popupViews(*webBrowser).size(), 1);
     QWebEngineView *popup = TWebBrowserProbe::popupViews(*webBrowser).first();

@@ -124,7 +124,8 @@ void TestPreferences::savesTheBrowsersPreferences()
     QCOMPARE(values.value("webrtc.multiple_routes_enabled"), QStringLiteral("False"));
     QCOMPARE(values.value("webrtc.nonproxied_udp_enabled"), QStringLiteral("False"));
     QCOMPARE(values.value("webkit.webprefs.webrtc_public_interfaces_only"), QStringLiteral("True"));
-    QCOMPARE(values.value("webkit.webprefs.javascript_can_open_windows_automatically"), QStringLiteral("True"));
+    // Off: the engine opens a pop-up only for a user's action.
+    QCOMPARE(values.value("webkit.webprefs.javascript_can_open_windows_automatically"), QStringLiteral("False"));
     QCOMPARE(values.value("webkit.webprefs.fullscreen_supported"), QStringLiteral("True"));
     // No proxy, cache and cookies in memory only.
     QCOMPARE(values.value("proxy.mode"), QStringLiteral("direct"));

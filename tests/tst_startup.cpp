@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 class TestStartup : public QObject
 {
     Q_OBJECT
@@ -36,6 +38,9 @@ private slots:
     void missingEngineFilesShowOneMessage();
     void browsesAndClosesCleanly();
     void closedAsSoonAsItShows();
+    void signalClosesLikeTheWindow_data();
+    void signalClosesLikeTheWindow();
+    void closesWhileAPageBoxIsUp();
     void windowDoesNotWaitForASlowSite();
     void engineSwitchesOnTheCommandLine_data();
     void engineSwitchesOnTheCommandLine();
@@ -331,6 +336,99 @@ void TestStartup::closedAsSoonAsItShows()
             X11Windows::requestClose(window.id);
         return app.process().state() == QProcess::NotRunning;
     }, 60000));
+    QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.process().exitCode(), 0);
+}
+
+void TestStartup::signalClosesLikeTheWindow_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM (kill, a logout)") << SIGTERM;
+    QTest::newRow("SIGINT (Ctrl+C)") << SIGINT;
+    QTest::newRow("SIGHUP (the terminal gone)") << SIGHUP;
+}
+
+// Ended by a signal during a download, it closes as when its window is closed: the download
+// cancelled, its partial file gone, the engine shut down, exit code 0.
+void TestStartup::signalClosesLikeTheWindow()
+{
+    QFETCH(int, signalNumber);
+    SiteServer &site = TestEnvironment::site();
+    const QByteArray host = TestEnvironment::homeHost();
+    Route home;
+    home.host = host;
+    home.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    // The download starts once the page shows in the window, where the downloads are taken in.
+    home.body = "<html><head><title>home</title></head><body><script>"
+                "let started = false;"
+                "function start() {"
+                "  if (started || document.visibilityState != 'visible') return;"
+                "  started = true; location.href = '/dl/long';"
+                "}"
+                "document.addEventListener('visibilitychange', start); start();"
+                "</script></body></html>";
+    site.addRoute("/", home);
+    Route download;
+    download.host = host;
+    download.headers = {{"Content-Type", "application/octet-stream"},
+                        {"Content-Disposition", "attachment; filename=\"long.bin\""}};
+    download.generatedSize = 64 * 1024 * 1024; // a minute at a piece each 60 ms
+    download.chunkDelayMs = 60;
+    site.addRoute("/dl/long", download);
+    const auto served = qScopeGuard([&] {
+        site.removeRoute("/", host);
+        site.removeRoute("/dl/long", host);
+    });
+
+    AppProcess app;
+    QVERIFY(app.start());
+    const QDir documents(app.home() + "/Documents");
+    // The engine writes a running download beside its final name, under a name of its own.
+    QStringList written;
+    QVERIFY2(Wait::until([&] {
+        written = documents.entryList(QDir::Files | QDir::Hidden);
+        return written.size() == 1 && written.first().endsWith(".download")
+            && QFileInfo(documents.filePath(written.first())).size() > 0;
+    }, 60000), qPrintable(written.join(' ')));
+    QVERIFY(app.waitForWindows().size() == 1);
+
+    QCOMPARE(::kill(pid_t(app.pid()), signalNumber), 0);
+    QVERIFY2(app.waitForExit(10000), "the program did not end within 10 s");
+    QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.process().exitCode(), 0);
+    QCOMPARE(documents.entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A page that keeps its alert up does not keep the program: closing the main window as the window
+// manager does ends it, from inside the engine's call that waits on the box.
+void TestStartup::closesWhileAPageBoxIsUp()
+{
+    SiteServer &site = TestEnvironment::site();
+    const QByteArray host = TestEnvironment::homeHost();
+    Route home;
+    home.host = host;
+    home.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    home.body = "<html><head><title>boxes</title></head><body><script>"
+                "setTimeout(() => { for (;;) alert('again'); }, 0);</script></body></html>";
+    site.addRoute("/", home);
+    const auto served = qScopeGuard([&] { site.removeRoute("/", host); });
+
+    AppProcess app;
+    QVERIFY(app.start());
+    const QString boxTitle = QStringLiteral("Javascript Alert - http://%1/").arg(QString::fromLatin1(host));
+    QList<X11Windows::Window> windows;
+    QVERIFY2(Wait::until([&] {
+        windows = app.windows();
+        return windows.size() == 2 && windows[0].title != windows[1].title
+            && (windows[0].title == boxTitle || windows[1].title == boxTitle);
+    }, 60000), qPrintable(QStringLiteral("%1 windows").arg(windows.size())));
+    // The main window alone is asked, again while it runs (Qt may make its native window anew).
+    QVERIFY(Wait::until([&] {
+        for (const X11Windows::Window &window : app.windows())
+            if (window.title != boxTitle)
+                X11Windows::requestClose(window.id);
+        return app.waitForExit(500);
+    }, 30000));
     QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.process().exitCode(), 0);
 }

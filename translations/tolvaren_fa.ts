@@ -405,6 +405,10 @@ Error code : %1</source>
         <source>Resolved IPs : %1</source>
         <translation>نشانی‌های IP یافته‌شده : ⁨%1⁩</translation>
     </message>
+    <message>
+        <source>Prevent this page from creating additional dialogs</source>
+        <translation>جلوگیری از ایجاد کادرهای گفتگوی بیشتر توسط این صفحه</translation>
+    </message>
 </context>
 <context>
     <name>TPageGonePanel</name>

@@ -3,6 +3,7 @@
 #include "engine/browser/TBrowserLoad.h"
 #include "engine/browser/TBrowserView.h"
 #include "engine/browser/TBrowserHost.h"
+#include "engine/browser/TPageDialogs.h"
 #include "engine/devtools/TDevToolsHost.h"
 #include "engine/browser/TPopupWindow.h"
 
@@ -29,20 +30,38 @@
 
 namespace {
 
-// Hands the engine's pop-up requests to whoever makes browsers, so pop-ups become browsers of their own.
+// Hands the engine's pop-up requests to whoever makes browsers, so pop-ups become browsers of their
+// own, and the page's script boxes to its TPageDialogs.
 class TBrowserPage : public QWebEnginePage
 {
 public:
     TBrowserPage(QWebEngineProfile *profile, TBrowser::PopupFactory popups, QObject *parent)
-        : QWebEnginePage(profile, parent), m_popups(std::move(popups))
+        : QWebEnginePage(profile, parent), m_popups(std::move(popups)), m_dialogs(new TPageDialogs(this))
     {
     }
+    TPageDialogs *dialogs() const { return m_dialogs; }
 
 protected:
     QWebEnginePage *createWindow(WebWindowType) override { return m_popups(); }
+    void javaScriptAlert(const QUrl &, const QString &message) override
+    {
+        m_dialogs->ask(TPageDialogs::Kind::Alert, message);
+    }
+    bool javaScriptConfirm(const QUrl &, const QString &message) override
+    {
+        return m_dialogs->ask(TPageDialogs::Kind::Confirm, message).accepted;
+    }
+    bool javaScriptPrompt(const QUrl &, const QString &message, const QString &defaultValue, QString *result) override
+    {
+        const TPageDialogs::Answer answer = m_dialogs->ask(TPageDialogs::Kind::Prompt, message, defaultValue);
+        if (result)
+            *result = answer.text;
+        return answer.accepted;
+    }
 
 private:
     TBrowser::PopupFactory m_popups;
+    TPageDialogs *m_dialogs;
 };
 
 #if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
@@ -273,7 +292,8 @@ void TBrowser::applyPreferences(bool restrictWebRtc)
 {
     QWebEngineSettings *settings = m_page->settings();
     settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, restrictWebRtc);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    // Off: Chromium's own blocking then opens a pop-up only for a user's action, one per action.
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
 }
 
@@ -475,20 +495,40 @@ void TBrowser::release()
     if (m_released)
         return;
     m_released = true;
+    // A box of the page may be up, the engine's call waiting on it below on this thread's stack:
+    // the box closes, and the view, its window and the page go once that call has returned.
+    auto *page = static_cast<TBrowserPage *>(m_page);
+    const bool inDialog = page->dialogs()->isAsking();
+    page->dialogs()->dismiss();
     delete std::exchange(m_devTools, nullptr);
     // Views first, then pages: a page must not outlive the profile, and a view must not keep a
     // deleted page.
     if (QWebEngineView *view = m_view) {
         m_view = nullptr;
-        view->setPage(nullptr);
-        delete view;
+        if (inDialog) {
+            view->hide();
+            view->deleteLater();
+        } else {
+            view->setPage(nullptr);
+            delete view;
+        }
     }
     if (m_keyReceiver)
         m_keyReceiver->removeEventFilter(this);
-    delete m_window;
+    if (inDialog && m_window) {
+        m_window->hide();
+        m_window->deleteLater();
+    } else {
+        delete m_window;
+    }
     cancelPermissionRequests(true);
     // What the page says as it goes is no longer this browser's to report.
     delete std::exchange(m_load, nullptr);
     m_page->disconnect(this);
-    delete std::exchange(m_page, nullptr);
+    if (inDialog) {
+        m_page->setParent(nullptr); // this browser goes now
+        std::exchange(m_page, nullptr)->deleteLater();
+    }
+    else
+        delete std::exchange(m_page, nullptr);
 }

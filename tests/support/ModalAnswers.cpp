@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QRegularExpression>
@@ -74,7 +75,8 @@ void ModalAnswers::record(QWidget *modal)
 {
     m_seen << QString::fromLatin1(modal->metaObject()->className());
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-        SeenBox seen{box->windowTitle(), box->text(), box->icon(), {}, box->textFormat()};
+        SeenBox seen{box->windowTitle(), box->text(), box->icon(), {}, box->textFormat(),
+                     box->checkBox() ? box->checkBox()->text() : QString()};
         for (QAbstractButton *b : box->buttons())
             seen.buttons << b->text().remove(QLatin1Char('&'));
         m_boxes << seen;
@@ -104,6 +106,11 @@ void ModalAnswers::refuse(QWidget *modal)
 void ModalAnswers::look()
 {
     QWidget *modal = QApplication::activeModalWidget();
+    if (!modal) {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("PageDialog") && window->isVisible())
+                modal = window;
+    }
     if (!modal || modal == m_current || !modal->isVisible())
         return;
     m_current = modal;

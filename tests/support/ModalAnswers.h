@@ -2,7 +2,8 @@
 // Plays the user in front of the program's modal dialogs and message boxes: each one that opens is
 // handed to the next answer in line, which fills it in and closes it. The program's own exec()
 // loops run its timer, so the answers come while the program waits for them. The one way the
-// suites answer a modal widget. UI thread.
+// suites answer a modal widget, and a page's script boxes (the "PageDialog" boxes, which are not
+// modal and wait in a loop of their own). UI thread.
 
 #include <QList>
 #include <QMessageBox>
@@ -20,6 +21,7 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons; // captions, without mnemonics
     Qt::TextFormat format = Qt::AutoText;
+    QString checkBox; // the check box's caption, empty when it has none
 };
 
 struct SeenFileDialog {

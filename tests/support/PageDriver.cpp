@@ -70,6 +70,16 @@ bool click(QWebEngineView *view, const QString &elementId)
     return true;
 }
 
+bool clickToRun(QWebEngineView *view, const QString &script)
+{
+    const QString add = QStringLiteral(
+        "(function(){var b=document.createElement('button');b.id='tolvaren-click-to-run';"
+        "b.style.cssText='position:fixed;left:0;top:0;width:100vw;height:100vh;z-index:2147483647;opacity:0';"
+        "b.onclick=function(){b.remove();%1};document.documentElement.appendChild(b);return true;})()")
+                            .arg(script);
+    return evaluate(view->page(), add).toBool() && click(view, QStringLiteral("tolvaren-click-to-run"));
+}
+
 bool hover(QWebEngineView *view, const QString &elementId)
 {
     const QPoint at = settledCentreOf(view, elementId);

@@ -20,6 +20,9 @@ bool waitForLoaded(QWebEnginePage *page, int timeoutMs = 20000);
 QPoint centreOf(QWebEngineView *view, const QString &elementId);
 // A left click there, pressed and released as a user does.
 bool click(QWebEngineView *view, const QString &elementId);
+// Runs the script in the handler of a real click on the page, as a user's action (a pop-up opens
+// only for one): a button over the whole view, removed as it is clicked.
+bool clickToRun(QWebEngineView *view, const QString &script);
 // Moves the mouse over the element.
 bool hover(QWebEngineView *view, const QString &elementId);
 // A right-click at the point: the context menu that opened for it (null when none came).

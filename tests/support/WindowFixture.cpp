@@ -79,10 +79,12 @@ QWebEngineView *WindowFixture::openPopup(const QString &path, const QSize &size)
     QWebEngineView *opener = view();
     if (!opener)
         return nullptr;
-    opener->page()->runJavaScript(QStringLiteral("window.open('%1', 'popup', 'width=%2,height=%3');")
-                                      .arg(path)
-                                      .arg(size.width())
-                                      .arg(size.height()));
+    // From a click: the engine opens pop-ups only for a user's action.
+    if (!PageDriver::clickToRun(opener, QStringLiteral("window.open('%1', 'popup', 'width=%2,height=%3');")
+                                            .arg(path)
+                                            .arg(size.width())
+                                            .arg(size.height())))
+        return nullptr;
     if (!Wait::until([&] { return TWebBrowserProbe::popupViews(*browser()).size() == 1; }, 20000))
         return nullptr;
     QWebEngineView *popup = TWebBrowserProbe::popupViews(*browser()).first();

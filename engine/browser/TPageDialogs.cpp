@@ -1,0 +1,157 @@
+#include "engine/browser/TPageDialogs.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+// The way out, offered from the third box in a row.
+QCheckBox *stopCheckBox()
+{
+    return new QCheckBox(QCoreApplication::translate("TMainWindow", "Prevent this page from creating additional dialogs"));
+}
+
+// A prompt: the message, a line to answer on, OK and Cancel, and the way out when offered.
+class PromptBox : public QDialog
+{
+public:
+    PromptBox(QWidget *parent, const QString &message, const QString &defaultText, QCheckBox *stop)
+        : QDialog(parent)
+    {
+        auto *layout = new QVBoxLayout(this);
+        auto *label = new QLabel(message, this);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        m_edit = new QLineEdit(defaultText, this);
+        layout->addWidget(m_edit);
+        if (stop)
+            layout->addWidget(stop);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        layout->addWidget(buttons);
+    }
+    QString text() const { return m_edit->text(); }
+
+private:
+    QLineEdit *m_edit;
+};
+
+} // namespace
+
+TPageDialogs::TPageDialogs(QWebEnginePage *page) : QObject(page), m_page(page)
+{
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            // The engine drops a box whose page navigates.
+            m_navigating = true;
+            dismiss();
+            break;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            m_navigating = false;
+            break;
+        default:
+            if (std::exchange(m_navigating, false))
+                newDocument();
+        }
+    });
+    // The new document is in once the address changes during the load; its boxes start afresh.
+    connect(page, &QWebEnginePage::urlChanged, this, [this] {
+        if (std::exchange(m_navigating, false))
+            newDocument();
+    });
+}
+
+void TPageDialogs::newDocument()
+{
+    m_stopped = false;
+    m_inARow = 0;
+    m_sinceAnswer.invalidate();
+}
+
+TPageDialogs::Answer TPageDialogs::ask(Kind kind, const QString &message, const QString &defaultText)
+{
+    // Another frame's box while one is up is dismissed, as a stopped page's are.
+    if (m_stopped || m_asking)
+        return {};
+    const bool inARow = m_sinceAnswer.isValid() && m_sinceAnswer.elapsed() <= BoxesInARowGapMs;
+    m_inARow = inARow ? m_inARow + 1 : 1;
+
+    // The titles the engine's own boxes have.
+    static const char *const titles[] = {"Javascript Alert - %1", "Javascript Confirm - %1", "Javascript Prompt - %1"};
+    const QString title = QString::fromLatin1(titles[int(kind)]).arg(m_page->url().toString());
+    const QPointer<QWebEngineView> view = QWebEngineView::forPage(m_page);
+    QWidget *parent = view ? view->window() : nullptr;
+    QCheckBox *stop = m_inARow >= BoxesBeforeTheWayOut ? stopCheckBox() : nullptr;
+
+    QAbstractButton *ok = nullptr;
+    PromptBox *prompt = nullptr;
+    if (kind == Kind::Prompt) {
+        prompt = new PromptBox(parent, message, defaultText, stop);
+        m_box = prompt;
+    } else {
+        auto *box = new QMessageBox(QMessageBox::Information, title, message, QMessageBox::NoButton, parent);
+        box->setTextFormat(Qt::PlainText);
+        ok = box->addButton(QMessageBox::Ok);
+        if (kind == Kind::Confirm)
+            box->setEscapeButton(box->addButton(QMessageBox::Cancel));
+        else
+            box->setEscapeButton(ok);
+        if (stop)
+            box->setCheckBox(stop);
+        m_box = box;
+    }
+    QDialog *box = m_box;
+    box->setObjectName(QStringLiteral("PageDialog"));
+    box->setWindowTitle(title);
+    // Not modal: a modal box would block the main window, whose close Qt then ignores.
+    box->setWindowModality(Qt::NonModal);
+    if (view)
+        view->setEnabled(false);
+
+    QEventLoop loop;
+    connect(box, &QDialog::finished, &loop, &QEventLoop::quit);
+    connect(box, &QObject::destroyed, &loop, &QEventLoop::quit); // with its window
+    m_asking = true;
+    box->show();
+    // Returns at once when the program is ending (quit ends every loop, and this one too).
+    loop.exec();
+    m_asking = false;
+
+    Answer answer;
+    if (m_box) {
+        if (prompt) {
+            answer.accepted = prompt->result() == QDialog::Accepted;
+            if (answer.accepted)
+                answer.text = prompt->text();
+        } else {
+            answer.accepted = static_cast<QMessageBox *>(box)->clickedButton() == ok;
+        }
+        if (stop && stop->isChecked())
+            m_stopped = true;
+        delete m_box.data();
+    }
+    if (view)
+        view->setEnabled(true);
+    m_sinceAnswer.start();
+    return answer;
+}
+
+void TPageDialogs::dismiss()
+{
+    if (m_box)
+        m_box->reject();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Inside the engine layer only: the boxes one page's script opens (alert, confirm, prompt). A box
+// holds up only its page: the view is disabled while it shows, and it waits in an event loop of its
+// own, not as an application-modal dialog, so every window stays usable and closing the main
+// window always ends the program. A page that keeps opening boxes is offered a way out: from the
+// third box in a row (each one opened within BoxesInARowGapMs of the previous box's answer) the
+// box carries a check box to stop them; once chosen, the page's boxes are answered at once, as
+// dismissed, until it has a new document. UI thread.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QDialog;
+class QWebEnginePage;
+
+class TPageDialogs : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Kind { Alert, Confirm, Prompt };
+    struct Answer {
+        bool accepted = false;
+        QString text; // a prompt's
+    };
+    static constexpr int BoxesInARowGapMs = 2000;
+    static constexpr int BoxesBeforeTheWayOut = 3;
+
+    explicit TPageDialogs(QWebEnginePage *page);
+
+    // Called from the engine's dialog request: returns once the box is answered, closed, or gone
+    // with its window, or at once while the page's boxes are stopped.
+    Answer ask(Kind kind, const QString &message, const QString &defaultText = {});
+    // True while a box of the page is up (the engine's call has not returned).
+    bool isAsking() const { return m_asking; }
+    // The box that is up closes unanswered.
+    void dismiss();
+
+private:
+    void newDocument();
+
+    QWebEnginePage *m_page;
+    QPointer<QDialog> m_box;
+    QElapsedTimer m_sinceAnswer; // since the page's last box was answered
+    int m_inARow = 0;
+    bool m_stopped = false;
+    bool m_asking = false;
+    bool m_navigating = false; // a main-frame load started, its document not in yet
+};
