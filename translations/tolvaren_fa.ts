@@ -405,6 +405,22 @@ Error code : %1</source>
         <source>Resolved IPs : %1</source>
         <translation>نشانی‌های IP یافته‌شده : ⁨%1⁩</translation>
     </message>
+    <message>
+        <source>disk full</source>
+        <translation>دیسک پر است</translation>
+    </message>
+    <message>
+        <source>no permission to write</source>
+        <translation>اجازهٔ نوشتن نیست</translation>
+    </message>
+    <message>
+        <source>the server closed the connection</source>
+        <translation>سرور اتصال را بست</translation>
+    </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>⁨%1⁩ ناموفق ماند: %2</translation>
+    </message>
 </context>
 <context>
     <name>TPageGonePanel</name>
