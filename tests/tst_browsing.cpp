@@ -325,7 +325,7 @@ void TestBrowsing::downloadInterrupted()
                         30000));
     const QString flaky = QDir(documents()).filePath("flaky.bin");
     verifyRunThenCompleted(m_texts, flaky, true, 1024 * 1024);
-    QVERIFY2(m_requests.size() == 6, qPrintable(QString::number(m_requests.size()))); // the first and five again
+    QCOMPARE(TestEnvironment::site().requestCount("/dl/flaky"), 6); // it broke off five times
     QFile whole(flaky);
     QVERIFY(whole.open(QIODevice::ReadOnly));
     QCOMPARE(whole.readAll(), SiteServer::generatedBody(1024 * 1024));
