@@ -44,7 +44,8 @@ class TDownloadStart
 {
 public:
     // Starts the download into folder, under the suggested name made safe and free: neither on disk
-    // nor taken by a download not yet ended (DownloadTarget::pathFor). Without a call it does not start.
+    // nor taken by a download not yet ended, and claimed there (DownloadTarget::claimPathFor).
+    // Without a call it does not start.
     void saveInFolder(const QString &folder)
     {
         m_continued = true;
