@@ -76,7 +76,7 @@ int main(int argc, char **argv)
         // engine's UI-thread work would wait on those sleeps.
         QEventLoop loop;
         QObject::connect(window.browser(), &TWebBrowser::downloadUpdated, &loop, [&](int, const TDownloadItem &item) {
-            if (item.isComplete() || item.isCanceled())
+            if (item.isComplete() || item.isCanceled() || item.isFailed())
                 loop.quit();
         });
         QTimer::singleShot(600000, &loop, &QEventLoop::quit);

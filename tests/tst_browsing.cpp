@@ -64,8 +64,6 @@ private:
     void recordDownloadTexts();
     // The engine's download objects, as it hands them out.
     void recordDownloadRequests();
-    // The texts shown for the download saved to path.
-    QStringList textsFor(const QString &path) const;
 
     WindowFixture m_window;
     std::unique_ptr<QTemporaryDir> m_home;
@@ -101,11 +99,10 @@ void TestBrowsing::initTestCase()
     download("/dl/unknown", "attachment; filename=\"unknown.bin\"", 2 * 1024 * 1024, true);
     download("/dl/hostile", "attachment; filename=\"../../../outside.sh\"", 1000, false);
     download("/dl/same", "attachment; filename=\"same.txt\"", 5000, false);
-    download("/dl/twin", "attachment; filename=\"flaky.bin\"", 5000, false);
     download("/dl/persian", "attachment; filename*=UTF-8''" + QUrl::toPercentEncoding(LongPersianName), 2 * 1024 * 1024,
              false);
 
-    // Breaks off a quarter of the way, more often than the engine tries again on its own (five times).
+    // Breaks off a quarter of the way, as often as the engine tries again on its own (five times).
     Route flaky;
     flaky.host = home;
     flaky.headers = {{"Content-Type", "application/octet-stream"},
@@ -113,7 +110,7 @@ void TestBrowsing::initTestCase()
     flaky.generatedSize = 1024 * 1024;
     flaky.chunkDelayMs = 30;
     flaky.dropAfterBytes = 256 * 1024;
-    flaky.drops = 6;
+    flaky.drops = 5;
     site.addRoute("/dl/flaky", flaky);
 }
 
@@ -225,15 +222,6 @@ void TestBrowsing::recordDownloadRequests()
             [this](QWebEngineDownloadRequest *request) { m_requests << request; });
 }
 
-QStringList TestBrowsing::textsFor(const QString &path) const
-{
-    QStringList texts;
-    for (const QString &text : m_texts)
-        if (text.startsWith(path + ' '))
-            texts << text;
-    return texts;
-}
-
 // The form of a download's text while it runs: with its size known, how much of it is done; without,
 // how many bytes came.
 static QRegularExpression runningText(const QString &path, bool sizeKnown)
@@ -325,43 +313,23 @@ void TestBrowsing::downloadsNeverOverwrite()
         QCOMPARE(QFileInfo(QDir(documents()).filePath(QString::fromUtf8(name))).size(), 5000);
 }
 
+// The engine tries again by itself after a break: the download runs on to its end, and nothing
+// says it failed or was canceled meanwhile. (One it gives up on: tst_faults_downloads.)
 void TestBrowsing::downloadInterrupted()
 {
     QVERIFY(m_window.showAndSettle());
     recordDownloadTexts();
     recordDownloadRequests();
     m_window->browser()->load(QString::fromLatin1(HomeSiteUrl) + "/dl/flaky");
-    QVERIFY(Wait::until([this] { return !m_texts.filter(QRegularExpression(" canceled$")).isEmpty(); }, 30000));
-    // The engine has given up for now; meanwhile a download of the same name must not get its path.
-    view()->page()->download(QUrl(QString::fromLatin1(HomeSiteUrl) + "/dl/twin"));
-    QVERIFY(Wait::until([this] { return !m_texts.filter(QRegularExpression(" completed$")).isEmpty(); }, 30000));
-    // It is not over: the engine may still resume it, into the same file. (It hands out a new
-    // request each time it tries again.)
-    QWebEngineDownloadRequest *interrupted = nullptr;
-    for (const auto &request : std::as_const(m_requests))
-        if (request && request->state() == QWebEngineDownloadRequest::DownloadInterrupted)
-            interrupted = request;
-    QVERIFY(interrupted);
-    interrupted->resume();
-    QVERIFY(Wait::until([this] { return m_texts.filter(QRegularExpression(" completed$")).size() == 2; }, 30000));
-
+    QVERIFY(Wait::until([this] { return !m_texts.filter(QRegularExpression(" (completed|failed: .*|canceled)$")).isEmpty(); },
+                        30000));
     const QString flaky = QDir(documents()).filePath("flaky.bin");
-    const QString twin = QDir(documents()).filePath("flaky (1).bin");
-    QStringList texts = textsFor(flaky);
-    const QString canceled = flaky + " canceled";
-    QVERIFY2(texts.count(canceled) == 1, qPrintable(m_texts.join('\n')));
-    const qsizetype at = texts.indexOf(canceled);
-    QVERIFY2(at > 0 && at < texts.size() - 2, qPrintable(texts.join('\n'))); // progress before and after
-    texts.removeAt(at);
-    verifyRunThenCompleted(texts, flaky, true, 1024 * 1024);
-    verifyRunThenCompleted(textsFor(twin), twin, true, 5000);
-    QCOMPARE(textsFor(flaky).size() + textsFor(twin).size(), m_texts.size());
-
-    QFile whole(flaky), other(twin);
-    QVERIFY(whole.open(QIODevice::ReadOnly) && other.open(QIODevice::ReadOnly));
+    verifyRunThenCompleted(m_texts, flaky, true, 1024 * 1024);
+    QCOMPARE(TestEnvironment::site().requestCount("/dl/flaky"), 6); // it broke off five times
+    QFile whole(flaky);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
     QCOMPARE(whole.readAll(), SiteServer::generatedBody(1024 * 1024));
-    QCOMPARE(other.readAll(), SiteServer::generatedBody(5000));
-    // Every request the engine handed out for them is released.
+    // Every request the engine handed out for it is released.
     TRY_VERIFY(std::all_of(m_requests.cbegin(), m_requests.cend(), [](const auto &r) { return r.isNull(); }));
 }
 

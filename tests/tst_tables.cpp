@@ -22,6 +22,8 @@ class TestTables : public QObject
 private slots:
     void downloadTarget_data();
     void downloadTarget();
+    void downloadClaim_data();
+    void downloadClaim();
     void statusTexts_data();
     void statusTexts();
     void proxySwitches_data();
@@ -100,6 +102,50 @@ void TestTables::downloadTarget()
     QVERIFY(DownloadTarget::pathFor(folder.path(), suggested, {first}) != first);
     // No Documents folder: the current directory.
     QCOMPARE(QFileInfo(DownloadTarget::pathFor(QString(), "x.txt", {})).absolutePath(), QDir::currentPath());
+}
+
+void TestTables::downloadClaim_data()
+{
+    QTest::addColumn<QString>("standing"); // what stands under "report.pdf" or its partial name
+    QTest::newRow("nothing") << "";
+    QTest::newRow("a file") << "file";
+    QTest::newRow("the engine's partial file") << "partial";
+    QTest::newRow("a dangling link") << "dangling link";
+    QTest::newRow("a link to a file") << "link";
+}
+
+// The claimed name is made there at once, empty and exclusively: the next claim, with nothing
+// running, gets the next name; a link is a name taken, never a way out of the folder.
+void TestTables::downloadClaim()
+{
+    QFETCH(QString, standing);
+    QTemporaryDir folder, outside;
+    const QDir dir(folder.path());
+    const QString target = QDir(outside.path()).filePath("target.pdf");
+    if (standing == "file" || standing == "partial") {
+        QFile file(dir.filePath(standing == "file" ? "report.pdf" : "report.pdf.download"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (standing == "link") {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(target, dir.filePath("report.pdf")));
+    } else if (standing == "dangling link") {
+        QVERIFY(QFile::link(target, dir.filePath("report.pdf")));
+    }
+    const QString first = dir.filePath(standing.isEmpty() ? "report.pdf" : "report (1).pdf");
+    QCOMPARE(DownloadTarget::pathFor(folder.path(), "report.pdf", {}), first);
+    const DownloadTarget::Claim claim = DownloadTarget::claimPathFor(folder.path(), "report.pdf", {});
+    QCOMPARE(claim.path, first);
+    QVERIFY(claim.claimed);
+    const QFileInfo made(first);
+    QVERIFY(made.isFile() && !made.isSymLink());
+    QCOMPARE(made.size(), 0);
+    const DownloadTarget::Claim next = DownloadTarget::claimPathFor(folder.path(), "report.pdf", {});
+    QVERIFY2(next.claimed && next.path != first, qPrintable(next.path));
+    // Nothing reached the link's target.
+    QCOMPARE(QFileInfo::exists(target), standing == "link");
+    if (standing == "link")
+        QCOMPARE(QFileInfo(target).size(), 0);
 }
 
 void TestTables::statusTexts_data()

@@ -409,6 +409,22 @@ Error code : %1</source>
         <source>Prevent this page from creating additional dialogs</source>
         <translation>جلوگیری از ایجاد کادرهای گفتگوی بیشتر توسط این صفحه</translation>
     </message>
+    <message>
+        <source>disk full</source>
+        <translation>دیسک پر است</translation>
+    </message>
+    <message>
+        <source>no permission to write</source>
+        <translation>اجازهٔ نوشتن نیست</translation>
+    </message>
+    <message>
+        <source>the server closed the connection</source>
+        <translation>سرور اتصال را بست</translation>
+    </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>⁨%1⁩ ناموفق ماند: %2</translation>
+    </message>
 </context>
 <context>
     <name>TPageGonePanel</name>

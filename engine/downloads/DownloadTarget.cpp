@@ -1,10 +1,15 @@
 #include "engine/downloads/DownloadTarget.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringView>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace DownloadTarget {
 
@@ -67,6 +72,30 @@ QString finished(QString name)
     return name;
 }
 
+// Something at path, a link too: a dangling link's name is not free, and nothing is written through it.
+bool onDisk(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+bool used(const QString &path, const QSet<QString> &taken)
+{
+    return taken.contains(path) || onDisk(path) || onDisk(partialPath(path));
+}
+
+// The candidates for name in dir, in order: "report.pdf", "report (1).pdf", ...
+QString candidate(const QDir &dir, const QString &name, int n)
+{
+    if (n == 0)
+        return dir.filePath(name);
+    // A long stem gives way to the number, never the extension.
+    const auto [stem, extension] = splitExtension(name);
+    return dir.filePath(fitted(stem, QStringLiteral(" (%1)%2").arg(n).arg(extension)));
+}
+
+QDir folderOf(const QString &folder) { return QDir(folder.isEmpty() ? QDir::currentPath() : folder); }
+
 } // namespace
 
 QString documentsFolder()
@@ -91,16 +120,36 @@ QString safeFileName(const QString &suggestedName)
     return cut == name ? name : finished(cut);
 }
 
+QString partialPath(const QString &path) { return path + QStringLiteral(".download"); }
+
 QString pathFor(const QString &folder, const QString &suggestedName, const QSet<QString> &taken)
 {
-    const QDir dir(folder.isEmpty() ? QDir::currentPath() : folder);
+    const QDir dir = folderOf(folder);
     const QString name = safeFileName(suggestedName);
-    // "report.pdf" becomes "report (1).pdf"; a long stem gives way to the number, never the extension.
-    const auto [stem, extension] = splitExtension(name);
-    QString path = dir.filePath(name);
-    for (int n = 1; QFileInfo::exists(path) || taken.contains(path); ++n)
-        path = dir.filePath(fitted(stem, QStringLiteral(" (%1)%2").arg(n).arg(extension)));
+    QString path = candidate(dir, name, 0);
+    for (int n = 1; used(path, taken); ++n)
+        path = candidate(dir, name, n);
     return path;
+}
+
+Claim claimPathFor(const QString &folder, const QString &suggestedName, const QSet<QString> &taken)
+{
+    const QDir dir = folderOf(folder);
+    const QString name = safeFileName(suggestedName);
+    for (int n = 0;; ++n) {
+        const QString path = candidate(dir, name, n);
+        if (used(path, taken))
+            continue;
+        // O_EXCL: another program that picked the same name a moment ago makes this fail, and a
+        // link put there meanwhile is not followed.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            return {path, true};
+        }
+        if (errno != EEXIST)
+            return {path, false};
+    }
 }
 
 } // namespace DownloadTarget

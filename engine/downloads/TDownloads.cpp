@@ -3,12 +3,16 @@
 #include "engine/downloads/DownloadTarget.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Follows one accepted download for the component, on the UI thread.
 // - The engine raises its signals in bursts (receivedBytesChanged before it updates totalBytes, the
@@ -17,6 +21,11 @@
 // - Each time the engine resumes an interrupted download it hands out a new request for it (the
 //   same id, to be accepted again); the watch moves to that one. The old ones get no more updates,
 //   but deleting one before the download has ended would cancel it.
+// - An interruption the engine does not mend by itself is a failure: it is reported once, and the
+//   partial file handed back to the engine to discard (nothing resumes it once the program ends),
+//   which the engine then reports canceled; that is not the user's cancel, so it is not reported.
+// - The empty file that claimed the name goes again when the download ends without the engine's
+//   file put in its place.
 // - Once the download has ended for good, its requests are let go.
 class TDownloadWatch : public QObject
 {
@@ -24,10 +33,13 @@ class TDownloadWatch : public QObject
 public:
     using Report = std::function<void(const TDownloadItem &)>;
 
-    TDownloadWatch(quint32 id, const QString &path, Report report, QObject *parent)
+    TDownloadWatch(quint32 id, const QString &path, bool claimed, Report report, QObject *parent)
         : QObject(parent), m_id(id), m_path(path), m_report(std::move(report))
     {
+        if (claimed)
+            m_placeholder = identityOf(path);
     }
+    ~TDownloadWatch() override { removePlaceholder(); }
     quint32 id() const { return m_id; }
     // Where the download goes; the name stays taken until it has ended, although the file may not
     // exist yet.
@@ -39,9 +51,18 @@ public:
     static TDownloadItem itemOf(const QWebEngineDownloadRequest *download, bool sizeKnown = true);
 
 private:
+    struct Identity {
+        bool valid = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    static Identity identityOf(const QString &path);
+    void removePlaceholder();
     void schedule();
     void report();
+    void fail(QWebEngineDownloadRequest *download);
     void release();
+    static TDownloadItem::Failure failureOf(QWebEngineDownloadRequest::DownloadInterruptReason reason);
     static bool tellsMore(const TDownloadItem &last, const TDownloadItem &now);
 
     quint32 m_id;
@@ -54,8 +75,32 @@ private:
     bool m_sizeKnown = true;
     bool m_reported = false;
     bool m_ended = false;
+    bool m_discarding = false;
+    Identity m_placeholder;
     TDownloadItem m_last;
 };
+
+TDownloadWatch::Identity TDownloadWatch::identityOf(const QString &path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    return {true, info.st_dev, info.st_ino};
+}
+
+void TDownloadWatch::removePlaceholder()
+{
+    if (!m_placeholder.valid)
+        return;
+    m_placeholder.valid = false;
+    // Only the very file made for the claim, still empty: the download's own (renamed onto it) or a
+    // file someone put there since stays.
+    struct stat info;
+    const QByteArray path = QFile::encodeName(m_path);
+    if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0
+        && info.st_dev == m_placeholder.device && info.st_ino == m_placeholder.inode)
+        ::unlink(path.constData());
+}
 
 void TDownloadWatch::follow(QWebEngineDownloadRequest *download)
 {
@@ -83,8 +128,11 @@ TDownloadItem TDownloadWatch::itemOf(const QWebEngineDownloadRequest *download, 
     const auto state = download->state();
     item.m_inProgress = state == QWebEngineDownloadRequest::DownloadInProgress;
     item.m_complete = state == QWebEngineDownloadRequest::DownloadCompleted;
-    item.m_canceled = state == QWebEngineDownloadRequest::DownloadCancelled
-        || state == QWebEngineDownloadRequest::DownloadInterrupted;
+    item.m_canceled = state == QWebEngineDownloadRequest::DownloadCancelled;
+    if (state == QWebEngineDownloadRequest::DownloadInterrupted) {
+        item.m_failure = failureOf(download->interruptReason());
+        item.m_failureText = download->interruptReasonString();
+    }
     item.m_finished = download->isFinished();
     item.m_received = download->receivedBytes();
     // The engine says 0 or -1 for a size it does not know.
@@ -108,6 +156,18 @@ void TDownloadWatch::report()
     QWebEngineDownloadRequest *download = m_requests.last();
     if (!download) // the profile is going
         return;
+    if (m_discarding) {
+        if (download->isFinished())
+            release();
+        return;
+    }
+    // The engine's own retries never read as interrupted once their burst is over: it is already
+    // resuming (in progress) by then. One still interrupted here is left to the user, who has no
+    // way to resume it.
+    if (download->state() == QWebEngineDownloadRequest::DownloadInterrupted) {
+        fail(download);
+        return;
+    }
     if (download->state() == QWebEngineDownloadRequest::DownloadInProgress) {
         const qint64 total = download->totalBytes();
         if (!m_started) {
@@ -131,8 +191,41 @@ void TDownloadWatch::report()
         release();
 }
 
+void TDownloadWatch::fail(QWebEngineDownloadRequest *download)
+{
+    const TDownloadItem item = itemOf(download, m_sizeKnown);
+    m_reported = true;
+    m_last = item;
+    m_report(item);
+    if (download->isFinished()) { // the engine has let the file go itself
+        release();
+        return;
+    }
+    m_discarding = true;
+    download->cancel();
+    schedule();
+}
+
+TDownloadItem::Failure TDownloadWatch::failureOf(QWebEngineDownloadRequest::DownloadInterruptReason reason)
+{
+    switch (int(reason)) {
+    case QWebEngineDownloadRequest::FileNoSpace:
+        return TDownloadItem::Failure::DiskFull;
+    case QWebEngineDownloadRequest::FileAccessDenied:
+        return TDownloadItem::Failure::NoPermission;
+    case QWebEngineDownloadRequest::NetworkFailed:
+    case QWebEngineDownloadRequest::NetworkDisconnected:
+    case QWebEngineDownloadRequest::NetworkServerDown:
+    case 38: // Chromium's SERVER_CONTENT_LENGTH_MISMATCH, which Qt's list leaves out: a body cut short
+        return TDownloadItem::Failure::ServerClosed;
+    default:
+        return TDownloadItem::Failure::Other;
+    }
+}
+
 void TDownloadWatch::release()
 {
+    removePlaceholder();
     m_ended = true;
     // The live request first: once it is gone, deleting the old ones touches no download.
     for (auto it = m_requests.crbegin(); it != m_requests.crend(); ++it)
@@ -144,7 +237,7 @@ void TDownloadWatch::release()
 bool TDownloadWatch::tellsMore(const TDownloadItem &last, const TDownloadItem &now)
 {
     if (last.m_inProgress != now.m_inProgress || last.m_complete != now.m_complete
-        || last.m_canceled != now.m_canceled || last.m_finished != now.m_finished)
+        || last.m_canceled != now.m_canceled || last.m_failure != now.m_failure || last.m_finished != now.m_finished)
         return true;
     // Bytes that change while a download stands still (an interrupted one starting over) tell nothing.
     return now.m_inProgress && (last.m_received != now.m_received || last.m_percent != now.m_percent);
@@ -177,13 +270,15 @@ void TDownloads::requested(QWebEngineDownloadRequest *download)
         download->cancel();
         return;
     }
-    // An interrupted download reads as canceled, yet the engine may resume it into the same file:
-    // its name is free only once its watch has let it go.
-    const QString path = DownloadTarget::pathFor(start.folder(), download->suggestedFileName(), runningPaths());
+    // The engine may resume an interrupted download into the same file: its name is free only once
+    // its watch has let it go.
+    const DownloadTarget::Claim claim =
+        DownloadTarget::claimPathFor(start.folder(), download->suggestedFileName(), runningPaths());
+    const QString path = claim.path;
     const QFileInfo target(path);
     download->setDownloadDirectory(target.absolutePath());
     download->setDownloadFileName(target.fileName());
-    auto *watch = new TDownloadWatch(download->id(), path, [this, id](const TDownloadItem &item) {
+    auto *watch = new TDownloadWatch(download->id(), path, claim.claimed, [this, id](const TDownloadItem &item) {
         emit updated(id, item);
     }, this);
     watch->follow(download);

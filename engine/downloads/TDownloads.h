@@ -1,8 +1,8 @@
 #pragma once
 // The profile's downloads, every browser's alike: the one handler TWebBrowser's window sets decides
-// where each goes (or that it does not start): a path, or a folder where a free name is picked
-// against the downloads not yet ended, which are kept here alone. The downloads it let start are
-// followed until they end (TDownloadWatch). UI thread.
+// where each goes (or that it does not start): a folder where a free name is picked against what is
+// on disk and the downloads not yet ended, which are kept here alone, and claimed on disk. The
+// downloads it let start are followed until they end (TDownloadWatch). UI thread.
 
 #include "engine/browser/TWebBrowser.h"
 

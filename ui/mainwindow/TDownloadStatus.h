@@ -1,6 +1,7 @@
 #pragma once
-// Downloads: saved without asking into the Documents folder, progress in the status bar. The
-// engine picks the free name there and keeps the paths of the downloads not yet ended. UI thread.
+// Downloads: saved without asking into the Documents folder, progress in the status bar, and how
+// each ended (completed, canceled, or failed and why). The engine picks the free name there and
+// keeps the paths of the downloads not yet ended. UI thread.
 
 #include "engine/downloads/TDownloadItem.h"
 
@@ -16,6 +17,8 @@ public:
     TDownloadStatus(TWebBrowser *browser, TStatusReports *status, QObject *parent);
 
 private:
+    // Why it failed, in the window's words.
+    static QString failureText(const TDownloadItem &downloadItem);
     void onDownloadUpdated(int browserId, const TDownloadItem &downloadItem);
 
     TStatusReports *m_status;
