@@ -383,12 +383,13 @@ void TestStartup::signalClosesLikeTheWindow()
     AppProcess app;
     QVERIFY(app.start());
     const QDir documents(app.home() + "/Documents");
-    // The engine writes a running download beside its final name, under a name of its own.
+    // The engine writes a running download beside its final name, under a name of its own; the
+    // final name holds the empty file that claimed it.
     QStringList written;
     QVERIFY2(Wait::until([&] {
         written = documents.entryList(QDir::Files | QDir::Hidden);
-        return written.size() == 1 && written.first().endsWith(".download")
-            && QFileInfo(documents.filePath(written.first())).size() > 0;
+        return written == QStringList{"long.bin", "long.bin.download"}
+            && QFileInfo(documents.filePath("long.bin.download")).size() > 0;
     }, 60000), qPrintable(written.join(' ')));
     QVERIFY(app.waitForWindows().size() == 1);
 
