@@ -1,0 +1,30 @@
+#include "engine/network/TSiteLogin.h"
+
+#include <QAuthenticator>
+#include <QPointer>
+#include <QWebEnginePage>
+
+void TSiteLogin::ask(QWebEnginePage *page, int browserId, const QUrl &requestUrl, QAuthenticator *authenticator)
+{
+    if (!page) {
+        *authenticator = QAuthenticator();
+        return;
+    }
+    const QString realm = authenticator->realm();
+    const QString key = requestUrl.toString() + QLatin1Char('\n') + realm;
+    TSiteLoginQuestion question{requestUrl, realm, m_answered.contains(key)};
+    TSiteLoginAnswer answer;
+    QPointer<QWebEnginePage> asking = page;
+    const QMetaObject::Connection gone =
+        connect(page, &QObject::destroyed, this, [this, browserId] { emit withdrawn(browserId); });
+    const bool asked = m_handler(browserId, question, answer);
+    disconnect(gone);
+    if (!asked || !asking || !answer.given) {
+        m_answered.remove(key);
+        *authenticator = QAuthenticator();
+        return;
+    }
+    m_answered.insert(key);
+    authenticator->setUser(answer.user);
+    authenticator->setPassword(answer.password);
+}
