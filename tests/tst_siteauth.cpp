@@ -108,6 +108,7 @@ private slots:
     void wrongPasswordAsksAgain();
     void popupAsksOverItsWindow();
     void popupClosedWithdrawsTheQuestion();
+    void windowGoesWhileAsking();
     void persianBox();
 
 private:
@@ -310,6 +311,33 @@ void TestSiteAuth::popupClosedWithdrawsTheQuestion()
     QCOMPARE(m_seen[1].refused, QString());
     QCOMPARE(m_window.answers().pending(), 0);
     QCOMPARE(m_window.answers().unexpected(), 0);
+}
+
+void TestSiteAuth::windowGoesWhileAsking()
+{
+    // A pop-up's box leaves the main window free to be closed: the window and every browser go
+    // while the engine waits inside its call for the answer.
+    const QByteArray path = protect("Basic");
+    QPointer<QWidget> question;
+    bool asked = false;
+    m_window.answers().then([&](QWidget *dialog) {
+        asked = true;
+        question = dialog;
+        m_window.deleteWindow();
+    });
+    view()->page()->runJavaScript(
+        QStringLiteral("window.open('%1', 'office', 'width=500,height=400')").arg(siteUrl(path).toString()));
+    QVERIFY(Wait::until([&] { return asked && !question && !m_window.window(); }, 20000));
+    QCOMPARE(authorized(path).size(), 0);
+
+    // The engine goes on: a new window opens its home page and asks for the page as before.
+    m_window.makeWindow();
+    QVERIFY(m_window.showAndSettle());
+    thenCancelRecorded();
+    m_window.browser()->load(siteUrl(path).toString());
+    QCOMPARE(titleOf(view()->page(), siteUrl(path)), QStringLiteral("401 Unauthorized"));
+    QCOMPARE(m_seen.size(), 1);
+    QCOMPARE(m_window.answers().pending(), 0);
 }
 
 void TestSiteAuth::persianBox()

@@ -15,9 +15,17 @@ void TSiteLogin::ask(QWebEnginePage *page, int browserId, const QUrl &requestUrl
     TSiteLoginQuestion question{requestUrl, realm, m_answered.contains(key)};
     TSiteLoginAnswer answer;
     QPointer<QWebEnginePage> asking = page;
+    // The browsers may go (and this with them) while the question shows.
+    QPointer<TSiteLogin> self = this;
     const QMetaObject::Connection gone =
         connect(page, &QObject::destroyed, this, [this, browserId] { emit withdrawn(browserId); });
-    const bool asked = m_handler(browserId, question, answer);
+    // A copy: the handler's owner may be deleted with this while it asks.
+    const TWebBrowser::SiteLoginHandler handler = m_handler;
+    const bool asked = handler(browserId, question, answer);
+    if (!self) {
+        *authenticator = QAuthenticator();
+        return;
+    }
     disconnect(gone);
     if (!asked || !asking || !answer.given) {
         m_answered.remove(key);

@@ -35,7 +35,11 @@ void TSiteLoginQuestions::ask(int browserId, const TSiteLoginQuestion &question,
                                                           parent);
     box->setWindowModality(Qt::WindowModal);
     m_shown.append({browserId, box});
+    QPointer<TSiteLoginQuestions> self = this;
     const bool accepted = box->exec() == QDialog::Accepted;
+    // The window may have gone meanwhile, taking this and the box with it.
+    if (!self)
+        return;
     m_shown.removeIf([&box](const auto &shown) { return shown.second == box || !shown.second; });
     if (!box)
         return;
