@@ -288,18 +288,20 @@ void TestSiteAuth::popupClosedWithdrawsTheQuestion()
 {
     const QByteArray path = protect("Digest");
     QPointer<QWidget> question;
-    QPointer<QWebEngineView> popup;
+    bool closed = false;
+    // The question may come before the pop-up's view is seen here.
     m_window.answers().then([&](QWidget *dialog) {
         m_seen << read(dialog);
         question = dialog;
-        popup->window()->close();
+        const QList<QWebEngineView *> popups = TWebBrowserProbe::popupViews(*m_window->browser());
+        if (popups.size() == 1)
+            closed = popups.first()->window()->close();
     });
     view()->page()->runJavaScript(
         QStringLiteral("window.open('%1', 'office', 'width=500,height=400')").arg(siteUrl(path).toString()));
-    TRY_COMPARE_WITH_TIMEOUT(TWebBrowserProbe::popupViews(*m_window->browser()).size(), 1, 20000);
-    popup = TWebBrowserProbe::popupViews(*m_window->browser()).first();
     // The box goes with its page, unanswered, and the pop-up's browser is released.
     QVERIFY(Wait::until([&] { return m_seen.size() == 1 && !question; }, 20000));
+    QVERIFY(closed);
     TRY_COMPARE_WITH_TIMEOUT(TWebBrowserProbe::popupViews(*m_window->browser()).size(), 0, 20000);
     QCOMPARE(authorized(path).size(), 0);
 
