@@ -16,8 +16,8 @@
 TWebBrowser::TWebBrowser(TEngine &engine, QObject *parent)
     : QObject(parent), m_engine(engine),
       m_browsers(new TBrowserList(this, engine, m_contextMenuHandler, m_keyEventHandler, m_webRtcRestricted)),
-      m_proxy(new TProxyHandler(engine, this)), m_siteLogin(new TSiteLogin(this)), m_tools(new TPageTools(this)), m_downloads(new TDownloads(this)),
-      m_preferences(new TPreferenceSaver(this))
+      m_proxy(new TProxyHandler(engine, this)), m_siteLogin(new TSiteLogin(this)), m_tools(new TPageTools(this)),
+      m_downloads(new TDownloads(this)), m_preferences(new TPreferenceSaver(this))
 {
     connect(m_browsers, &TBrowserList::pageAdded, m_proxy, &TProxyHandler::connectPage);
     connect(m_browsers, &TBrowserList::mainChanged, m_downloads, &TDownloads::setBrowserId);

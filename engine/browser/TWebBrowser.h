@@ -258,7 +258,6 @@ signals:
     // The page whose site login question shows went away (its pop-up closed, its browser was
     // released): its answer is no longer waited for.
     void siteLoginWithdrawn(int browserId);
-public:
 
 signals:
     void browserCreated(int browserId);
