@@ -425,6 +425,34 @@ Error code : %1</source>
         <source>%1 failed: %2</source>
         <translation>⁨%1⁩ ناموفق ماند: %2</translation>
     </message>
+    <message>
+        <source>The site refused that user name or password. Try again.</source>
+        <translation>سایت این نام کاربری یا گذرواژه را نپذیرفت. دوباره امتحان کنید.</translation>
+    </message>
+    <message>
+        <source>The site %1 asks for a user name and password.</source>
+        <translation>سایت %1 نام کاربری و گذرواژه می‌خواهد.</translation>
+    </message>
+    <message>
+        <source>The site says: %1</source>
+        <translation>پیام سایت: %1</translation>
+    </message>
+    <message>
+        <source>User name:</source>
+        <translation>نام کاربری:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>گذرواژه:</translation>
+    </message>
+    <message>
+        <source>Log in</source>
+        <translation>ورود</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
 </context>
 <context>
     <name>TPageGonePanel</name>

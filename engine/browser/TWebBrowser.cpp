@@ -9,20 +9,30 @@
 #include "engine/browser/TPageTools.h"
 #include "engine/preferences/TPreferenceSaver.h"
 #include "engine/network/TProxyHandler.h"
+#include "engine/network/TSiteLogin.h"
 
 #include <QWebEnginePage>
 
 TWebBrowser::TWebBrowser(TEngine &engine, QObject *parent)
     : QObject(parent), m_engine(engine),
       m_browsers(new TBrowserList(this, engine, m_contextMenuHandler, m_keyEventHandler, m_webRtcRestricted)),
-      m_proxy(new TProxyHandler(engine, this)), m_tools(new TPageTools(this)), m_downloads(new TDownloads(this)),
-      m_preferences(new TPreferenceSaver(this))
+      m_proxy(new TProxyHandler(engine, this)), m_siteLogin(new TSiteLogin(this)), m_tools(new TPageTools(this)),
+      m_downloads(new TDownloads(this)), m_preferences(new TPreferenceSaver(this))
 {
     connect(m_browsers, &TBrowserList::pageAdded, m_proxy, &TProxyHandler::connectPage);
     connect(m_browsers, &TBrowserList::mainChanged, m_downloads, &TDownloads::setBrowserId);
     connect(m_proxy, &TProxyHandler::loadReleased, this, &TWebBrowser::load);
     connect(m_proxy, &TProxyHandler::credentialsRefused, this, &TWebBrowser::proxyCredentialsRefused);
     connect(m_proxy, &TProxyHandler::documentRequested, this, &TWebBrowser::documentRequested);
+    m_proxy->setSiteQuestions([this](QWebEnginePage *page, const QUrl &requestUrl, QAuthenticator *answer) {
+        // A page of no browser (the proxy's throwaway loads) has nobody to ask.
+        int browserId = 0;
+        for (const TBrowser *browser : m_browsers->all())
+            if (browser->page() == page)
+                browserId = browser->id();
+        m_siteLogin->ask(browserId ? page : nullptr, browserId, requestUrl, answer);
+    });
+    connect(m_siteLogin, &TSiteLogin::withdrawn, this, &TWebBrowser::siteLoginWithdrawn);
     connect(m_tools, &TPageTools::pdfPrinted, this, &TWebBrowser::pdfPrinted);
     connect(m_tools, &TPageTools::hostResolved, this, &TWebBrowser::hostResolved);
     connect(m_downloads, &TDownloads::updated, this, &TWebBrowser::downloadUpdated);
@@ -113,6 +123,11 @@ void TWebBrowser::savePreferences(const QString &fileName)
 void TWebBrowser::setBeforeDownloadHandler(QObject *owner, BeforeDownloadHandler::Function handler)
 {
     m_downloads->handler().set(owner, std::move(handler));
+}
+
+void TWebBrowser::setSiteLoginHandler(QObject *owner, SiteLoginHandler::Function handler)
+{
+    m_siteLogin->handler().set(owner, std::move(handler));
 }
 
 // Proxy and custom header, kept by TProxyHandler.

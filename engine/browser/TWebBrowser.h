@@ -16,7 +16,7 @@
 //   (TDevToolsHost, which also answers the frame queries);
 // - TPageTools: zoom step, PDF queue, host resolution; TDownloads: the profile's downloads;
 //   TPreferenceSaver: savePreferences; TProxyHandler: the proxy, the custom header and what a
-//   restart carries over.
+//   restart carries over; TSiteLogin: sites' password questions.
 
 #include "engine/browser/TContextMenu.h"
 #include "engine/downloads/TDownloadItem.h"
@@ -46,6 +46,7 @@ class TEngine;
 class TPageTools;
 class TPreferenceSaver;
 class TProxyHandler;
+class TSiteLogin;
 
 // How a page's renderer ended.
 enum TRenderProcessEnd : int {
@@ -72,6 +73,20 @@ struct TPermissionRequest {
     int requestId = 0;
     QUrl origin; // the asking site's scheme, host and port
     TPermission permission = TPermission::Geolocation;
+};
+
+// A site asks for a user name and password before it shows the page (Basic, Digest).
+struct TSiteLoginQuestion {
+    QUrl url;             // the request the site answered with its question
+    QString realm;        // what the site calls the part of it behind the password
+    bool refused = false; // the site refused the ones just given for this request
+};
+
+// The answer: given false cancels, and the page shows what the site sends without a password.
+struct TSiteLoginAnswer {
+    bool given = false;
+    QString user;
+    QString password;
 };
 
 // One response the engine received.
@@ -232,6 +247,17 @@ public:
     {
         m_keyEventHandler.set(owner, std::move(handler));
     }
+    // A site of a browser (main or pop-up) asks for a user name and password: the handler fills in
+    // the answer before it returns (the engine takes it only then), so it asks in a modal box of
+    // its own event loop. Nothing set, or nothing given, cancels. The engine keeps what was given
+    // for the session, in memory: another page of the same realm does not ask again. Proxies'
+    // questions never come here.
+    using SiteLoginHandler = TOwnedHandler<int, const TSiteLoginQuestion &, TSiteLoginAnswer &>;
+    void setSiteLoginHandler(QObject *owner, SiteLoginHandler::Function handler);
+signals:
+    // The page whose site login question shows went away (its pop-up closed, its browser was
+    // released): its answer is no longer waited for.
+    void siteLoginWithdrawn(int browserId);
 
 signals:
     void browserCreated(int browserId);
@@ -284,6 +310,7 @@ private:
     TEngine &m_engine;
     TBrowserList *m_browsers;
     TProxyHandler *m_proxy;
+    TSiteLogin *m_siteLogin;
     TPageTools *m_tools;
     TDownloads *m_downloads;
     TPreferenceSaver *m_preferences;

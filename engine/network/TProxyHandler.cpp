@@ -38,7 +38,10 @@ void TProxyHandler::setUp()
 void TProxyHandler::connectPage(QWebEnginePage *page)
 {
     connect(page, &QWebEnginePage::proxyAuthenticationRequired, this, &TProxyHandler::answer);
-    connect(page, &QWebEnginePage::authenticationRequired, this, &TProxyHandler::answerSite);
+    connect(page, &QWebEnginePage::authenticationRequired, this,
+            [this, page](const QUrl &requestUrl, QAuthenticator *authenticator) {
+                answerSite(page, requestUrl, authenticator);
+            });
 }
 
 void TProxyHandler::answer(const QUrl &requestUrl, QAuthenticator *authenticator, const QString &proxyHost)
@@ -69,14 +72,19 @@ void TProxyHandler::answer(const QUrl &requestUrl, QAuthenticator *authenticator
     authenticator->setPassword(m_inForce.password);
 }
 
-void TProxyHandler::answerSite(const QUrl &requestUrl, QAuthenticator *authenticator)
+void TProxyHandler::answerSite(QWebEnginePage *page, const QUrl &requestUrl, QAuthenticator *authenticator)
 {
-    // The program asks no site for a password. But tinyproxy refuses proxy credentials with a 401
-    // of its own: one that answers the very request the credentials were just sent for is the
-    // proxy's refusal.
-    if (!m_lastAnswered.isEmpty() && requestUrl == m_lastAnswered)
+    // tinyproxy refuses proxy credentials with a 401 of its own: one that answers the very request
+    // the credentials were just sent for is the proxy's refusal, and no question for the site.
+    if (!m_lastAnswered.isEmpty() && requestUrl == m_lastAnswered) {
         refused(m_lastProxyHost);
-    *authenticator = QAuthenticator();
+        *authenticator = QAuthenticator();
+        return;
+    }
+    if (m_askSite)
+        m_askSite(page, requestUrl, authenticator);
+    else
+        *authenticator = QAuthenticator();
 }
 
 void TProxyHandler::refused(const QString &proxyHost)

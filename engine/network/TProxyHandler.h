@@ -2,7 +2,7 @@
 // The browser component's proxy and custom header: the settings as recorded and as the engine uses
 // them, the throwaway loads that make a changed proxy take hold, the answers to a proxy's password
 // question, the header every request carries, and what of them a program started anew takes over.
-// UI thread.
+// A site's own password question goes on to whoever setSiteQuestions names. UI thread.
 
 #include "engine/network/ProxySwitches.h"
 #include "engine/browser/TWebBrowser.h"
@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+#include <functional>
 
 class QAuthenticator;
 class QWebEnginePage;
@@ -34,8 +36,11 @@ public:
     // carried over, and puts the header on every request of the profile.
     void setUp();
     // The page answers its proxy's password question with the credentials in force (once per proxy
-    // and credentials), and cancels every site's: the program asks no site for a password.
+    // and credentials), and hands its site's to the site questions.
     void connectPage(QWebEnginePage *page);
+    // Who answers a site's password question, inside the engine's call; without one it is cancelled.
+    using SiteQuestion = std::function<void(QWebEnginePage *page, const QUrl &requestUrl, QAuthenticator *answer)>;
+    void setSiteQuestions(SiteQuestion ask) { m_askSite = std::move(ask); }
 
     TCustomHeader header() const { return m_header; }
     void setHeader(const TCustomHeader &header);
@@ -64,7 +69,7 @@ signals:
 private:
     TEngine &m_engine;
     void answer(const QUrl &requestUrl, QAuthenticator *authenticator, const QString &proxyHost);
-    void answerSite(const QUrl &requestUrl, QAuthenticator *authenticator);
+    void answerSite(QWebEnginePage *page, const QUrl &requestUrl, QAuthenticator *authenticator);
     void refused(const QString &proxyHost);
     void forgetCredentials();
     void nudge();
@@ -84,4 +89,5 @@ private:
     QString m_heldLoad;
     THeaderInterceptor *m_interceptor = nullptr;
     TCustomHeader m_header;
+    SiteQuestion m_askSite;
 };

@@ -1,5 +1,7 @@
 #include "SiteConnection.h"
 
+#include "SiteLogin.h"
+
 #include <QFile>
 #include <QTcpSocket>
 #include <QTimer>
@@ -215,6 +217,11 @@ void SiteConnection::sendRoute(const Route &route)
     if (route.dropConnection) {
         m_phase = Phase::Closed;
         m_socket->abort();
+        return;
+    }
+    if (!route.login.scheme.isEmpty()
+        && !SiteLogin::accepts(route.login, m_request.method, m_request.header("Authorization"))) {
+        sendError(401, {{"WWW-Authenticate", SiteLogin::challenge(route.login)}});
         return;
     }
     HeaderList headers = route.headers;

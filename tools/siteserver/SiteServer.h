@@ -53,6 +53,15 @@ struct Route {
     qint64 dropAfterBytes = -1;  // with generatedSize: hang up after this many body bytes (a broken download)...
     int drops = 1;               // ... on this many requests, the first ones; later ones get the whole body
     BreakOff breakOff = BreakOff::Close;
+    // A password asked for: a request without the right one gets a 401 with the challenge, and the
+    // page above only with it.
+    struct Login {
+        QByteArray scheme;   // "Basic" or "Digest" (MD5, qop=auth); empty: none asked
+        QByteArray realm;
+        QByteArray user;
+        QByteArray password;
+    };
+    Login login;
 };
 
 class SiteServer : public QObject {

@@ -9,6 +9,7 @@
 #include "ui/mainwindow/TPageCommands.h"
 #include "ui/mainwindow/TPageGoneReports.h"
 #include "ui/mainwindow/TPermissionQuestions.h"
+#include "ui/mainwindow/TSiteLoginQuestions.h"
 #include "ui/mainwindow/TPreferencesFlow.h"
 #include "ui/mainwindow/TStatusReports.h"
 #include "ui/mainwindow/TToolsMenu.h"
@@ -59,6 +60,7 @@ TMainWindow::TMainWindow(TWebBrowser *browser, QWidget *parent)
                    this);
     new TPageGoneReports(m_browser, m_status, this);
     new TPermissionQuestions(m_browser, this);
+    new TSiteLoginQuestions(m_browser, this);
     // A browser made before the window goes in as it is built: the window's native surface is then
     // made for the view from the start, as the window shows.
     if (m_homeAsked)

@@ -11,6 +11,8 @@
 //   TPreferencesFlow      the preferences dialog, restart, proxy credentials refused
 //   TToolsMenu            the tools menu under ConfigBtn and F10
 //   TPermissionQuestions  what pages ask to be allowed
+//   TSiteLoginQuestions   a site's user name and password (the one box shown inside an engine
+//                         call: the engine takes that answer only there)
 //   TPageGoneReports      a page whose renderer ended
 // Beside them: Wallpaper.h and WallpaperCheck.h (the wallpaper file), PortText.h (the proxy port's
 // text). Everything here runs on the UI thread; engine events reach the window and its parts as
