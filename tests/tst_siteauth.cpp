@@ -273,8 +273,8 @@ void TestSiteAuth::popupAsksOverItsWindow()
 {
     const QByteArray path = protect("Basic");
     thenLogin(user, password);
-    view()->page()->runJavaScript(
-        QStringLiteral("window.open('%1', 'office', 'width=500,height=400')").arg(siteUrl(path).toString()));
+    QVERIFY(PageDriver::clickToRun(
+        view(), QStringLiteral("window.open('%1', 'office', 'width=500,height=400')").arg(siteUrl(path).toString())));
     TRY_COMPARE_WITH_TIMEOUT(TWebBrowserProbe::popupViews(*m_window->browser()).size(), 1, 20000);
     QPointer<QWebEngineView> popup = TWebBrowserProbe::popupViews(*m_window->browser()).first();
     QCOMPARE(titleOf(popup->page(), siteUrl(path)), QStringLiteral("back office"));
@@ -297,8 +297,8 @@ void TestSiteAuth::popupClosedWithdrawsTheQuestion()
         if (popups.size() == 1)
             closed = popups.first()->window()->close();
     });
-    view()->page()->runJavaScript(
-        QStringLiteral("window.open('%1', 'office', 'width=500,height=400')").arg(siteUrl(path).toString()));
+    QVERIFY(PageDriver::clickToRun(
+        view(), QStringLiteral("window.open('%1', 'office', 'width=500,height=400')").arg(siteUrl(path).toString())));
     // The box goes with its page, unanswered, and the pop-up's browser is released.
     QVERIFY(Wait::until([&] { return m_seen.size() == 1 && !question; }, 20000));
     QVERIFY(closed);
@@ -327,8 +327,8 @@ void TestSiteAuth::windowGoesWhileAsking()
         question = dialog;
         m_window.deleteWindow();
     });
-    view()->page()->runJavaScript(
-        QStringLiteral("window.open('%1', 'office', 'width=500,height=400')").arg(siteUrl(path).toString()));
+    QVERIFY(PageDriver::clickToRun(
+        view(), QStringLiteral("window.open('%1', 'office', 'width=500,height=400')").arg(siteUrl(path).toString())));
     QVERIFY(Wait::until([&] { return asked && !question && !m_window.window(); }, 20000));
     QCOMPARE(authorized(path).size(), 0);
 
