@@ -12,6 +12,7 @@
 //   TToolsMenu            the tools menu under ConfigBtn and F10
 //   TPermissionQuestions  what pages ask to be allowed
 //   TPageGoneReports      a page whose renderer ended
+//   TFindBar              finding text in the page (Ctrl+F; PageKeys.cpp binds the page's keys)
 // Beside them: Wallpaper.h and WallpaperCheck.h (the wallpaper file), PortText.h (the proxy port's
 // text). Everything here runs on the UI thread; engine events reach the window and its parts as
 // signals of m_browser, keys through m_keyRouter; what must not run inside an engine event (a
@@ -62,6 +63,8 @@ private:
     // Shortcuts.cpp
     void connectShortcuts();
     void onLoadingStateChange(int browserId, bool isLoading, bool canGoBack, bool canGoForward);
+    // PageKeys.cpp
+    void bindPageKeys();
     // FullScreen.cpp
     void connectFullScreen();
     void onFullScreenModeChange(int browserId, bool fullscreen);
