@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <QWebEngineHistory>
@@ -52,6 +53,8 @@ private slots:
     void keyActsOnThePage_data();
     void keyActsOnThePage();
     void keyInAPopupActsOnThePopup();
+    void keyOnTheWindowsControlsActsOnTheMainPage();
+    void modifierLetGoFirstStillActs();
     void pageKeepsTheKeysItHandles_data();
     void pageKeepsTheKeysItHandles();
     void findBarCountsAndKeepsTheSelection();
@@ -258,6 +261,38 @@ void TestKeys::keyInAPopupActsOnThePopup()
     // The main page is left as it was.
     QCOMPARE(requestsFor("/keys/first.html").size(), 0);
     QCOMPARE(view()->zoomFactor(), 1.0);
+}
+
+void TestKeys::keyOnTheWindowsControlsActsOnTheMainPage()
+{
+    QVERIFY(focusedPage("/keys/first.html"));
+    auto *button = m_window->findChild<QPushButton *>("QuestionsBtn");
+    QVERIFY(button && button->isEnabled());
+    button->setFocus();
+    TestEnvironment::site().clearRequests();
+    QTest::keyClick(button, Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(TestEnvironment::waitForRequest("/keys/first.html", TestEnvironment::homeHost()));
+    QTest::keyClick(button, Qt::Key_Minus, Qt::ControlModifier);
+    TRY_COMPARE(view()->zoomFactor(), 0.9);
+    // The button took neither key for a click of its own.
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+    QCOMPARE(view()->url(), QUrl(homeUrl("/keys/first.html")));
+}
+
+// Ctrl let go before R: the release of R, with no Ctrl left on it, still ends that press.
+void TestKeys::modifierLetGoFirstStillActs()
+{
+    QWidget *page = focusedPage("/keys/first.html");
+    QVERIFY(page);
+    TestEnvironment::site().clearRequests();
+    QTest::keyPress(page, Qt::Key_Control);
+    QTest::keyPress(page, Qt::Key_R, Qt::ControlModifier);
+    QTest::keyRelease(page, Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyRelease(page, Qt::Key_R);
+    QVERIFY(TestEnvironment::waitForRequest("/keys/first.html", TestEnvironment::homeHost()));
+    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+    QVERIFY(keysBackFrom(page));
+    QCOMPARE(requestsFor("/keys/first.html").size(), 1);
 }
 
 void TestKeys::pageKeepsTheKeysItHandles_data()
