@@ -19,6 +19,7 @@ TFindBar::TFindBar(TWebBrowser *browser, QWidget *pageArea)
     setAutoFillBackground(true);
     m_field->setObjectName(QStringLiteral("FindField"));
     m_field->setPlaceholderText(TMainWindow::tr("Find in page"));
+    m_field->setAccessibleName(m_field->placeholderText());
     m_field->setMinimumWidth(200);
     m_count->setObjectName(QStringLiteral("FindCount"));
     auto *closeButton = new QToolButton(this);
@@ -89,10 +90,12 @@ bool TFindBar::eventFilter(QObject *watched, QEvent *event)
 
 void TFindBar::place()
 {
-    // At the top of the page, on the side its text starts from (the right, in Persian).
+    // At the top of the page, on the side its text starts from (the right, in Persian), clear of
+    // the page's scroll bar there.
+    constexpr int ScrollBarRoom = 16;
     resize(sizeHint());
     const QRect area = m_pageArea->geometry();
-    const int x = layoutDirection() == Qt::RightToLeft ? area.right() - width() - 16 + 1 : area.left() + 16;
+    const int x = layoutDirection() == Qt::RightToLeft ? area.x() + area.width() - width() - ScrollBarRoom : area.x();
     move(x, area.top());
 }
 
