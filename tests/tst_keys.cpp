@@ -137,6 +137,9 @@ QWidget *TestKeys::focusedPage(const QByteArray &path)
         return nullptr;
     page->activateWindow();
     page->setFocus();
+    // The document has the keys once its renderer has been told of the focus.
+    if (!Wait::until([&] { return PageDriver::evaluate(view()->page(), "document.hasFocus()").toBool(); }, 10000))
+        return nullptr;
     return page;
 }
 
@@ -300,8 +303,9 @@ void TestKeys::pageKeepsTheKeysItHandles_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<QString>("pageKey"); // as the page's handler names it
-    QTest::newRow("Ctrl+F") << int(Qt::Key_F) << Qt::KeyboardModifiers(Qt::ControlModifier) << "f";
-    QTest::newRow("F5") << int(Qt::Key_F5) << Qt::KeyboardModifiers() << "F5";
+    QTest::addColumn<QString>("seen");    // every key down the page saw, the proof's A last
+    QTest::newRow("Ctrl+F") << int(Qt::Key_F) << Qt::KeyboardModifiers(Qt::ControlModifier) << "f" << "Control,f,a";
+    QTest::newRow("F5") << int(Qt::Key_F5) << Qt::KeyboardModifiers() << "F5" << "F5,a";
 }
 
 void TestKeys::pageKeepsTheKeysItHandles()
@@ -309,6 +313,7 @@ void TestKeys::pageKeepsTheKeysItHandles()
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(QString, pageKey);
+    QFETCH(QString, seen);
     QWidget *page = focusedPage("/keys/own.html");
     QVERIFY(page);
     int loads = 0;
@@ -317,8 +322,9 @@ void TestKeys::pageKeepsTheKeysItHandles()
     QTest::keyClick(page, Qt::Key(key), modifiers);
     // The page's handler had it, then the key after it came back: the engine is past both.
     QVERIFY(keysBackFrom(page));
-    QCOMPARE(PageDriver::evaluate(view()->page(), "window.kept.join(',')").toString(), pageKey);
-    QCOMPARE(PageDriver::evaluate(view()->page(), "window.seen.slice(-1)[0]").toString(), QStringLiteral("a"));
+    QCOMPARE(PageDriver::evaluate(view()->page(), "window.seen.join(',') + ' kept ' + window.kept.join(',')")
+                 .toString(),
+             seen + " kept " + pageKey);
     QVERIFY(findBar() && !findBar()->isVisible());
     QCOMPARE(loads, 0);
     QCOMPARE(requestsFor("/keys/own.html").size(), 0);
