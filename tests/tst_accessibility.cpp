@@ -259,7 +259,8 @@ void TestAccessibility::everyControlIsNamed()
         QVERIFY2(node.value("name").toString().contains(letter),
                  qPrintable(nodeRole + " read as '" + node.value("name").toString() + "'"));
     }
-    QCOMPARE(controls, 1 + 7 + 6 + 1); // the window, the shortcuts, the symbol buttons, the address
+    // The window, the shortcuts, the symbol buttons, the address, the find bar's close button.
+    QCOMPARE(controls, 1 + 7 + 6 + 1 + 1);
 }
 
 void TestAccessibility::greetingInVisualOrder()

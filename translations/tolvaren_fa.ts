@@ -453,6 +453,18 @@ Error code : %1</source>
         <source>Cancel</source>
         <translation>انصراف</translation>
     </message>
+    <message>
+        <source>Find in page</source>
+        <translation>یافتن در صفحه</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>بستن</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 از %2</translation>
+    </message>
 </context>
 <context>
     <name>TPageGonePanel</name>

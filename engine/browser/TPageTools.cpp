@@ -103,6 +103,16 @@ void TPageTools::resetZoom(QWebEnginePage *page)
     setZoomStep(page, DefaultZoomStep);
 }
 
+void TPageTools::stepZoomFromFactor(QWebEnginePage *page, int steps)
+{
+    int nearest = DefaultZoomStep;
+    for (int step = 0; step <= LastZoomStep; ++step)
+        if (qAbs(ZoomSteps[step] - page->zoomFactor() * 100) < qAbs(ZoomSteps[nearest] - page->zoomFactor() * 100))
+            nearest = step;
+    const int step = steps == 0 ? DefaultZoomStep : qBound(0, nearest + steps, LastZoomStep);
+    page->setZoomFactor(ZoomSteps[step] / 100.0);
+}
+
 void TPageTools::setZoomStep(QWebEnginePage *page, int step)
 {
     m_zoomStep = step;

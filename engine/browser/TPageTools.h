@@ -25,6 +25,9 @@ public:
     // By steps up (positive) or down (negative), as far as the ends.
     void stepZoom(QWebEnginePage *page, int steps);
     void resetZoom(QWebEnginePage *page);
+    // The same for a page without a step of its own (a pop-up's): from the step nearest its factor;
+    // 0 steps puts it back to 100 per cent.
+    void stepZoomFromFactor(QWebEnginePage *page, int steps);
 
     // Resolves url's host with the system's resolver; hostResolved follows, never inside the call.
     void resolveHost(const QString &url);

@@ -11,6 +11,8 @@
 #include "engine/network/TProxyHandler.h"
 #include "engine/network/TSiteLogin.h"
 
+#include <QPointer>
+#include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
 
 TWebBrowser::TWebBrowser(TEngine &engine, QObject *parent)
@@ -113,6 +115,61 @@ void TWebBrowser::zoomIn() { if (TBrowser *main = initializedMain()) m_tools->st
 void TWebBrowser::zoomOut() { if (TBrowser *main = initializedMain()) m_tools->stepZoom(main->page(), -1); }
 void TWebBrowser::resetZoom() { if (TBrowser *main = initializedMain()) m_tools->resetZoom(main->page()); }
 void TWebBrowser::resolveHost(const QString &url) { m_tools->resolveHost(url); }
+
+void TWebBrowser::runCommand(int browserId, TBrowserCommand command)
+{
+    TBrowser *browser = browserId == MainBrowser ? initializedMain() : m_browsers->byId(browserId);
+    if (!browser)
+        return;
+    QWebEnginePage *page = browser->page();
+    // The main browser's zoom step is the tools menu's; a pop-up has no step of its own.
+    const bool main = m_browsers->isMain(browser->id());
+    switch (command) {
+    case TBrowserCommand::Back:
+        page->triggerAction(QWebEnginePage::Back);
+        break;
+    case TBrowserCommand::Forward:
+        page->triggerAction(QWebEnginePage::Forward);
+        break;
+    case TBrowserCommand::Reload:
+        page->triggerAction(QWebEnginePage::Reload);
+        break;
+    case TBrowserCommand::ReloadBypassingCache:
+        page->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+        break;
+    case TBrowserCommand::Print:
+        browser->printLater();
+        break;
+    case TBrowserCommand::ZoomIn:
+        main ? m_tools->stepZoom(page, 1) : m_tools->stepZoomFromFactor(page, 1);
+        break;
+    case TBrowserCommand::ZoomOut:
+        main ? m_tools->stepZoom(page, -1) : m_tools->stepZoomFromFactor(page, -1);
+        break;
+    case TBrowserCommand::ResetZoom:
+        main ? m_tools->resetZoom(page) : m_tools->stepZoomFromFactor(page, 0);
+        break;
+    }
+}
+
+void TWebBrowser::findText(const QString &text, bool backward)
+{
+    TBrowser *main = initializedMain();
+    if (!main)
+        return;
+    const QWebEnginePage::FindFlags flags = backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags();
+    main->page()->findText(text, flags, [self = QPointer<TWebBrowser>(this)](const QWebEngineFindTextResult &result) {
+        if (self)
+            emit self->textFound(result.activeMatch(), result.numberOfMatches());
+    });
+}
+
+void TWebBrowser::stopFinding()
+{
+    // The engine's stop keeps the active match selected.
+    if (TBrowser *main = initializedMain())
+        main->page()->findText(QString());
+}
 
 void TWebBrowser::savePreferences(const QString &fileName)
 {

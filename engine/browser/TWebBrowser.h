@@ -146,6 +146,23 @@ public:
     // engine's negative error number, and the addresses).
     void resolveHost(const QString &url);
 
+    // What a browser's keys ask of that browser, the main one or a pop-up (MainBrowser: the main
+    // one); nothing for an id that is none. Zoom and print as the tools above; a pop-up's zoom steps
+    // from its own factor.
+    enum class TBrowserCommand { Back, Forward, Reload, ReloadBypassingCache, Print, ZoomIn, ZoomOut, ResetZoom };
+    static constexpr int MainBrowser = 0; // browsers' ids start at 1
+    void runCommand(int browserId, TBrowserCommand command);
+
+    // Finding text in the main browser's page: from the active match on (or back, towards the
+    // start), wrapping round; textFound follows each call. Empty text clears the matches.
+    void findText(const QString &text, bool backward);
+    // Stops finding: the matches go, the active one stays the page's selection.
+    void stopFinding();
+signals:
+    // The active match (1 for the first, 0 for none) among the matches in the page.
+    void textFound(int activeMatch, int matches);
+public:
+
     // Proxy and custom header (kept by TProxyHandler). The proxy settings are recorded, and applied
     // by applyPreferences; the header is sent from the next request on.
     TProxySettings proxySettings() const;

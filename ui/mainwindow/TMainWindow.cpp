@@ -46,10 +46,11 @@ TMainWindow::TMainWindow(TWebBrowser *browser, QWidget *parent)
     connect(m_browser, &TWebBrowser::browserCreated, this, &TMainWindow::onAfterCreated);
     // The program's keys: from the application's delivery and, after the page, from the page.
     m_keyRouter = new TKeyRouter(this);
-    m_browser->setKeyEventHandler(this, [this](int, const QKeyEvent &key, bool &result) {
-        result = m_keyRouter->fromPage(key);
+    m_browser->setKeyEventHandler(this, [this](int browserId, const QKeyEvent &key, bool &result) {
+        result = m_keyRouter->fromPage(key, browserId);
     });
     connectShortcuts();
+    bindPageKeys();
     m_status = new TStatusReports(m_browser, StatusBar, this);
     new TDownloadStatus(m_browser, m_status, this);
     connectFullScreen();

@@ -14,6 +14,7 @@
 //   TSiteLoginQuestions   a site's user name and password (the one box shown inside an engine
 //                         call: the engine takes that answer only there)
 //   TPageGoneReports      a page whose renderer ended
+//   TFindBar              finding text in the page (Ctrl+F; PageKeys.cpp binds the page's keys)
 // Beside them: Wallpaper.h and WallpaperCheck.h (the wallpaper file), PortText.h (the proxy port's
 // text). Everything here runs on the UI thread; engine events reach the window and its parts as
 // signals of m_browser, keys through m_keyRouter; what must not run inside an engine event (a
@@ -64,6 +65,8 @@ private:
     // Shortcuts.cpp
     void connectShortcuts();
     void onLoadingStateChange(int browserId, bool isLoading, bool canGoBack, bool canGoForward);
+    // PageKeys.cpp
+    void bindPageKeys();
     // FullScreen.cpp
     void connectFullScreen();
     void onFullScreenModeChange(int browserId, bool fullscreen);

@@ -17,6 +17,12 @@ bool inBrowserHost(QWidget *widget)
     return false;
 }
 
+// The keypad's + is the other +.
+QKeyCombination combinationOf(const QKeyEvent &key)
+{
+    return QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key()));
+}
+
 } // namespace
 
 TKeyRouter::TKeyRouter(QWidget *window) : QObject(window), m_window(window)
@@ -32,14 +38,26 @@ TKeyRouter::~TKeyRouter()
 
 void TKeyRouter::bind(int qtKey, Reach reach, std::function<bool()> handler)
 {
-    Q_ASSERT(!bindingFor(qtKey));
-    m_bindings.push_back({qtKey, reach, std::move(handler)});
+    m_bindings.push_back({{QKeyCombination(Qt::Key(qtKey))}, true, reach,
+                          [handler = std::move(handler)](int) { return handler(); }});
 }
 
-const TKeyRouter::Binding *TKeyRouter::bindingFor(int qtKey) const
+void TKeyRouter::bind(const QList<QKeyCombination> &keys, std::function<void(int page)> handler)
 {
+    m_bindings.push_back({keys, false, Reach::ControlsAndPagesOnRelease, [handler = std::move(handler)](int page) {
+                              handler(page);
+                              return true;
+                          }});
+}
+
+const TKeyRouter::Binding *TKeyRouter::bindingFor(const QKeyEvent &key) const
+{
+    const QKeyCombination pressed = combinationOf(key);
     for (const Binding &binding : m_bindings)
-        if (binding.qtKey == qtKey)
+        if (!binding.anyModifiers && binding.keys.contains(pressed))
+            return &binding;
+    for (const Binding &binding : m_bindings)
+        if (binding.anyModifiers && binding.keys.first().key() == pressed.key())
             return &binding;
     return nullptr;
 }
@@ -54,49 +72,47 @@ bool TKeyRouter::eventFilter(QObject *watched, QEvent *event)
 
 bool TKeyRouter::fromWindow(QWidget *receiver, const QKeyEvent &key)
 {
-    const Binding *binding = bindingFor(key.key());
-    if (!binding)
-        return false;
-    switch (binding->reach) {
-    case Reach::WindowBeforePage:
+    const Binding *binding = bindingFor(key);
+    if (binding && binding->reach == Reach::WindowBeforePage) {
         if (key.type() != QEvent::KeyPress || key.isAutoRepeat() || key.modifiers() != Qt::NoModifier
             || receiver->window() != m_window)
             return false;
-        return binding->handler();
-    case Reach::ControlsAndPagesOnRelease:
-        if (inBrowserHost(receiver)) {
-            // Hosted content's key: a page hands it back if it leaves it, the developer tools keep
-            // theirs. Taken here too, the page's release would act a second time.
-            if (key.type() == QEvent::KeyPress && !key.isAutoRepeat())
-                m_pressed.insert(binding->qtKey);
-            return false;
-        }
-        if (receiver->window() != m_window)
-            return false;
-        return take(*binding, key);
+        return binding->handler(WindowControls);
     }
-    return false;
+    // Hosted content's key: a page hands it back if it leaves it, the developer tools keep theirs.
+    // Taken here too, the page's release would act a second time.
+    if (inBrowserHost(receiver) || receiver->window() != m_window)
+        return false;
+    return take(binding, key, WindowControls);
 }
 
-bool TKeyRouter::fromPage(const QKeyEvent &key)
+bool TKeyRouter::fromPage(const QKeyEvent &key, int page)
 {
     // Only keys acted on after the page come back from it.
-    const Binding *binding = bindingFor(key.key());
-    return binding && binding->reach == Reach::ControlsAndPagesOnRelease && take(*binding, key);
+    const Binding *binding = bindingFor(key);
+    if (binding && binding->reach != Reach::ControlsAndPagesOnRelease)
+        return false;
+    return take(binding, key, page);
 }
 
-bool TKeyRouter::take(const Binding &binding, const QKeyEvent &key)
+bool TKeyRouter::take(const Binding *binding, const QKeyEvent &key, int page)
 {
     if (key.type() == QEvent::KeyPress) {
+        if (!binding)
+            return false;
         if (!key.isAutoRepeat())
-            m_pressed.insert(binding.qtKey);
+            m_pressed.insert(key.key(), {size_t(binding - m_bindings.data()), page});
         return true;
     }
+    // The release goes with its press, whatever modifiers are still held by then.
+    const auto press = m_pressed.constFind(key.key());
+    if (press == m_pressed.cend())
+        return binding; // a release of nothing does nothing
     // A held key repeats its press only; what X reports as repeated releases are not the key let go.
     if (key.isAutoRepeat())
         return false;
-    // One release acts per press, whichever source brings it; a release of nothing does nothing.
-    if (m_pressed.remove(binding.qtKey))
-        binding.handler();
+    const Press acted = *press;
+    m_pressed.erase(press);
+    m_bindings[acted.binding].handler(acted.page);
     return true;
 }
