@@ -37,6 +37,12 @@ function boxes(kind, count) {
     answers.push(String(window[kind]('box ' + i, 'typed')));
   fetch('/pages/answered?' + kind + '=' + answers.join(','));
 }
+// A box the document asks while it loads, when the test has asked for one before a reload.
+if (sessionStorage.askOnLoad) {
+  const kind = sessionStorage.askOnLoad;
+  sessionStorage.removeItem('askOnLoad');
+  boxes(kind, 1);
+}
 </script>
 )";
 
@@ -253,13 +259,13 @@ void TestPageWindows::boxesInARowOfferAWayOut()
     QCOMPARE(seen.size(), 3);
     QCOMPARE(m_window.answers().unexpected(), 0);
 
-    // A new document's boxes show again, the first without the way out.
-    view()->page()->triggerAction(QWebEnginePage::Reload);
-    QVERIFY(Wait::until([&] { return PageDriver::evaluate(view()->page(), "typeof boxes").toString() == "function"; }, 20000));
-    QVERIFY(PageDriver::waitForLoaded(view()->page()));
+    // A new document's boxes show again, the first without the way out: here one it asks while it
+    // loads, at the same address, before the engine says the load has ended.
     m_window.answers().then(answer(false));
     TestEnvironment::site().clearRequests();
-    view()->page()->runJavaScript(QStringLiteral("setTimeout(() => boxes('%1', 1))").arg(kind));
+    QCOMPARE(PageDriver::evaluate(view()->page(), QStringLiteral("sessionStorage.askOnLoad = '%1'").arg(kind)).toString(),
+             kind);
+    view()->page()->triggerAction(QWebEnginePage::Reload);
     QCOMPARE(queryOf("/pages/answered"), answered.left(answered.indexOf(',')));
     QCOMPARE(seen.size(), 4);
     QCOMPARE(seen[3].checkBox, QString());

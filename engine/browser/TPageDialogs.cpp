@@ -53,25 +53,15 @@ private:
 
 TPageDialogs::TPageDialogs(QWebEnginePage *page) : QObject(page), m_page(page)
 {
+    // A main-frame load takes the page to a new document, whose boxes start afresh: from the load's
+    // start, since the new document may ask before the engine says the load has ended (a reloaded
+    // page's boxes during its load, at the same address). The engine drops a box whose page
+    // navigates.
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        switch (info.status()) {
-        case QWebEngineLoadingInfo::LoadStartedStatus:
-            // The engine drops a box whose page navigates.
-            m_navigating = true;
-            dismiss();
-            break;
-        case QWebEngineLoadingInfo::LoadStoppedStatus:
-            m_navigating = false;
-            break;
-        default:
-            if (std::exchange(m_navigating, false))
-                newDocument();
-        }
-    });
-    // The new document is in once the address changes during the load; its boxes start afresh.
-    connect(page, &QWebEnginePage::urlChanged, this, [this] {
-        if (std::exchange(m_navigating, false))
-            newDocument();
+        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus)
+            return;
+        dismiss();
+        newDocument();
     });
 }
 

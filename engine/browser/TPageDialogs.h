@@ -46,5 +46,4 @@ private:
     int m_inARow = 0;
     bool m_stopped = false;
     bool m_asking = false;
-    bool m_navigating = false; // a main-frame load started, its document not in yet
 };
