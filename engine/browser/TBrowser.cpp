@@ -232,7 +232,14 @@ void TBrowser::setUpPopupWindow()
         if (geometry.topLeft() != QPoint(0, 0))
             window->move(geometry.topLeft());
     });
-    connect(m_page, &QWebEnginePage::windowCloseRequested, window, &QWidget::close);
+    // print() returns to the page before the engine asks for the dialog: a page that prints and
+    // closes itself would take the dialog along. Its close waits for the answer.
+    connect(m_page, &QWebEnginePage::windowCloseRequested, window, [this, window] {
+        if (m_printsPending > 0)
+            m_closeAfterPrint = true;
+        else
+            window->close();
+    });
 }
 
 void TBrowser::connectPage()
@@ -295,6 +302,9 @@ void TBrowser::applyPreferences(bool restrictWebRtc)
     // Off: Chromium's own blocking then opens a pop-up only for a user's action, one per action.
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    // An e-ticket served inline shows in the page (frames too), not saved unseen into Documents.
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
 }
 
 bool TBrowser::eventFilter(QObject *watched, QEvent *event)
@@ -392,13 +402,17 @@ void TBrowser::retrieveText(bool html)
 
 void TBrowser::printLater()
 {
+    ++m_printsPending;
     QMetaObject::invokeMethod(this, &TBrowser::print, Qt::QueuedConnection);
 }
 
 void TBrowser::print()
 {
-    if (!m_view)
+    if (!m_view) {
+        printDone();
         return;
+    }
+    QPointer<TBrowser> self = this;
     QPointer<QWebEngineView> view = m_view;
     // 300 dpi is what a printer needs: at the high-resolution mode's 1200 the engine spent most of
     // a minute rasterising one page.
@@ -409,14 +423,27 @@ void TBrowser::print()
     dialog->setObjectName(QStringLiteral("PrintDialog"));
     const bool accepted = dialog->exec() == QDialog::Accepted;
     delete dialog;
-    if (!accepted || !view)
+    // The browser may have gone with its window while the dialog was up.
+    if (!self)
         return;
+    if (!accepted || !view) {
+        printDone();
+        return;
+    }
     // The engine prints on a thread of its own after print() has returned, and goes on if the
     // view is closed meanwhile: the printer lives until the view reports the end, or with the
-    // application.
+    // application. A page's own close waits for that end: the engine fails on a page closed while
+    // it prints.
     auto *job = new QObject(QCoreApplication::instance());
     connect(view, &QWebEngineView::printFinished, job, [job, printer] { job->deleteLater(); });
+    connect(view, &QWebEngineView::printFinished, this, &TBrowser::printDone, Qt::SingleShotConnection);
     view->print(printer.get());
+}
+
+void TBrowser::printDone()
+{
+    if (--m_printsPending == 0 && m_closeAfterPrint && m_window)
+        m_window->close();
 }
 
 TDevToolsHost *TBrowser::ensureDevTools()

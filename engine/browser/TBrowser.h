@@ -117,6 +117,8 @@ private:
     void listenForKeys();
     void showContextMenu(QContextMenuEvent *event);
     void print();
+    // A print asked for is over: refused, or printed. A close the page asked for meanwhile follows.
+    void printDone();
     void askPermission(PermissionRequest request, TPermission permission, const QUrl &origin);
     // Withdraws the questions of the documents the page has left (all of them with all).
     void cancelPermissionRequests(bool all);
@@ -134,4 +136,6 @@ private:
     QList<PermissionRequest> m_permissionRequests;
     int m_navigations = 0; // main-frame loads the page has started
     bool m_released = false;
+    int m_printsPending = 0;        // print dialogs asked for and not yet answered
+    bool m_closeAfterPrint = false; // the page asked to close while one was
 };
