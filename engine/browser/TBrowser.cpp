@@ -5,6 +5,7 @@
 #include "engine/browser/TBrowserHost.h"
 #include "engine/browser/TPageDialogs.h"
 #include "engine/devtools/TDevToolsHost.h"
+#include "engine/downloads/DownloadTarget.h"
 #include "engine/browser/TPopupWindow.h"
 
 #include <QAction>
@@ -12,9 +13,11 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QPrintDialog>
 #include <QPointer>
 #include <QPrinter>
@@ -43,23 +46,62 @@ public:
 
 protected:
     QWebEnginePage *createWindow(WebWindowType) override { return m_popups(); }
-    void javaScriptAlert(const QUrl &, const QString &message) override
+    void javaScriptAlert(const QUrl &origin, const QString &message) override
     {
-        m_dialogs->ask(TPageDialogs::Kind::Alert, message);
+        m_dialogs->ask(TPageDialogs::Kind::Alert, origin, message);
     }
-    bool javaScriptConfirm(const QUrl &, const QString &message) override
+    bool javaScriptConfirm(const QUrl &origin, const QString &message) override
     {
-        return m_dialogs->ask(TPageDialogs::Kind::Confirm, message).accepted;
+        // The engine asks its leave-this-page question through here too.
+        const auto kind = TPageDialogs::isLeaveQuestion(message) ? TPageDialogs::Kind::Leave : TPageDialogs::Kind::Confirm;
+        return m_dialogs->ask(kind, origin, message).accepted;
     }
-    bool javaScriptPrompt(const QUrl &, const QString &message, const QString &defaultValue, QString *result) override
+    bool javaScriptPrompt(const QUrl &origin, const QString &message, const QString &defaultValue,
+                          QString *result) override
     {
-        const TPageDialogs::Answer answer = m_dialogs->ask(TPageDialogs::Kind::Prompt, message, defaultValue);
+        const TPageDialogs::Answer answer = m_dialogs->ask(TPageDialogs::Kind::Prompt, origin, message, defaultValue);
         if (result)
             *result = answer.text;
         return answer.accepted;
     }
 
+    // The engine's own chooser starts in the working folder; an upload starts in Documents.
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+                            const QStringList &acceptedMimeTypes) override
+    {
+        if (mode != FileSelectOpen && mode != FileSelectOpenMultiple)
+            return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
+        const QPointer<QWebEngineView> view = QWebEngineView::forPage(this);
+        QFileDialog dialog(view ? view->window() : nullptr, QString(), DownloadTarget::documentsFolder());
+        dialog.setObjectName(QStringLiteral("PageFileDialog"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(mode == FileSelectOpen ? QFileDialog::ExistingFile : QFileDialog::ExistingFiles);
+        dialog.setNameFilters(nameFiltersFor(acceptedMimeTypes));
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        return dialog.selectedFiles();
+    }
+
 private:
+    // The page's accept list (".pdf", "image/png", "image/*") as the dialog's filters, all files last.
+    static QStringList nameFiltersFor(const QStringList &accepted)
+    {
+        QStringList patterns;
+        const QMimeDatabase mimeTypes;
+        for (const QString &type : accepted) {
+            if (type.startsWith(QLatin1Char('.')))
+                patterns << QLatin1Char('*') + type;
+            else if (const QMimeType mime = mimeTypes.mimeTypeForName(type); mime.isValid())
+                patterns << mime.globPatterns();
+        }
+        patterns.removeDuplicates();
+        QStringList filters;
+        if (!patterns.isEmpty())
+            filters << QCoreApplication::translate("TMainWindow", "Accepted files (%1)").arg(patterns.join(QLatin1Char(' ')));
+        filters << QCoreApplication::translate("TMainWindow", "All files (*)");
+        return filters;
+    }
+
     TBrowser::PopupFactory m_popups;
     TPageDialogs *m_dialogs;
 };
@@ -295,6 +337,8 @@ void TBrowser::applyPreferences(bool restrictWebRtc)
     // Off: Chromium's own blocking then opens a pop-up only for a user's action, one per action.
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    // A copy on a click without a question, as in Chrome (6.4 refuses writeText without it).
+    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
 }
 
 bool TBrowser::eventFilter(QObject *watched, QEvent *event)
