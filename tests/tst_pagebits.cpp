@@ -114,6 +114,11 @@ void TestPageBits::copyWithoutAClickIsRefused()
     QVERIFY(Wait::until([&] { return pageValue("result") != "none"; }, 10000));
     QCOMPARE(pageValue("result"), QStringLiteral("NotAllowedError"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    // Nor the older way, a selection copied by the page.
+    const QVariant copied = PageDriver::evaluate(view()->page(),
+        "getSelection().selectAllChildren(document.querySelector('p')); document.execCommand('copy')");
+    QCOMPARE(copied, QVariant(false));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
 // Reading is the user's to allow, and the question says it is reading.
@@ -190,8 +195,10 @@ void TestPageBits::boxesSpeakTheProgramsLanguage()
     m_window.deleteWindow();
     m_window.setUp();
     QVERIFY(openPage());
-    if (script.startsWith("location")) // the question is only for a page the user has used
+    if (script.startsWith("location")) { // the question is only for a page the user has used
         QVERIFY(PageDriver::clickToRun(view(), "window.onbeforeunload = e => { e.preventDefault(); return 'x'; };"));
+        QVERIFY(Wait::until([&] { return pageValue("onbeforeunload") != "null"; }, 10000));
+    }
     QString seenTitle, seenText;
     Qt::LayoutDirection seenDirection = Qt::LeftToRight;
     m_window.answers().then([&](QWidget *widget) {

@@ -3,6 +3,7 @@
 #include "engine/browser/TBrowserLoad.h"
 #include "engine/browser/TBrowserView.h"
 #include "engine/browser/TBrowserHost.h"
+#include "engine/browser/TClipboardAccess.h"
 #include "engine/browser/TPageDialogs.h"
 #include "engine/devtools/TDevToolsHost.h"
 #include "engine/downloads/DownloadTarget.h"
@@ -34,13 +35,15 @@
 namespace {
 
 // Hands the engine's pop-up requests to whoever makes browsers, so pop-ups become browsers of their
-// own, and the page's script boxes to its TPageDialogs.
+// own, and the page's script boxes to its TPageDialogs; its clipboard is written after a user's
+// action only (TClipboardAccess).
 class TBrowserPage : public QWebEnginePage
 {
 public:
     TBrowserPage(QWebEngineProfile *profile, TBrowser::PopupFactory popups, QObject *parent)
         : QWebEnginePage(profile, parent), m_popups(std::move(popups)), m_dialogs(new TPageDialogs(this))
     {
+        new TClipboardAccess(this);
     }
     TPageDialogs *dialogs() const { return m_dialogs; }
 
@@ -337,8 +340,6 @@ void TBrowser::applyPreferences(bool restrictWebRtc)
     // Off: Chromium's own blocking then opens a pop-up only for a user's action, one per action.
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
-    // A copy on a click without a question, as in Chrome (6.4 refuses writeText without it).
-    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
 }
 
 bool TBrowser::eventFilter(QObject *watched, QEvent *event)
