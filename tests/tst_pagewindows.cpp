@@ -192,12 +192,12 @@ void TestPageWindows::boxesInARowOfferAWayOut_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QByteArray>("answered");     // what the six boxes returned to the page
     QTest::addColumn<QByteArray>("answeredLater"); // two more, once stopped
-    QTest::newRow("alert") << "alert" << "Javascript Alert - %1" << QByteArray("alert=undefined,undefined,undefined,"
+    QTest::newRow("alert") << "alert" << "%1 says" << QByteArray("alert=undefined,undefined,undefined,"
                                                                              "undefined,undefined,undefined")
                            << QByteArray("alert=undefined,undefined");
-    QTest::newRow("confirm") << "confirm" << "Javascript Confirm - %1" << QByteArray("confirm=true,true,true,false,false,false")
+    QTest::newRow("confirm") << "confirm" << "%1 says" << QByteArray("confirm=true,true,true,false,false,false")
                              << QByteArray("confirm=false,false");
-    QTest::newRow("prompt") << "prompt" << "Javascript Prompt - %1" << QByteArray("prompt=typed,typed,typed,null,null,null")
+    QTest::newRow("prompt") << "prompt" << "%1 says" << QByteArray("prompt=typed,typed,typed,null,null,null")
                             << QByteArray("prompt=null,null");
 }
 
@@ -210,7 +210,7 @@ void TestPageWindows::boxesInARowOfferAWayOut()
     QFETCH(QByteArray, answered);
     QFETCH(QByteArray, answeredLater);
     QVERIFY(openTestPage());
-    const QString url = view()->page()->url().toString();
+    const QString url = view()->page()->url().host(); // the title names the site
 
     struct Seen {
         QString title, text, checkBox;

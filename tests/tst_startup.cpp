@@ -416,7 +416,7 @@ void TestStartup::closesWhileAPageBoxIsUp()
 
     AppProcess app;
     QVERIFY(app.start());
-    const QString boxTitle = QStringLiteral("Javascript Alert - http://%1/").arg(QString::fromLatin1(host));
+    const QString boxTitle = QStringLiteral("%1 says").arg(QString::fromLatin1(host));
     QList<X11Windows::Window> windows;
     QVERIFY2(Wait::until([&] {
         windows = app.windows();

@@ -465,6 +465,22 @@ Error code : %1</source>
         <source>%1 of %2</source>
         <translation>%1 از %2</translation>
     </message>
+    <message>
+        <source>Accepted files (%1)</source>
+        <translation>پرونده‌های پذیرفته (%1)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>همهٔ پرونده‌ها (*)</translation>
+    </message>
+    <message>
+        <source>%1 says</source>
+        <translation>%1 می‌گوید</translation>
+    </message>
+    <message>
+        <source>Leave this page? Changes you made may not be saved.</source>
+        <translation>از این صفحه می‌روید؟ تغییراتی که داده‌اید شاید ذخیره نشوند.</translation>
+    </message>
 </context>
 <context>
     <name>TPageGonePanel</name>

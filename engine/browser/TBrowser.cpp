@@ -3,8 +3,10 @@
 #include "engine/browser/TBrowserLoad.h"
 #include "engine/browser/TBrowserView.h"
 #include "engine/browser/TBrowserHost.h"
+#include "engine/browser/TClipboardAccess.h"
 #include "engine/browser/TPageDialogs.h"
 #include "engine/devtools/TDevToolsHost.h"
+#include "engine/downloads/DownloadTarget.h"
 #include "engine/browser/TPopupWindow.h"
 
 #include <QAction>
@@ -12,9 +14,11 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QPrintDialog>
 #include <QPointer>
 #include <QPrinter>
@@ -31,35 +35,76 @@
 namespace {
 
 // Hands the engine's pop-up requests to whoever makes browsers, so pop-ups become browsers of their
-// own, and the page's script boxes to its TPageDialogs.
+// own, and the page's script boxes to its TPageDialogs; its clipboard is written after a user's
+// action only (TClipboardAccess).
 class TBrowserPage : public QWebEnginePage
 {
 public:
     TBrowserPage(QWebEngineProfile *profile, TBrowser::PopupFactory popups, QObject *parent)
         : QWebEnginePage(profile, parent), m_popups(std::move(popups)), m_dialogs(new TPageDialogs(this))
     {
+        new TClipboardAccess(this);
     }
     TPageDialogs *dialogs() const { return m_dialogs; }
 
 protected:
     QWebEnginePage *createWindow(WebWindowType) override { return m_popups(); }
-    void javaScriptAlert(const QUrl &, const QString &message) override
+    void javaScriptAlert(const QUrl &origin, const QString &message) override
     {
-        m_dialogs->ask(TPageDialogs::Kind::Alert, message);
+        m_dialogs->ask(TPageDialogs::Kind::Alert, origin, message);
     }
-    bool javaScriptConfirm(const QUrl &, const QString &message) override
+    bool javaScriptConfirm(const QUrl &origin, const QString &message) override
     {
-        return m_dialogs->ask(TPageDialogs::Kind::Confirm, message).accepted;
+        // The engine asks its leave-this-page question through here too.
+        const auto kind = TPageDialogs::isLeaveQuestion(message) ? TPageDialogs::Kind::Leave : TPageDialogs::Kind::Confirm;
+        return m_dialogs->ask(kind, origin, message).accepted;
     }
-    bool javaScriptPrompt(const QUrl &, const QString &message, const QString &defaultValue, QString *result) override
+    bool javaScriptPrompt(const QUrl &origin, const QString &message, const QString &defaultValue,
+                          QString *result) override
     {
-        const TPageDialogs::Answer answer = m_dialogs->ask(TPageDialogs::Kind::Prompt, message, defaultValue);
+        const TPageDialogs::Answer answer = m_dialogs->ask(TPageDialogs::Kind::Prompt, origin, message, defaultValue);
         if (result)
             *result = answer.text;
         return answer.accepted;
     }
 
+    // The engine's own chooser starts in the working folder; an upload starts in Documents.
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+                            const QStringList &acceptedMimeTypes) override
+    {
+        if (mode != FileSelectOpen && mode != FileSelectOpenMultiple)
+            return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
+        const QPointer<QWebEngineView> view = QWebEngineView::forPage(this);
+        QFileDialog dialog(view ? view->window() : nullptr, QString(), DownloadTarget::documentsFolder());
+        dialog.setObjectName(QStringLiteral("PageFileDialog"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(mode == FileSelectOpen ? QFileDialog::ExistingFile : QFileDialog::ExistingFiles);
+        dialog.setNameFilters(nameFiltersFor(acceptedMimeTypes));
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        return dialog.selectedFiles();
+    }
+
 private:
+    // The page's accept list (".pdf", "image/png", "image/*") as the dialog's filters, all files last.
+    static QStringList nameFiltersFor(const QStringList &accepted)
+    {
+        QStringList patterns;
+        const QMimeDatabase mimeTypes;
+        for (const QString &type : accepted) {
+            if (type.startsWith(QLatin1Char('.')))
+                patterns << QLatin1Char('*') + type;
+            else if (const QMimeType mime = mimeTypes.mimeTypeForName(type); mime.isValid())
+                patterns << mime.globPatterns();
+        }
+        patterns.removeDuplicates();
+        QStringList filters;
+        if (!patterns.isEmpty())
+            filters << QCoreApplication::translate("TMainWindow", "Accepted files (%1)").arg(patterns.join(QLatin1Char(' ')));
+        filters << QCoreApplication::translate("TMainWindow", "All files (*)");
+        return filters;
+    }
+
     TBrowser::PopupFactory m_popups;
     TPageDialogs *m_dialogs;
 };

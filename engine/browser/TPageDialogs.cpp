@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -49,7 +50,32 @@ private:
     QLineEdit *m_edit;
 };
 
+// "www.example.com says", in the program's words: the site as the user knows it, its port when not
+// the usual one.
+QString titleFor(const QUrl &origin)
+{
+    QString site = origin.host().isEmpty() ? origin.toString() : origin.host();
+    if (origin.port() != -1)
+        site += QLatin1Char(':') + QString::number(origin.port());
+    if (QGuiApplication::layoutDirection() == Qt::RightToLeft) {
+        // A right-to-left title starting with Latin letters would be laid out left to right.
+        site = QChar(0x2068) + site + QChar(0x2069);
+        return QChar(0x200F) + QCoreApplication::translate("TMainWindow", "%1 says").arg(site);
+    }
+    return QCoreApplication::translate("TMainWindow", "%1 says").arg(site);
+}
+
 } // namespace
+
+bool TPageDialogs::isLeaveQuestion(const QString &message)
+{
+    // What the engine asks with before a page that wants it is left, as the engine translates it
+    // (its text, not one of the program's).
+    static const char *const context = "QWebEnginePage";
+    static const char *const question =
+        "Are you sure you want to leave this page? Changes that you made may not be saved.";
+    return message == QCoreApplication::translate(context, question);
+}
 
 TPageDialogs::TPageDialogs(QWebEnginePage *page) : QObject(page), m_page(page)
 {
@@ -72,7 +98,8 @@ void TPageDialogs::newDocument()
     m_sinceAnswer.invalidate();
 }
 
-TPageDialogs::Answer TPageDialogs::ask(Kind kind, const QString &message, const QString &defaultText)
+TPageDialogs::Answer TPageDialogs::ask(Kind kind, const QUrl &origin, const QString &message,
+                                       const QString &defaultText)
 {
     // Another frame's box while one is up is dismissed, as a stopped page's are.
     if (m_stopped || m_asking)
@@ -80,9 +107,10 @@ TPageDialogs::Answer TPageDialogs::ask(Kind kind, const QString &message, const 
     const bool inARow = m_sinceAnswer.isValid() && m_sinceAnswer.elapsed() <= BoxesInARowGapMs;
     m_inARow = inARow ? m_inARow + 1 : 1;
 
-    // The titles the engine's own boxes have.
-    static const char *const titles[] = {"Javascript Alert - %1", "Javascript Confirm - %1", "Javascript Prompt - %1"};
-    const QString title = QString::fromLatin1(titles[int(kind)]).arg(m_page->url().toString());
+    const QString title = titleFor(origin.isEmpty() ? m_page->url() : origin);
+    const QString text = kind == Kind::Leave
+        ? QCoreApplication::translate("TMainWindow", "Leave this page? Changes you made may not be saved.")
+        : message;
     const QPointer<QWebEngineView> view = QWebEngineView::forPage(m_page);
     QWidget *parent = view ? view->window() : nullptr;
     QCheckBox *stop = m_inARow >= BoxesBeforeTheWayOut ? stopCheckBox() : nullptr;
@@ -90,13 +118,13 @@ TPageDialogs::Answer TPageDialogs::ask(Kind kind, const QString &message, const 
     QAbstractButton *ok = nullptr;
     PromptBox *prompt = nullptr;
     if (kind == Kind::Prompt) {
-        prompt = new PromptBox(parent, message, defaultText, stop);
+        prompt = new PromptBox(parent, text, defaultText, stop);
         m_box = prompt;
     } else {
-        auto *box = new QMessageBox(QMessageBox::Information, title, message, QMessageBox::NoButton, parent);
+        auto *box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::NoButton, parent);
         box->setTextFormat(Qt::PlainText);
         ok = box->addButton(QMessageBox::Ok);
-        if (kind == Kind::Confirm)
+        if (kind == Kind::Confirm || kind == Kind::Leave)
             box->setEscapeButton(box->addButton(QMessageBox::Cancel));
         else
             box->setEscapeButton(ok);
@@ -107,6 +135,8 @@ TPageDialogs::Answer TPageDialogs::ask(Kind kind, const QString &message, const 
     QDialog *box = m_box;
     box->setObjectName(QStringLiteral("PageDialog"));
     box->setWindowTitle(title);
+    // The program's direction, not the window's: the page's words are in the program's language.
+    box->setLayoutDirection(QGuiApplication::layoutDirection());
     // Not modal: a modal box would block the main window, whose close Qt then ignores.
     box->setWindowModality(Qt::NonModal);
     if (view)

@@ -1,5 +1,7 @@
 #pragma once
-// Inside the engine layer only: the boxes one page's script opens (alert, confirm, prompt). A box
+// Inside the engine layer only: the boxes one page's script opens (alert, confirm, prompt, and the
+// engine's "leave this page?" for a page that asks it), in the program's language and direction,
+// titled with the site that asks. A box
 // holds up only its page: the view is disabled while it shows, and it waits in an event loop of its
 // own, not as an application-modal dialog, so every window stays usable and closing the main
 // window always ends the program. A page that keeps opening boxes is offered a way out: from the
@@ -11,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 class QDialog;
 class QWebEnginePage;
@@ -19,7 +22,7 @@ class TPageDialogs : public QObject
 {
     Q_OBJECT
 public:
-    enum class Kind { Alert, Confirm, Prompt };
+    enum class Kind { Alert, Confirm, Prompt, Leave };
     struct Answer {
         bool accepted = false;
         QString text; // a prompt's
@@ -29,9 +32,11 @@ public:
 
     explicit TPageDialogs(QWebEnginePage *page);
 
-    // Called from the engine's dialog request: returns once the box is answered, closed, or gone
-    // with its window, or at once while the page's boxes are stopped.
-    Answer ask(Kind kind, const QString &message, const QString &defaultText = {});
+    // Called from the engine's dialog request, for the frame of origin: returns once the box is
+    // answered, closed, or gone with its window, or at once while the page's boxes are stopped.
+    Answer ask(Kind kind, const QUrl &origin, const QString &message, const QString &defaultText = {});
+    // The engine's own text for its leave-this-page question, which it asks as a confirm.
+    static bool isLeaveQuestion(const QString &message);
     // True while a box of the page is up (the engine's call has not returned).
     bool isAsking() const { return m_asking; }
     // The box that is up closes unanswered.
