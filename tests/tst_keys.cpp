@@ -6,7 +6,6 @@
 #include "Wait.h"
 #include "WindowFixture.h"
 #include "engine/browser/TWebBrowser.h"
-#include "engine/language/UiLanguage.h"
 #include "engine/testing/TWebBrowserProbe.h"
 #include "ui/mainwindow/SiteUrls.h"
 #include "ui/mainwindow/TMainWindow.h"
@@ -17,7 +16,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTest>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -359,15 +357,7 @@ void TestKeys::findBarCountsAndKeepsTheSelection()
 
 void TestKeys::findBarSpeaksPersian()
 {
-    qputenv("LANG", "fa_IR.UTF-8");
-    qunsetenv("LANGUAGE");
-    qunsetenv("LC_ALL");
-    qunsetenv("LC_MESSAGES");
-    UiLanguage::install();
-    auto english = qScopeGuard([] {
-        qputenv("LANG", "C.UTF-8");
-        UiLanguage::install(QStringList());
-    });
+    const TestEnvironment::InLanguage inLanguage("fa_IR.UTF-8");
     m_window.deleteWindow();
     m_window.setUp();
     QWidget *page = focusedPage("/keys/find.html");

@@ -6,7 +6,6 @@
 #include "WindowFixture.h"
 #include "engine/browser/TWebBrowser.h"
 #include "engine/downloads/DownloadTarget.h"
-#include "engine/language/UiLanguage.h"
 #include "ui/mainwindow/SiteUrls.h"
 #include "ui/mainwindow/TMainWindow.h"
 
@@ -17,7 +16,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QScopeGuard>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -183,15 +181,7 @@ void TestPageBits::boxesSpeakTheProgramsLanguage()
     QFETCH(QString, title);
     QFETCH(QString, text);
     QFETCH(Qt::LayoutDirection, direction);
-    qputenv("LANG", lang);
-    qunsetenv("LANGUAGE");
-    qunsetenv("LC_ALL");
-    qunsetenv("LC_MESSAGES");
-    UiLanguage::install();
-    auto english = qScopeGuard([] {
-        qputenv("LANG", "C.UTF-8");
-        UiLanguage::install(QStringList());
-    });
+    const TestEnvironment::InLanguage inLanguage(lang);
     m_window.deleteWindow();
     m_window.setUp();
     QVERIFY(openPage());

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "Wait.h"
+#include "engine/language/UiLanguage.h"
 #include "ui/mainwindow/SiteUrls.h"
 
 #include <QUrl>
@@ -79,6 +80,21 @@ bool startSiteOn(quint16 port)
 bool waitForRequest(const QByteArray &path, const QByteArray &host, int timeoutMs)
 {
     return Wait::until([&] { return site().requestCount(path, host) > 0; }, timeoutMs);
+}
+
+InLanguage::InLanguage(const QByteArray &lang)
+{
+    qputenv("LANG", lang);
+    qunsetenv("LANGUAGE");
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_MESSAGES");
+    UiLanguage::install();
+}
+
+InLanguage::~InLanguage()
+{
+    qputenv("LANG", "C.UTF-8");
+    UiLanguage::install(QStringList());
 }
 
 } // namespace TestEnvironment

@@ -39,6 +39,18 @@ void addHostRule(const QByteArray &host, const QByteArray &target);
 // Waits until the site has seen a request for path on host (any host when empty).
 bool waitForRequest(const QByteArray &path, const QByteArray &host = {}, int timeoutMs = 20000);
 
+// The program speaking the language of the locale lang (e.g. "fa_IR.UTF-8") for as long as this
+// lives, installed as start-up installs it from the environment (LANGUAGE, LC_ALL and LC_MESSAGES
+// cleared); English under C.UTF-8 again once it goes. Windows made meanwhile speak it.
+class InLanguage
+{
+public:
+    explicit InLanguage(const QByteArray &lang);
+    ~InLanguage();
+    InLanguage(const InLanguage &) = delete;
+    InLanguage &operator=(const InLanguage &) = delete;
+};
+
 } // namespace TestEnvironment
 
 // A Qt Test main that starts the engine as the program does, after beforeEngine (which starts the
