@@ -46,23 +46,49 @@ QPoint centreOf(QWebEngineView *view, const QString &elementId)
     return QPoint(qRound(box[0].toReal() * zoom), qRound(box[1].toReal() * zoom));
 }
 
-// Where the element settles: right after the view was resized the page may still lay itself out.
-QPoint settledCentreOf(QWebEngineView *view, const QString &elementId)
+namespace {
+
+// Where the element is once the page can take a click there: scrolled to, laid out for the view's
+// present size and drawn since (the engine drops input on a page it has not drawn). Asked of the
+// page itself, which marks the second frame after the layout (the first may be under way already).
+QPoint readyCentreOf(QWebEngineView *view, const QString &elementId)
 {
-    QPoint at = centreOf(view, elementId);
-    for (int i = 0; i < 20; ++i) {
-        Wait::elapse(100);
-        const QPoint again = centreOf(view, elementId);
-        if (again == at)
-            break;
-        at = again;
+    static int marks = 0;
+    const QString mark = QStringLiteral("tolvarenDrawn%1").arg(++marks);
+    QWebEnginePage *page = view->page();
+    const QString scrolled = QStringLiteral("(function(){var e=document.getElementById('%1');"
+                                            "if(e)e.scrollIntoView({block:'center'});return [!!e,innerWidth,innerHeight];})()")
+                                 .arg(elementId);
+    bool present = false;
+    const auto laidOut = [&] {
+        const QVariantList now = evaluate(page, scrolled, 1000).toList();
+        if (now.size() != 3)
+            return false;
+        present = now[0].toBool();
+        const qreal zoom = page->zoomFactor();
+        return qAbs(now[1].toReal() * zoom - view->width()) <= 1 && qAbs(now[2].toReal() * zoom - view->height()) <= 1;
+    };
+    if (!Wait::until(laidOut, 10000)) {
+        qWarning("PageDriver: the page was not laid out for the view's %dx%d", view->width(), view->height());
+        return {};
     }
-    return at;
+    if (!present)
+        return {};
+    const QString drawn = QStringLiteral("requestAnimationFrame(function(){requestAnimationFrame(function(){"
+                                         "window.%1=true;});});true").arg(mark);
+    if (!evaluate(page, drawn).toBool()
+        || !Wait::until([&] { return evaluate(page, QStringLiteral("!!window.%1").arg(mark), 1000).toBool(); }, 10000)) {
+        qWarning("PageDriver: the page drew no frame");
+        return {};
+    }
+    return centreOf(view, elementId);
 }
+
+} // namespace
 
 bool click(QWebEngineView *view, const QString &elementId)
 {
-    const QPoint at = settledCentreOf(view, elementId);
+    const QPoint at = readyCentreOf(view, elementId);
     if (at.isNull() || !view->focusProxy())
         return false;
     QTest::mouseMove(view->focusProxy(), at);
@@ -82,7 +108,7 @@ bool clickToRun(QWebEngineView *view, const QString &script)
 
 bool hover(QWebEngineView *view, const QString &elementId)
 {
-    const QPoint at = settledCentreOf(view, elementId);
+    const QPoint at = readyCentreOf(view, elementId);
     if (at.isNull() || !view->focusProxy())
         return false;
     QTest::mouseMove(view->focusProxy(), at + QPoint(1, 0));
