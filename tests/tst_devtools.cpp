@@ -10,7 +10,6 @@
 #include "engine/browser/TWebBrowser.h"
 #include "engine/devtools/TDevToolsChannel.h"
 #include "engine/devtools/TDevToolsFrontEnd.h"
-#include "engine/devtools/TDevToolsMessages.h"
 #include "engine/testing/TWebBrowserProbe.h"
 #include "ui/mainwindow/SiteUrls.h"
 #include "ui/mainwindow/TMainWindow.h"
@@ -103,8 +102,6 @@ private slots:
     void init();
     void cleanup();
 
-    void frameIdentifierIsTheTokensFirstHalf_data();
-    void frameIdentifierIsTheTokensFirstHalf();
     void framesOfEveryKind();
     void channelFailureReportsFailureUntilTheFrontEndLoadsAgain();
     void startUpResponseFromLoadEvents();
@@ -261,23 +258,6 @@ void TestDevTools::hideDevTools()
 {
     QVERIFY(devToolsHost()->isVisible());
     m_window->findChild<QAction *>("DevToolsAction")->trigger(); // the tools menu's item
-}
-
-void TestDevTools::frameIdentifierIsTheTokensFirstHalf_data()
-{
-    QTest::addColumn<QString>("token");
-    QTest::addColumn<qint64>("id");
-    QTest::newRow("small") << "0000000000000001FFFFFFFFFFFFFFFF" << qint64(1);
-    QTest::newRow("high bit set") << "8000000000000000000000000000002A" << std::numeric_limits<qint64>::min();
-    QTest::newRow("all ones") << "FFFFFFFFFFFFFFFF0000000000000000" << qint64(-1);
-    QTest::newRow("lower case") << "7fffffffffffffffabcdefabcdefabcd" << std::numeric_limits<qint64>::max();
-}
-
-void TestDevTools::frameIdentifierIsTheTokensFirstHalf()
-{
-    QFETCH(QString, token);
-    QFETCH(qint64, id);
-    QCOMPARE(DevToolsMessages::frameIdentifier(token), id);
 }
 
 void TestDevTools::framesOfEveryKind()

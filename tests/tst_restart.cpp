@@ -4,7 +4,6 @@
 // page shows where its traffic goes.
 #include "engine/process/TEngine.h"
 #include "engine/browser/TWebBrowser.h"
-#include "engine/process/TRestart.h"
 #include "engine/testing/TEngineProbe.h"
 #include "ui/widgets/ErrorDisplay.h"
 #include "ui/mainwindow/TMainWindow.h"
@@ -59,8 +58,6 @@ private slots:
     void cleanup();
 
     void startsThroughTheSwitchesProxy();
-    void commandForTheNewProgram_data();
-    void commandForTheNewProgram();
     void restartKeepsTheChoice_data();
     void restartKeepsTheChoice();
     void newProgramThatCannotStart_data();
@@ -163,29 +160,6 @@ void TestRestart::startsThroughTheSwitchesProxy()
     QMetaObject::invokeMethod(m_window->findChild<QAction *>("PreferencesAction"), "trigger", Qt::QueuedConnection);
     TRY_COMPARE(m_window.answers().pending(), 0);
     QCOMPARE(shown, (QStringList{"Fixed servers", "SOCKS4", "127.0.0.1", QString::number(g_startProxy->port())}));
-}
-
-void TestRestart::commandForTheNewProgram_data()
-{
-    QTest::addColumn<QStringList>("original");
-    QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("none") << QStringList() << QStringList();
-    QTest::newRow("Qt's options") << QStringList{"-platform", "xcb", "-display", ":3", "-style=fusion"}
-                                  << QStringList{"-platform", "xcb", "-display", ":3", "-style=fusion"};
-    QTest::newRow("engine switches")
-        << QStringList{"-style", "fusion", "--webEngineArgs", "--proxy-server=socks4://a:1", "--lang=fa",
-                       "--proxy-bypass-list=*.x", "--no-proxy-server", "--proxy-pac-url=http://w/p.pac",
-                       "--proxy-auto-detect"}
-        << QStringList{"-style", "fusion", "--webEngineArgs", "--lang=fa"};
-    // Only what follows --webEngineArgs is the engine's.
-    QTest::newRow("before the marker") << QStringList{"--proxy-server=x"} << QStringList{"--proxy-server=x"};
-}
-
-void TestRestart::commandForTheNewProgram()
-{
-    QFETCH(QStringList, original);
-    QFETCH(QStringList, arguments);
-    QCOMPARE(Restart::arguments(original), arguments);
 }
 
 void TestRestart::restartKeepsTheChoice_data()

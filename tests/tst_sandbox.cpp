@@ -3,7 +3,6 @@
 // own); started as root they run unconfined, and the program says so once on stderr.
 // The unprivileged run needs root (to make the user) and a kernel that lets users make namespaces.
 #include "AppProcess.h"
-#include "engine/process/EngineSwitches.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
 
@@ -156,8 +155,6 @@ class TestSandbox : public QObject
 {
     Q_OBJECT
 private slots:
-    void notice_data();
-    void notice();
     void renderers_data();
     void renderers();
 
@@ -168,41 +165,6 @@ private:
     // Lets user reach the display (the program's environment gets the cookie); what stops it, or empty.
     static QString displayFor(const TemporaryUser &user, AppProcess &app, const QString &setpriv);
 };
-
-void TestSandbox::notice_data()
-{
-    QTest::addColumn<QByteArray>("flags");
-    QTest::addColumn<bool>("disabledByEnvironment");
-    QTest::addColumn<bool>("root");
-    QTest::addColumn<bool>("userNamespaces");
-    QTest::addColumn<QByteArray>("notice");
-    const QByteArray on = "--host-resolver-rules=\"MAP * ~NOTFOUND\" --disable-gpu --site-per-process";
-    const QByteArray off = on + " --no-sandbox";
-    QTest::newRow("sandboxed") << on << false << false << true << QByteArray();
-    QTest::newRow("root") << off << false << true << true << kRootNotice;
-    QTest::newRow("root without namespaces") << off << false << true << false << kRootNotice;
-    QTest::newRow("no user namespaces") << off << false << false << false
-                                        << QByteArray("Tolvaren: user namespaces are not available: the engine's "
-                                                      "sandbox is off");
-    QTest::newRow("user's switch first") << "--no-sandbox " + on << false << false << true
-                                         << QByteArray("Tolvaren: --no-sandbox was asked for: the engine's sandbox "
-                                                       "is off");
-    QTest::newRow("user's environment") << on << true << false << true
-                                        << QByteArray("Tolvaren: QTWEBENGINE_DISABLE_SANDBOX is set: the engine's "
-                                                      "sandbox is off");
-    QTest::newRow("a longer switch is another") << on + " --no-sandbox-for-frames" << false << false << true
-                                                << QByteArray();
-}
-
-void TestSandbox::notice()
-{
-    QFETCH(QByteArray, flags);
-    QFETCH(bool, disabledByEnvironment);
-    QFETCH(bool, root);
-    QFETCH(bool, userNamespaces);
-    QFETCH(QByteArray, notice);
-    QCOMPARE(EngineSwitches::sandboxNotice(flags, disabledByEnvironment, root, userNamespaces), notice);
-}
 
 QString TestSandbox::whyUserCannotRun(const TemporaryUser &user, const QString &setpriv)
 {

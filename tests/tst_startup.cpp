@@ -1,11 +1,8 @@
-// Start-up as a process: the role, the command line, the engine switches, the engine-files check,
-// the error text, and the real executable run against the local site and closed like a user
-// closes it.
+// Start-up as a process: the real executable's answers to its command line, the engine switches
+// it hands on, and the program run against the local site and closed like a user closes it.
 #include "AppProcess.h"
 #include "app/CommandLine.h"
-#include "engine/process/EngineFiles.h"
 #include "engine/process/EngineSwitches.h"
-#include "ui/widgets/ErrorDisplay.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
 
@@ -24,17 +21,9 @@ class TestStartup : public QObject
 {
     Q_OBJECT
 private slots:
-    void processRole_data();
-    void processRole();
-    void commandLine_data();
-    void commandLine();
     void answersWithoutDisplay_data();
     void answersWithoutDisplay();
     void switchesReachEveryProcess();
-    void engineFiles_data();
-    void engineFiles();
-    void errorText_data();
-    void errorText();
     void missingEngineFilesShowOneMessage();
     void browsesAndClosesCleanly();
     void closedAsSoonAsItShows();
@@ -49,66 +38,6 @@ private slots:
     void acceptLanguage_data();
     void acceptLanguage();
 };
-
-void TestStartup::processRole_data()
-{
-    QTest::addColumn<QList<QByteArray>>("argv");
-    QTest::addColumn<QByteArray>("type");
-    QTest::newRow("browser") << QList<QByteArray>{"Tolvaren"} << QByteArray();
-    QTest::newRow("renderer") << QList<QByteArray>{"Tolvaren", "--type=renderer", "--lang=fa"} << QByteArray("renderer");
-    QTest::newRow("zygote") << QList<QByteArray>{"Tolvaren", "--no-sandbox", "--type=zygote"} << QByteArray("zygote");
-    QTest::newRow("page argument is not a role") << QList<QByteArray>{"Tolvaren", "type=renderer"} << QByteArray();
-}
-
-void TestStartup::processRole()
-{
-    QFETCH(QList<QByteArray>, argv);
-    QFETCH(QByteArray, type);
-    std::vector<const char *> args;
-    for (const QByteArray &arg : argv)
-        args.push_back(arg.constData());
-    QCOMPARE(EngineSwitches::processType(int(args.size()), args.data()), type);
-}
-
-void TestStartup::commandLine_data()
-{
-    using CommandLine::Action;
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<Action>("action");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("none") << QStringList() << Action::Run << QString();
-    QTest::newRow("--help") << QStringList{"--help"} << Action::ShowHelp << QString();
-    QTest::newRow("-h") << QStringList{"-h"} << Action::ShowHelp << QString();
-    QTest::newRow("--version") << QStringList{"--version"} << Action::ShowVersion << QString();
-    QTest::newRow("-v") << QStringList{"-v"} << Action::ShowVersion << QString();
-    QTest::newRow("help wins over version") << QStringList{"--version", "--help"} << Action::ShowHelp << QString();
-    QTest::newRow("Qt's options") << QStringList{"-platform", "xcb", "--style", "Fusion", "-reverse", "-style=Fusion",
-                                                 "-qwindowtitle", "x y"}
-                                  << Action::Run << QString();
-    QTest::newRow("engine's switches") << QStringList{"--webEngineArgs", "--remote-debugging-port=9222", "--help", "x"}
-                                       << Action::Run << QString();
-    QTest::newRow("Qt's option, then the engine's")
-        << QStringList{"-platform", "xcb", "--webEngineArgs", "--disable-gpu"} << Action::Run << QString();
-    QTest::newRow("unknown option") << QStringList{"--bogus"} << Action::Refuse << "unknown option '--bogus'";
-    QTest::newRow("unknown short option") << QStringList{"-x"} << Action::Refuse << "unknown option '-x'";
-    QTest::newRow("a Chromium switch before --webEngineArgs")
-        << QStringList{"--disable-gpu", "--webEngineArgs"} << Action::Refuse << "unknown option '--disable-gpu'";
-    QTest::newRow("bad option beside --help") << QStringList{"--help", "--bogus"} << Action::Refuse
-                                              << "unknown option '--bogus'";
-    QTest::newRow("value missing") << QStringList{"-platform"} << Action::Refuse << "option '-platform' needs a value";
-    QTest::newRow("argument") << QStringList{"type=renderer"} << Action::Refuse << "unexpected argument 'type=renderer'";
-    QTest::newRow("lone dash") << QStringList{"-"} << Action::Refuse << "unexpected argument '-'";
-}
-
-void TestStartup::commandLine()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(CommandLine::Action, action);
-    QFETCH(QString, error);
-    const CommandLine::Outcome outcome = CommandLine::parse(arguments);
-    QCOMPARE(outcome.action, action);
-    QCOMPARE(outcome.error, error);
-}
 
 void TestStartup::answersWithoutDisplay_data()
 {
@@ -178,69 +107,6 @@ void TestStartup::switchesReachEveryProcess()
     QCOMPARE(QString::fromStdString(args.at(4)), QStringLiteral("--disable-gpu-compositing"));
     QCOMPARE(int(args.size()), 4 + withSandbox.size() - 1);
     QCOMPARE(QString::fromStdString(args.back()), withSandbox.last());
-}
-
-void TestStartup::engineFiles_data()
-{
-    QTest::addColumn<QStringList>("present");
-    QTest::addColumn<QString>("runtimeVersion");
-    QTest::addColumn<QString>("complaint"); // empty: the engine may start
-
-    const QStringList all = {"resources/qtwebengine_resources.pak", "resources/qtwebengine_resources_100p.pak",
-                             "resources/qtwebengine_resources_200p.pak",
-                             "resources/qtwebengine_devtools_resources.pak", "locales/en-US.pak"};
-    QTest::newRow("complete") << all << "6.4.2" << QString();
-    QTest::newRow("no developer tools") << QStringList(all.mid(0, 3) << all.last()) << "6.4.2"
-                                        << "qtwebengine_devtools_resources.pak";
-    QTest::newRow("no locales") << all.mid(0, 4) << "6.4.2" << "en-US.pak";
-    QTest::newRow("empty folders") << QStringList() << "6.4.2" << "qtwebengine_resources.pak";
-    // Qt keeps binary compatibility forwards within Qt 6: a newer engine runs the program.
-    QTest::newRow("newer engine") << all << "6.10.2" << QString();
-    QTest::newRow("older engine") << all << "6.4.1"
-                                  << "Unsupported browser engine version: Qt WebEngine 6.4.1 was found, but this "
-                                     "program needs 6.4.2 or a newer Qt 6 one.";
-    QTest::newRow("next major") << all << "7.0.0" << "Qt WebEngine 7.0.0 was found";
-    QTest::newRow("no version") << all << "" << "Unsupported browser engine version";
-}
-
-void TestStartup::engineFiles()
-{
-    QFETCH(QStringList, present);
-    QFETCH(QString, runtimeVersion);
-    QFETCH(QString, complaint);
-    QTemporaryDir dir;
-    QDir(dir.path()).mkpath("resources");
-    QDir(dir.path()).mkpath("locales");
-    for (const QString &file : present) {
-        QFile f(dir.filePath(file));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-    }
-    const QString problem =
-        EngineFiles::problem({dir.filePath("resources"), dir.filePath("locales")}, runtimeVersion, "6.4.2");
-    if (complaint.isEmpty())
-        QCOMPARE(problem, QString());
-    else
-        QVERIFY2(problem.contains(complaint), qPrintable(problem));
-}
-
-void TestStartup::errorText_data()
-{
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "Access denied" << "Access denied.";
-    QTest::newRow("full stop") << "Done." << "Done.";
-    QTest::newRow("sorts below full stop") << "Really?!" << "Really?!";
-    QTest::newRow("digit sorts above") << "Error 5" << "Error 5.";
-    QTest::newRow("quote sorts below") << "'x' is not a valid integer value'" << "'x' is not a valid integer value'";
-    QTest::newRow("Persian") << QString::fromUtf8("خطا") << QString::fromUtf8("خطا.");
-    QTest::newRow("empty") << "" << "";
-}
-
-void TestStartup::errorText()
-{
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    QCOMPARE(ErrorDisplay::errorText(message), shown);
 }
 
 void TestStartup::missingEngineFilesShowOneMessage()

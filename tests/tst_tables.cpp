@@ -1,17 +1,27 @@
 // Tables of the program's pure functions, with no engine, window or display: where a download is
-// saved, what the status bar says of a failed load, and the proxy switches the engine starts with.
+// saved, what the status bar says of a failed load, the proxy switches the engine starts with, the
+// command line and the process's role, the engine-files check, the sandbox notice, the error
+// text, the frame identifiers of the engine's protocol and the restarted program's arguments.
+#include "app/CommandLine.h"
+#include "engine/devtools/TDevToolsMessages.h"
 #include "engine/language/AcceptLanguage.h"
+#include "engine/process/EngineFiles.h"
 #include "engine/process/EngineSwitches.h"
+#include "engine/process/TRestart.h"
 #include "engine/browser/TNetError.h"
 #include "engine/network/ProxySwitches.h"
 #include "engine/downloads/DownloadTarget.h"
 #include "ui/mainwindow/LoadErrors.h"
+#include "ui/widgets/ErrorDisplay.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <limits>
+#include <vector>
 
 Q_DECLARE_METATYPE(ProxyType)
 Q_DECLARE_METATYPE(ProxyScheme)
@@ -36,6 +46,20 @@ private slots:
     void serverForms();
     void acceptLanguage_data();
     void acceptLanguage();
+    void processRole_data();
+    void processRole();
+    void commandLine_data();
+    void commandLine();
+    void engineFiles_data();
+    void engineFiles();
+    void errorText_data();
+    void errorText();
+    void sandboxNotice_data();
+    void sandboxNotice();
+    void frameIdentifierIsTheTokensFirstHalf_data();
+    void frameIdentifierIsTheTokensFirstHalf();
+    void restartCommand_data();
+    void restartCommand();
 };
 
 void TestTables::downloadTarget_data()
@@ -365,6 +389,205 @@ void TestTables::acceptLanguage()
     QFETCH(QStringList, uiLanguages);
     QFETCH(QString, header);
     QCOMPARE(AcceptLanguage::fromUiLanguages(uiLanguages), header);
+}
+
+void TestTables::processRole_data()
+{
+    QTest::addColumn<QList<QByteArray>>("argv");
+    QTest::addColumn<QByteArray>("type");
+    QTest::newRow("browser") << QList<QByteArray>{"Tolvaren"} << QByteArray();
+    QTest::newRow("renderer") << QList<QByteArray>{"Tolvaren", "--type=renderer", "--lang=fa"} << QByteArray("renderer");
+    QTest::newRow("zygote") << QList<QByteArray>{"Tolvaren", "--no-sandbox", "--type=zygote"} << QByteArray("zygote");
+    QTest::newRow("page argument is not a role") << QList<QByteArray>{"Tolvaren", "type=renderer"} << QByteArray();
+}
+
+void TestTables::processRole()
+{
+    QFETCH(QList<QByteArray>, argv);
+    QFETCH(QByteArray, type);
+    std::vector<const char *> args;
+    for (const QByteArray &arg : argv)
+        args.push_back(arg.constData());
+    QCOMPARE(EngineSwitches::processType(int(args.size()), args.data()), type);
+}
+
+void TestTables::commandLine_data()
+{
+    using CommandLine::Action;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("none") << QStringList() << Action::Run << QString();
+    QTest::newRow("--help") << QStringList{"--help"} << Action::ShowHelp << QString();
+    QTest::newRow("-h") << QStringList{"-h"} << Action::ShowHelp << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << Action::ShowVersion << QString();
+    QTest::newRow("-v") << QStringList{"-v"} << Action::ShowVersion << QString();
+    QTest::newRow("help wins over version") << QStringList{"--version", "--help"} << Action::ShowHelp << QString();
+    QTest::newRow("Qt's options") << QStringList{"-platform", "xcb", "--style", "Fusion", "-reverse", "-style=Fusion",
+                                                 "-qwindowtitle", "x y"}
+                                  << Action::Run << QString();
+    QTest::newRow("engine's switches") << QStringList{"--webEngineArgs", "--remote-debugging-port=9222", "--help", "x"}
+                                       << Action::Run << QString();
+    QTest::newRow("Qt's option, then the engine's")
+        << QStringList{"-platform", "xcb", "--webEngineArgs", "--disable-gpu"} << Action::Run << QString();
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << Action::Refuse << "unknown option '--bogus'";
+    QTest::newRow("unknown short option") << QStringList{"-x"} << Action::Refuse << "unknown option '-x'";
+    QTest::newRow("a Chromium switch before --webEngineArgs")
+        << QStringList{"--disable-gpu", "--webEngineArgs"} << Action::Refuse << "unknown option '--disable-gpu'";
+    QTest::newRow("bad option beside --help") << QStringList{"--help", "--bogus"} << Action::Refuse
+                                              << "unknown option '--bogus'";
+    QTest::newRow("value missing") << QStringList{"-platform"} << Action::Refuse << "option '-platform' needs a value";
+    QTest::newRow("argument") << QStringList{"type=renderer"} << Action::Refuse << "unexpected argument 'type=renderer'";
+    QTest::newRow("lone dash") << QStringList{"-"} << Action::Refuse << "unexpected argument '-'";
+}
+
+void TestTables::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(QString, error);
+    const CommandLine::Outcome outcome = CommandLine::parse(arguments);
+    QCOMPARE(outcome.action, action);
+    QCOMPARE(outcome.error, error);
+}
+
+void TestTables::engineFiles_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("runtimeVersion");
+    QTest::addColumn<QString>("complaint"); // empty: the engine may start
+
+    const QStringList all = {"resources/qtwebengine_resources.pak", "resources/qtwebengine_resources_100p.pak",
+                             "resources/qtwebengine_resources_200p.pak",
+                             "resources/qtwebengine_devtools_resources.pak", "locales/en-US.pak"};
+    QTest::newRow("complete") << all << "6.4.2" << QString();
+    QTest::newRow("no developer tools") << QStringList(all.mid(0, 3) << all.last()) << "6.4.2"
+                                        << "qtwebengine_devtools_resources.pak";
+    QTest::newRow("no locales") << all.mid(0, 4) << "6.4.2" << "en-US.pak";
+    QTest::newRow("empty folders") << QStringList() << "6.4.2" << "qtwebengine_resources.pak";
+    // Qt keeps binary compatibility forwards within Qt 6: a newer engine runs the program.
+    QTest::newRow("newer engine") << all << "6.10.2" << QString();
+    QTest::newRow("older engine") << all << "6.4.1"
+                                  << "Unsupported browser engine version: Qt WebEngine 6.4.1 was found, but this "
+                                     "program needs 6.4.2 or a newer Qt 6 one.";
+    QTest::newRow("next major") << all << "7.0.0" << "Qt WebEngine 7.0.0 was found";
+    QTest::newRow("no version") << all << "" << "Unsupported browser engine version";
+}
+
+void TestTables::engineFiles()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, runtimeVersion);
+    QFETCH(QString, complaint);
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("resources");
+    QDir(dir.path()).mkpath("locales");
+    for (const QString &file : present) {
+        QFile f(dir.filePath(file));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QString problem =
+        EngineFiles::problem({dir.filePath("resources"), dir.filePath("locales")}, runtimeVersion, "6.4.2");
+    if (complaint.isEmpty())
+        QCOMPARE(problem, QString());
+    else
+        QVERIFY2(problem.contains(complaint), qPrintable(problem));
+}
+
+void TestTables::errorText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Access denied" << "Access denied.";
+    QTest::newRow("full stop") << "Done." << "Done.";
+    QTest::newRow("sorts below full stop") << "Really?!" << "Really?!";
+    QTest::newRow("digit sorts above") << "Error 5" << "Error 5.";
+    QTest::newRow("quote sorts below") << "'x' is not a valid integer value'" << "'x' is not a valid integer value'";
+    QTest::newRow("Persian") << QString::fromUtf8("خطا") << QString::fromUtf8("خطا.");
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestTables::errorText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(ErrorDisplay::errorText(message), shown);
+}
+
+void TestTables::sandboxNotice_data()
+{
+    QTest::addColumn<QByteArray>("flags");
+    QTest::addColumn<bool>("disabledByEnvironment");
+    QTest::addColumn<bool>("root");
+    QTest::addColumn<bool>("userNamespaces");
+    QTest::addColumn<QByteArray>("notice");
+    const QByteArray on = "--host-resolver-rules=\"MAP * ~NOTFOUND\" --disable-gpu --site-per-process";
+    const QByteArray off = on + " --no-sandbox";
+    QTest::newRow("sandboxed") << on << false << false << true << QByteArray();
+    const QByteArray root = "Tolvaren: running as root: the engine's sandbox is off";
+    QTest::newRow("root") << off << false << true << true << root;
+    QTest::newRow("root without namespaces") << off << false << true << false << root;
+    QTest::newRow("no user namespaces") << off << false << false << false
+                                        << QByteArray("Tolvaren: user namespaces are not available: the engine's "
+                                                      "sandbox is off");
+    QTest::newRow("user's switch first") << "--no-sandbox " + on << false << false << true
+                                         << QByteArray("Tolvaren: --no-sandbox was asked for: the engine's sandbox "
+                                                       "is off");
+    QTest::newRow("user's environment") << on << true << false << true
+                                        << QByteArray("Tolvaren: QTWEBENGINE_DISABLE_SANDBOX is set: the engine's "
+                                                      "sandbox is off");
+    QTest::newRow("a longer switch is another") << on + " --no-sandbox-for-frames" << false << false << true
+                                                << QByteArray();
+}
+
+void TestTables::sandboxNotice()
+{
+    QFETCH(QByteArray, flags);
+    QFETCH(bool, disabledByEnvironment);
+    QFETCH(bool, root);
+    QFETCH(bool, userNamespaces);
+    QFETCH(QByteArray, notice);
+    QCOMPARE(EngineSwitches::sandboxNotice(flags, disabledByEnvironment, root, userNamespaces), notice);
+}
+
+void TestTables::frameIdentifierIsTheTokensFirstHalf_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<qint64>("id");
+    QTest::newRow("small") << "0000000000000001FFFFFFFFFFFFFFFF" << qint64(1);
+    QTest::newRow("high bit set") << "8000000000000000000000000000002A" << std::numeric_limits<qint64>::min();
+    QTest::newRow("all ones") << "FFFFFFFFFFFFFFFF0000000000000000" << qint64(-1);
+    QTest::newRow("lower case") << "7fffffffffffffffabcdefabcdefabcd" << std::numeric_limits<qint64>::max();
+}
+
+void TestTables::frameIdentifierIsTheTokensFirstHalf()
+{
+    QFETCH(QString, token);
+    QFETCH(qint64, id);
+    QCOMPARE(DevToolsMessages::frameIdentifier(token), id);
+}
+
+void TestTables::restartCommand_data()
+{
+    QTest::addColumn<QStringList>("original");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("none") << QStringList() << QStringList();
+    QTest::newRow("Qt's options") << QStringList{"-platform", "xcb", "-display", ":3", "-style=fusion"}
+                                  << QStringList{"-platform", "xcb", "-display", ":3", "-style=fusion"};
+    QTest::newRow("engine switches")
+        << QStringList{"-style", "fusion", "--webEngineArgs", "--proxy-server=socks4://a:1", "--lang=fa",
+                       "--proxy-bypass-list=*.x", "--no-proxy-server", "--proxy-pac-url=http://w/p.pac",
+                       "--proxy-auto-detect"}
+        << QStringList{"-style", "fusion", "--webEngineArgs", "--lang=fa"};
+    // Only what follows --webEngineArgs is the engine's.
+    QTest::newRow("before the marker") << QStringList{"--proxy-server=x"} << QStringList{"--proxy-server=x"};
+}
+
+void TestTables::restartCommand()
+{
+    QFETCH(QStringList, original);
+    QFETCH(QStringList, arguments);
+    QCOMPARE(Restart::arguments(original), arguments);
 }
 
 QTEST_GUILESS_MAIN(TestTables)
