@@ -32,6 +32,13 @@ struct Response {
     TResourceResponse value;
 };
 
+// A key as the window system delivers it to target; A with its text, as a typed letter has.
+void sendKey(QWidget *target, QEvent::Type type, Qt::Key key = Qt::Key_F12, bool autoRepeat = false)
+{
+    QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_A ? QStringLiteral("a") : QString(), autoRepeat);
+    QCoreApplication::sendEvent(target, &event);
+}
+
 // The keys a widget receives.
 class KeyLog : public QObject
 {
@@ -113,10 +120,8 @@ private slots:
     void f12TogglesOncePerRelease_data();
     void f12TogglesOncePerRelease();
     void f12InsideTheDevToolsIsTheirs();
-    void f12ReleaseActsOncePerPress_data();
-    void f12ReleaseActsOncePerPress();
-    void f12ReleaseWithoutPressDoesNothing_data();
-    void f12ReleaseWithoutPressDoesNothing();
+    void f12ReleaseWithoutItsPressDoesNothing_data();
+    void f12ReleaseWithoutItsPressDoesNothing();
     void inspectsTheClickedElement_data();
     void inspectsTheClickedElement();
     void debuggerStatementIgnoredWhileClosed();
@@ -484,10 +489,8 @@ void TestDevTools::popupResponses()
 bool TestDevTools::keysBackFrom(QWidget *page)
 {
     const qsizetype before = m_keys.size();
-    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent event(type, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        QCoreApplication::sendEvent(page, &event);
-    }
+    sendKey(page, QEvent::KeyPress, Qt::Key_A);
+    sendKey(page, QEvent::KeyRelease, Qt::Key_A);
     return Wait::until([&] {
         return m_keys.size() >= before + 2 && m_keys.last() == Key{QEvent::KeyRelease, Qt::Key_A, false};
     }, 10000);
@@ -535,10 +538,6 @@ void TestDevTools::f12TogglesOncePerRelease()
     target->setFocus();
     const bool throughEngine = where != "button";
 
-    auto send = [&](QEvent::Type type, Qt::Key key, bool autoRepeat) {
-        QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_A ? QStringLiteral("a") : QString(), autoRepeat);
-        QCoreApplication::sendEvent(target, &event);
-    };
     // Proves every key before it was handled: the engine hands keys back in order.
     auto roundTrip = [&] {
         if (throughEngine) {
@@ -550,15 +549,15 @@ void TestDevTools::f12TogglesOncePerRelease()
     // Open, closed, open again: each showing is a new front end (with a screen reader on too).
     for (int round = 0; round < 3; ++round) {
         const bool opening = round % 2 == 0;
-        send(QEvent::KeyPress, Qt::Key_F12, false);
-        send(QEvent::KeyRelease, Qt::Key_F12, true);
-        send(QEvent::KeyPress, Qt::Key_F12, true);
-        send(QEvent::KeyRelease, Qt::Key_F12, true);
-        send(QEvent::KeyPress, Qt::Key_F12, true);
+        sendKey(target, QEvent::KeyPress);
+        sendKey(target, QEvent::KeyRelease, Qt::Key_F12, true);
+        sendKey(target, QEvent::KeyPress, Qt::Key_F12, true);
+        sendKey(target, QEvent::KeyRelease, Qt::Key_F12, true);
+        sendKey(target, QEvent::KeyPress, Qt::Key_F12, true);
         roundTrip();
         QVERIFY(m_log.shown.size() == round);
         QCOMPARE(devToolsHost()->isVisible(), !opening);
-        send(QEvent::KeyRelease, Qt::Key_F12, false);
+        sendKey(target, QEvent::KeyRelease);
         QVERIFY(Wait::until([&] { return m_log.shown.size() == round + 1; }, 10000));
         QCOMPARE(m_log.shown.last(), opening);
         QVERIFY(Wait::until([&] { return devToolsHost()->isVisible() == opening; }, 10000));
@@ -606,81 +605,50 @@ void TestDevTools::f12InsideTheDevToolsIsTheirs()
     QVERIFY(devToolsHost()->isVisible());
 }
 
-void TestDevTools::f12ReleaseWithoutPressDoesNothing_data()
+void TestDevTools::f12ReleaseWithoutItsPressDoesNothing_data()
 {
-    QTest::addColumn<bool>("inPage");
-    QTest::newRow("page") << true;
-    QTest::newRow("window") << false;
+    QTest::addColumn<QString>("pressOn"); // page, window; empty: no press before the stray release
+    QTest::addColumn<QString>("strayOn");
+    // The first release after start, its press never seen (it went to another program).
+    QTest::newRow("before any press, in the page") << "" << "page";
+    QTest::newRow("before any press, in the window") << "" << "window";
+    // The same release twice: from the window and back from the page, or the other way.
+    QTest::newRow("pressed in the page, again from the window") << "page" << "window";
+    QTest::newRow("pressed in the window, again from the page") << "window" << "page";
 }
 
-// The first release after start, its press never seen (it went to another program), is not a press.
-void TestDevTools::f12ReleaseWithoutPressDoesNothing()
+// A release without a press of its own is not a press: nothing toggles, and the next press and
+// release act as usual.
+void TestDevTools::f12ReleaseWithoutItsPressDoesNothing()
 {
-    QFETCH(bool, inPage);
+    QFETCH(QString, pressOn);
+    QFETCH(QString, strayOn);
     QWidget *page = focusedPage();
     QVERIFY(page);
     auto *button = m_window->findChild<QPushButton *>("QuestionsBtn");
-    QWidget *target = inPage ? page : static_cast<QWidget *>(button);
-    auto send = [&](QEvent::Type type) {
-        QKeyEvent event(type, Qt::Key_F12, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &event);
-    };
-    send(QEvent::KeyRelease);
+    const auto target = [&](const QString &where) { return where == "page" ? page : static_cast<QWidget *>(button); };
+    QList<bool> shown; // the panel's showings and hidings, in order
+    if (!pressOn.isEmpty()) {
+        sendKey(target(pressOn), QEvent::KeyPress);
+        sendKey(target(pressOn), QEvent::KeyRelease);
+        QVERIFY(keysBackFrom(page));
+        shown << true;
+    }
+    sendKey(target(strayOn), QEvent::KeyRelease);
     QVERIFY(keysBackFrom(page));
     QCoreApplication::sendPostedEvents(m_window);
-    QVERIFY(m_log.shown.isEmpty());
-    QVERIFY(!devToolsHost()->isVisible());
-    // The next press and release act as usual.
-    send(QEvent::KeyPress);
-    send(QEvent::KeyRelease);
-    QVERIFY(Wait::until([&] { return devToolsHost()->isVisible(); }, 10000));
-    QCOMPARE(m_log.shown.size(), 1);
-    QCOMPARE(m_log.shown.first(), true);
-}
-
-void TestDevTools::f12ReleaseActsOncePerPress_data()
-{
-    QTest::addColumn<bool>("pressInPage"); // the press in the page, the stray release on a button; or the other way
-    QTest::newRow("page, then the window") << true;
-    QTest::newRow("window, then the page") << false;
-}
-
-// A release without a press of its own (as when the same release came from the window and back
-// from the page) does nothing: the next press acts as usual.
-void TestDevTools::f12ReleaseActsOncePerPress()
-{
-    QFETCH(bool, pressInPage);
-    QWidget *page = focusedPage();
-    QVERIFY(page);
-    auto *button = m_window->findChild<QPushButton *>("QuestionsBtn");
-    auto send = [&](QWidget *target, QEvent::Type type, Qt::Key key) {
-        QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_A ? QStringLiteral("a") : QString());
-        QCoreApplication::sendEvent(target, &event);
-    };
-    // The engine hands keys back in order: once the page's A is back, so is every key before it.
-    auto pageKeysBack = [&] { return keysBackFrom(page); };
-    QWidget *first = pressInPage ? page : static_cast<QWidget *>(button);
-    QWidget *second = pressInPage ? static_cast<QWidget *>(button) : page;
-
-    send(first, QEvent::KeyPress, Qt::Key_F12);
-    send(first, QEvent::KeyRelease, Qt::Key_F12);
-    QVERIFY(pageKeysBack());
-    send(second, QEvent::KeyRelease, Qt::Key_F12);
-    QVERIFY(pageKeysBack());
-    QCoreApplication::sendPostedEvents(m_window);
-    QCOMPARE(m_log.shown.size(), 1);
-    QCOMPARE(m_log.shown.first(), true);
-    QVERIFY(Wait::until([&] { return devToolsHost()->isVisible(); }, 10000));
+    QCOMPARE(m_log.shown, shown);
+    QVERIFY(Wait::until([&] { return devToolsHost()->isVisible() == !shown.isEmpty(); }, 10000));
 
     page->setFocus();
-    send(second, QEvent::KeyPress, Qt::Key_F12);
-    send(second, QEvent::KeyRelease, Qt::Key_F12);
-    QVERIFY(Wait::until([&] { return m_log.shown.size() >= 2; }, 10000));
-    QVERIFY(pageKeysBack());
+    sendKey(target(strayOn), QEvent::KeyPress);
+    sendKey(target(strayOn), QEvent::KeyRelease);
+    shown << shown.isEmpty();
+    QVERIFY(Wait::until([&] { return m_log.shown.size() >= shown.size(); }, 10000));
+    QVERIFY(keysBackFrom(page));
     QCoreApplication::sendPostedEvents(m_window);
-    QCOMPARE(m_log.shown.size(), 2);
-    QCOMPARE(m_log.shown.last(), false);
-    QVERIFY(Wait::until([&] { return !devToolsHost()->isVisible(); }, 10000));
+    QCOMPARE(m_log.shown, shown);
+    QVERIFY(Wait::until([&] { return devToolsHost()->isVisible() == shown.last(); }, 10000));
 }
 
 void TestDevTools::inspectsTheClickedElement_data()
