@@ -63,16 +63,12 @@ private slots:
     void resolveHostDeclined_data();
     void resolveHostDeclined();
     void dialogShowsWhatWasConfirmed();
-    void invalidPortKeepsEarlierFields_data();
-    void invalidPortKeepsEarlierFields();
     void httpProxy_data();
     void httpProxy();
     void wrongProxyPasswordIsTriedOnce();
     void socks5Proxy();
     void proxyNeedingARestartIsNotClaimed();
     void customHeader();
-    void badHeaderIsRefused_data();
-    void badHeaderIsRefused();
     void refusedField_data();
     void refusedField();
     void enterPressesTheFocusedButton_data();
@@ -563,41 +559,6 @@ void TestTools::dialogShowsWhatWasConfirmed()
     QVERIFY(hidden.text("ProxyPasswordEdt").isEmpty());
 }
 
-void TestTools::invalidPortKeepsEarlierFields_data()
-{
-    QTest::addColumn<QString>("port");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("empty") << "" << "'' is not a valid integer value.";
-    QTest::newRow("beyond 16 bits") << "70000" << "'70000' is not a valid port number (0 to 65535)";
-}
-
-void TestTools::invalidPortKeepsEarlierFields()
-{
-    QFETCH(QString, port);
-    QFETCH(QString, message);
-    QVERIFY(m_window.showAndSettle());
-    answerPreferences([port](PreferencesDialog &d) {
-        d.choose("ProxyTypeCbx", "System");
-        d.type("ProxyServerEdt", "written.lan");
-        d.type("ProxyPortEdt", port);
-        d.type("ProxyUsernameEdt", "not written");
-    });
-    m_window.answers().thenPress();
-    choose("PreferencesAction");
-    TRY_COMPARE(m_window.answers().boxes().size(), 1);
-    const SeenBox box = m_window.answers().boxes().first();
-    QCOMPARE(box.text, message);
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.buttons, QStringList{"OK"});
-    const TProxySettings proxy = m_window->browser()->proxySettings();
-    QCOMPARE(proxy.type, ProxyType::System);
-    QCOMPARE(proxy.server, QStringLiteral("written.lan"));
-    QCOMPARE(proxy.port, 80);
-    QCOMPARE(proxy.username, QString());
-    // The window goes on working.
-    QVERIFY(loadHome());
-}
-
 void TestTools::useProxy(const QString &scheme, quint16 port, const QString &user, const QString &password, bool ok)
 {
     answerPreferences([=](PreferencesDialog &d) {
@@ -786,110 +747,112 @@ void TestTools::customHeader()
     QCOMPARE(headerOn("/style.css"), QByteArray());
 }
 
-void TestTools::badHeaderIsRefused_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("blank in name") << "X Agent" << "v" << "'X Agent' is not a valid header name";
-    QTest::newRow("colon in name") << "X-Agent:" << "v" << "'X-Agent:' is not a valid header name";
-    QTest::newRow("line break after name") << "X-Agent\n" << "v" << "'X-Agent\n' is not a valid header name";
-    QTest::newRow("line break in value") << "X-Agent" << "v\r\nX-Injected: 1" << "The header value may not contain";
-    QTest::newRow("NUL in value") << "X-Agent" << QString("v") + QChar(0) + "w" << "The header value may not contain";
-}
-
-void TestTools::badHeaderIsRefused()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, value);
-    QFETCH(QString, message);
-    QVERIFY(TWebBrowser::customHeaderProblem(name, value).startsWith(message));
-    QVERIFY(m_window.showAndSettle());
-    // Through the dialog: refused with the message, the rest not written.
-    answerPreferences([=](PreferencesDialog &d) {
-        d.type("HeaderNameEdt", name);
-        d.type("HeaderValueEdt", value);
-    });
-    m_window.answers().thenPress();
-    choose("PreferencesAction");
-    TRY_COMPARE(m_window.answers().boxes().size(), 1);
-    QVERIFY2(m_window.answers().boxes().first().text.startsWith(message),
-             qPrintable(m_window.answers().boxes().first().text));
-    QCOMPARE(m_window.answers().boxes().first().icon, QMessageBox::Critical);
-    QCOMPARE(m_window->browser()->customHeader().name, QString());
-    // Set on the component directly, it is never sent either.
-    m_window->browser()->setCustomHeader({name, value});
-    QVERIFY(loadHome());
-    for (const RecordedRequest &request : TestEnvironment::site().requests()) {
-        QVERIFY(request.header("X-Agent").isEmpty());
-        QVERIFY(request.header("X-Injected").isEmpty());
-        QVERIFY(request.header("X Agent").isEmpty());
-    }
-}
-
 void TestTools::refusedField_data()
 {
     QTest::addColumn<QString>("type"); // as the dialog lists it
     QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("bypass");
-    QTest::addColumn<QString>("message");
-    const QString serverHelp = ": give a host name or an IP address";
-    QTest::newRow("quote in the server") << "Fixed servers" << "proxy.lan\" --renderer-cmd-prefix=xterm" << "" << ""
-                                         << "'proxy.lan\" --renderer-cmd-prefix=xterm' is not a valid proxy server"
-                                                + serverHelp;
-    QTest::newRow("blank in the server") << "Direct" << "proxy lan" << "" << ""
-                                         << "'proxy lan' is not a valid proxy server" + serverHelp;
-    QTest::newRow("no server for fixed servers") << "Fixed servers" << "" << "" << ""
-                                                 << "'' is not a valid proxy server" + serverHelp;
-    const QString scriptHelp = ": give an address such as http://wpad.example/proxy.pac";
-    QTest::newRow("no script for a PAC script") << "PAC script" << "" << "" << ""
-                                                << "'' is not a valid script URL" + scriptHelp;
-    QTest::newRow("script not an address") << "PAC script" << "" << "wpad/proxy.pac" << ""
+    QTest::addColumn<QString>("headerName");
+    QTest::addColumn<QString>("headerValue");
+    QTest::addColumn<QString>("refused"); // server, port, script, bypass or header: where the dialog stops
+    QTest::addColumn<QString>("message"); // as the box shows it
+    const QString serverHelp = ": give a host name or an IP address.";
+    QTest::newRow("quote in the server")
+        << "Fixed servers" << "proxy.lan\" --renderer-cmd-prefix=xterm" << "3128" << "" << "" << "X-Not-Written" << "v"
+        << "server" << "'proxy.lan\" --renderer-cmd-prefix=xterm' is not a valid proxy server" + serverHelp;
+    QTest::newRow("blank in the server") << "Direct" << "proxy lan" << "3128" << "" << "" << "X-Not-Written" << "v"
+                                         << "server" << "'proxy lan' is not a valid proxy server" + serverHelp;
+    QTest::newRow("no server for fixed servers") << "Fixed servers" << "" << "3128" << "" << "" << "X-Not-Written"
+                                                 << "v" << "server" << "'' is not a valid proxy server" + serverHelp;
+    QTest::newRow("no port") << "System" << "written.lan" << "" << "" << "" << "X-Not-Written" << "v" << "port"
+                             << "'' is not a valid integer value.";
+    QTest::newRow("port beyond 16 bits") << "System" << "written.lan" << "70000" << "" << "" << "X-Not-Written" << "v"
+                                         << "port" << "'70000' is not a valid port number (0 to 65535)";
+    const QString scriptHelp = ": give an address such as http://wpad.example/proxy.pac.";
+    QTest::newRow("no script for a PAC script") << "PAC script" << "" << "3128" << "" << "" << "X-Not-Written" << "v"
+                                                << "script" << "'' is not a valid script URL" + scriptHelp;
+    QTest::newRow("script not an address") << "PAC script" << "" << "3128" << "wpad/proxy.pac" << "" << "X-Not-Written"
+                                           << "v" << "script"
                                            << "'wpad/proxy.pac' is not a valid script URL" + scriptHelp;
-    QTest::newRow("quote in the script") << "PAC script" << "" << "http://wpad.lan/p.pac\" --no-sandbox" << ""
-                                         << "'http://wpad.lan/p.pac\" --no-sandbox' is not a valid script URL"
-                                                + scriptHelp;
+    QTest::newRow("quote in the script")
+        << "PAC script" << "" << "3128" << "http://wpad.lan/p.pac\" --no-sandbox" << "" << "X-Not-Written" << "v"
+        << "script" << "'http://wpad.lan/p.pac\" --no-sandbox' is not a valid script URL" + scriptHelp;
     const QString bypassHelp = ": give host patterns such as *.example.com or 10.0.0.0/8, separated by ';'";
-    QTest::newRow("blank in the bypass list") << "Fixed servers" << "proxy.lan" << "" << "*.lan --no-sandbox"
-                                              << "'*.lan --no-sandbox' is not a valid bypass list" + bypassHelp;
-    QTest::newRow("quote in the bypass list") << "Fixed servers" << "proxy.lan" << "" << "*.lan;\"x"
+    QTest::newRow("blank in the bypass list")
+        << "Fixed servers" << "proxy.lan" << "3128" << "" << "*.lan --no-sandbox" << "X-Not-Written" << "v" << "bypass"
+        << "'*.lan --no-sandbox' is not a valid bypass list" + bypassHelp;
+    QTest::newRow("quote in the bypass list") << "Fixed servers" << "proxy.lan" << "3128" << "" << "*.lan;\"x"
+                                              << "X-Not-Written" << "v" << "bypass"
                                               << "'*.lan;\"x' is not a valid bypass list" + bypassHelp;
+    const QString nameHelp = "' is not a valid header name: use letters, digits and !#$%&'*+-.^_`|~ only.";
+    const QString valueRefused = "The header value may not contain line breaks or NUL characters.";
+    QTest::newRow("blank in the header name") << "Direct" << "" << "3128" << "" << "" << "X Agent" << "v" << "header"
+                                              << "'X Agent" + nameHelp;
+    QTest::newRow("colon in the header name") << "Direct" << "" << "3128" << "" << "" << "X-Agent:" << "v"
+                                              << "header" << "'X-Agent:" + nameHelp;
+    QTest::newRow("line break after the header name") << "Direct" << "" << "3128" << "" << "" << "X-Agent\n" << "v"
+                                                      << "header" << "'X-Agent\n" + nameHelp;
+    QTest::newRow("line break in the header value") << "Direct" << "" << "3128" << "" << "" << "X-Agent"
+                                                    << "v\r\nX-Injected: 1" << "header" << valueRefused;
+    QTest::newRow("NUL in the header value") << "Direct" << "" << "3128" << "" << "" << "X-Agent"
+                                             << QString("v") + QChar(0) + "w" << "header" << valueRefused;
 }
 
+// The dialog writes its fields in order and stops at one it cannot use, with its message: the
+// fields before it are written, that one and those after it are not, and nothing is applied.
 void TestTools::refusedField()
 {
     QFETCH(QString, type);
     QFETCH(QString, server);
+    QFETCH(QString, port);
     QFETCH(QString, script);
     QFETCH(QString, bypass);
+    QFETCH(QString, headerName);
+    QFETCH(QString, headerValue);
+    QFETCH(QString, refused);
     QFETCH(QString, message);
+    const QStringList order = {"server", "port", "script", "bypass", "header"};
+    const auto written = [&](const char *field) { return order.indexOf(refused) > order.indexOf(field); };
     QVERIFY(m_window.showAndSettle());
     answerPreferences([=](PreferencesDialog &d) {
         d.choose("ProxyTypeCbx", type);
         d.type("ProxyServerEdt", server);
-        d.type("ProxyPortEdt", "3128");
+        d.type("ProxyPortEdt", port);
+        d.type("ProxyUsernameEdt", "not written");
         d.type("ProxyScriptURLEdt", script);
         d.type("ProxyByPassListEdt", bypass);
-        d.type("HeaderNameEdt", "X-Not-Written");
-        d.type("HeaderValueEdt", "v");
+        d.type("HeaderNameEdt", headerName);
+        d.type("HeaderValueEdt", headerValue);
     });
     m_window.answers().thenPress();
     choose("PreferencesAction");
     TRY_COMPARE(m_window.answers().boxes().size(), 1);
     const SeenBox box = m_window.answers().boxes().first();
-    QCOMPARE(box.text, ErrorDisplay::errorText(message));
+    QCOMPARE(box.text, message);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.title, ErrorDisplay::applicationTitle());
     QCOMPARE(box.buttons, QStringList{"OK"});
-    // The field and those after it are not written; nothing is applied.
     const TProxySettings proxy = m_window->browser()->proxySettings();
     QCOMPARE(QString::fromLatin1(ProxyKinds::of(proxy.type).caption), type);
-    QCOMPARE(proxy.server, message.contains("proxy server") ? QString() : server);
-    QCOMPARE(proxy.scriptUrl, QString());
-    QCOMPARE(proxy.byPassList, QString());
+    QCOMPARE(proxy.server, written("server") ? server : QString());
+    QCOMPARE(proxy.port, written("port") ? port.toInt() : 80);
+    QCOMPARE(proxy.username, written("port") ? QStringLiteral("not written") : QString());
+    QCOMPARE(proxy.scriptUrl, written("script") ? script : QString());
+    QCOMPARE(proxy.byPassList, written("bypass") ? bypass : QString());
     QCOMPARE(m_window->browser()->customHeader().name, QString());
+    if (refused == "header") {
+        // Set on the component directly, such a header is never sent either.
+        m_window->browser()->setCustomHeader({headerName, headerValue});
+    }
     QVERIFY(loadHome()); // still browsing, direct
+    for (const RecordedRequest &request : TestEnvironment::site().requests()) {
+        QVERIFY(request.header("X-Agent").isEmpty());
+        QVERIFY(request.header("X-Injected").isEmpty());
+        QVERIFY(request.header("X Agent").isEmpty());
+        QVERIFY(request.header("X-Not-Written").isEmpty());
+    }
 }
 
 void TestTools::enterPressesTheFocusedButton_data()
