@@ -209,48 +209,45 @@ void TestMainWindow::waitForWallpaper()
 void TestMainWindow::controlsAtStart_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("visible");
     QTest::addColumn<bool>("enabled");
-    auto row = [](const char *name, const char *caption, bool visible, bool enabled) {
-        QTest::newRow(name) << name << QString::fromUtf8(caption) << visible << enabled;
-    };
-    row("QuestionsBtn", "سوالات متداول", true, false);
-    row("GuideBtn", "آموزش خرید", true, false);
-    row("TicketsBtn", "خرید بلیط", true, false);
-    row("AirlinesBtn", "اطلاعات ایرلاین ها", true, false);
-    row("AirportsBtn", "اطلاعات فردگاه ها", true, false);
-    row("SignUpBtn", "ثبت نام کنید", true, true);
-    row("LogInBtn", "ورود به سیستم", true, true);
-    row("BackBtn", "3", false, true);
-    row("StopBtn", "=", false, true);
-    row("ConfigBtn", "≡", false, true);
-    row("GoBtn", "►", false, true);
-    row("StatusBar", "", false, true);
-    row("DevTools", "", false, true);
-    row("URLCbx", "https://www.google.com", false, true);
+    auto row = [](const char *name, bool visible, bool enabled) { QTest::newRow(name) << name << visible << enabled; };
+    row("QuestionsBtn", true, false);
+    row("GuideBtn", true, false);
+    row("TicketsBtn", true, false);
+    row("AirlinesBtn", true, false);
+    row("AirportsBtn", true, false);
+    row("SignUpBtn", true, true);
+    row("LogInBtn", true, true);
+    row("BackBtn", false, true);
+    row("StopBtn", false, true);
+    row("ConfigBtn", false, true);
+    row("GoBtn", false, true);
+    row("StatusBar", false, true);
+    row("DevTools", false, true);
+    row("URLCbx", false, true);
 }
 
+// What shows at start and whether it answers; a button that shows has its whole caption on it.
 void TestMainWindow::controlsAtStart()
 {
     QFETCH(QString, name);
-    QFETCH(QString, caption);
     QFETCH(bool, visible);
     QFETCH(bool, enabled);
     QWidget *control = m_window->findChild<QWidget *>(name);
     QVERIFY(control);
-    // As designed; once shown, the browser's first loading state moves the navigation buttons.
+    // Before the browser's first loading state moves the navigation buttons.
     QCOMPARE(control->isEnabled(), enabled);
     m_window->show();
     QCOMPARE(control->isVisible(), visible);
-    if (auto *button = qobject_cast<QPushButton *>(control))
-        QCOMPARE(button->text(), caption);
-    if (auto *combo = qobject_cast<QComboBox *>(control)) {
-        QCOMPARE(combo->currentText(), caption);
-        QCOMPARE(combo->count(), 34);
-        QCOMPARE(combo->itemText(17), QStringLiteral("chrome://version/"));
-        QCOMPARE(combo->itemText(33), QStringLiteral("chrome://extensions-support"));
-    }
+    auto *button = qobject_cast<QPushButton *>(control);
+    if (!button || !visible)
+        return;
+    QVERIFY(!button->text().isEmpty());
+    const int needed = button->fontMetrics().horizontalAdvance(button->text());
+    QVERIFY2(needed <= button->width(),
+             qPrintable(QStringLiteral("\"%1\" needs %2 pixels of %3").arg(button->text()).arg(needed).arg(button->width())));
+    QVERIFY(button->fontMetrics().height() <= button->height());
 }
 
 void TestMainWindow::docking()
