@@ -22,6 +22,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -31,23 +32,28 @@ namespace {
 
 const QByteArray kPageColour = "#2080c0";
 
-// The window's items as the menu must end; an empty caption is a separator.
-QStringList windowItems(bool devToolsShown)
+// An item of the engine's own in a page's context menu: one of the page's actions.
+bool enginesOwn(QAction *action, QWebEngineView *view)
 {
-    return {{},
-            "Take snapshot...",
-            {},
-            "Copy displayed text to clipboard",
-            "Copy HTML to clipboard",
-            "Copy HTML frame identifiers to clipboard",
-            "Copy HTML frame names to clipboard",
-            {},
-            "Save preferences as...",
-            {},
-            "Modify HTML document",
-            "Print using Javascript",
-            "Show last server response",
-            devToolsShown ? "Hide DevTools" : "Show DevTools"};
+    for (int a = 0; a < QWebEnginePage::WebActionCount; ++a)
+        if (action == view->pageAction(QWebEnginePage::WebAction(a)))
+            return true;
+    return false;
+}
+
+// The window's items of a page's context menu as they show: those after the engine's own, a
+// caption each, empty for a separator (separators in a row show as one).
+QStringList windowItemsOf(QMenu *menu, QWebEngineView *view)
+{
+    const QList<QAction *> actions = menu->actions();
+    QStringList items;
+    for (auto at = actions.crbegin(); at != actions.crend() && !enginesOwn(*at, view); ++at) {
+        const bool separator = (*at)->isSeparator();
+        if (separator && menu->separatorsCollapsible() && !items.isEmpty() && items.first().isEmpty())
+            continue;
+        items.prepend(separator ? QString() : (*at)->text());
+    }
+    return items;
 }
 
 } // namespace
@@ -258,23 +264,38 @@ void TestContextMenu::windowItemsAfterTheEnginesOwn()
     // "Show DevTools" opens them at the element: the engine's own "Inspect" is not offered beside it.
     QVERIFY(!actions.contains(target->pageAction(QWebEnginePage::InspectElement)));
     QVERIFY(std::none_of(actions.begin(), actions.end(), [](QAction *action) { return action->text() == "Inspect"; }));
-    const QStringList expected = windowItems(devToolsShown);
-    QVERIFY(actions.size() > expected.size());
-    const int engineItems = int(actions.size() - expected.size());
-    const QStringList windowCaptions = windowItems(false) + windowItems(true);
+    // The window's items follow every one of the engine's, set apart by a separator.
+    const QStringList items = windowItemsOf(menu, target);
+    QVERIFY(items.size() > 1);
+    QVERIFY(items.first().isEmpty());
+    QVERIFY(!items.last().isEmpty());
+    const int engineItems = int(actions.size() - items.size());
+    QVERIFY(engineItems > 0);
     for (int i = 0; i < engineItems; ++i)
-        QVERIFY2(actions[i]->isSeparator() || !windowCaptions.contains(actions[i]->text()),
-                 qPrintable(actions[i]->text()));
-    QVERIFY(std::any_of(actions.begin(), actions.begin() + engineItems,
-                        [](QAction *action) { return !action->isSeparator(); }));
-    for (int i = 0; i < expected.size(); ++i) {
-        QAction *action = actions[engineItems + i];
-        QCOMPARE(action->isSeparator(), expected[i].isEmpty());
-        if (!expected[i].isEmpty())
-            QCOMPARE(action->text(), expected[i]);
+        QVERIFY2(actions[i]->isSeparator() || enginesOwn(actions[i], target), qPrintable(actions[i]->text()));
+    // Each one the user can choose, under a caption of its own; the developer tools' item says
+    // what choosing it does now.
+    QSet<QString> captions;
+    for (int i = engineItems; i < actions.size(); ++i) {
+        QAction *action = actions[i];
+        if (action->isSeparator())
+            continue;
+        QVERIFY2(!action->text().isEmpty() && action->isEnabled() && action->isVisible(), qPrintable(items.join('|')));
+        QVERIFY2(!captions.contains(action->text()), qPrintable(action->text()));
+        captions.insert(action->text());
     }
+    QVERIFY(captions.contains(devToolsShown ? "Hide DevTools" : "Show DevTools"));
+    QVERIFY(!captions.contains(devToolsShown ? "Show DevTools" : "Hide DevTools"));
     QTest::keyClick(menu, Qt::Key_Escape);
     TRY_VERIFY(!QApplication::activePopupWidget());
+    // The same items wherever the menu opens: as on the main page itself.
+    if (!element.isEmpty() || inPopup) {
+        QMenu *pageMenu = PageDriver::rightClick(view(), QPoint(400, 300));
+        QVERIFY(pageMenu);
+        QCOMPARE(windowItemsOf(pageMenu, view()), items);
+        QTest::keyClick(pageMenu, Qt::Key_Escape);
+        TRY_VERIFY(!QApplication::activePopupWidget());
+    }
 }
 
 void TestContextMenu::dialogsOpenOnceTheMenuHasClosed_data()

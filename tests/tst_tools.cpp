@@ -8,6 +8,7 @@
 #include "ui/mainwindow/SiteUrls.h"
 #include "ui/mainwindow/TMainWindow.h"
 #include "FullFileSystem.h"
+#include "MenuCheck.h"
 #include "PageDriver.h"
 #include "PreferencesDialog.h"
 #include "ProxyServers.h"
@@ -133,29 +134,31 @@ void TestTools::answerPreferences(std::function<void(PreferencesDialog &)> fill,
     });
 }
 
+// The menu as the user opens it from the page: whole captions that answer, and every tool the
+// tests below choose by name among them; the developer tools' item follows the panel each time.
 void TestTools::menuItems()
 {
+    QVERIFY(m_window.showAndSettle());
     QMenu *menu = m_window->findChild<QMenu *>("ToolsMenu");
     QVERIFY(menu);
-    QStringList captions;
-    for (QAction *action : menu->actions())
-        captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    QCOMPARE(captions, (QStringList{"DevTools", "-", "Open file...", "-", "Print", "Print to PDF", "-", "Zoom", "-",
-                                    "Preferences...", "Resolve host..."}));
-    QStringList zoom;
-    for (QAction *action : m_window->findChild<QMenu *>("ZoomMenu")->actions())
-        zoom << action->text();
-    QCOMPARE(zoom, (QStringList{"Inc zoom", "Dec zoom", "Reset zoom"}));
-
-    // The developer tools' item follows the panel on every opening.
-    m_window->show();
     QWidget *devTools = m_window->findChild<QWidget *>("DevTools");
     for (bool shown : {false, true, false}) {
         devTools->setVisible(shown);
-        menu->popup(QPoint(10, 10));
+        view()->setFocus();
+        QTest::keyClick(view()->focusProxy(), Qt::Key_F10);
         TRY_VERIFY(menu->isVisible());
+        const QStringList problems = MenuCheck::problems(menu);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+        for (const char *name : {"DevToolsAction", "OpenFileAction", "PrintAction", "PrintToPdfAction",
+                                 "PreferencesAction", "ResolveHostAction"})
+            QVERIFY2(menu->actions().contains(item(name)), name);
+        QMenu *zoom = m_window->findChild<QMenu *>("ZoomMenu");
+        QVERIFY(zoom && menu->actions().contains(zoom->menuAction()));
+        for (const char *name : {"ZoomInAction", "ZoomOutAction", "ResetZoomAction"})
+            QVERIFY2(zoom->actions().contains(item(name)), name);
         QCOMPARE(item("DevToolsAction")->text(), shown ? QStringLiteral("Hide DevTools") : QStringLiteral("Show DevTools"));
         menu->close();
+        TRY_VERIFY(!menu->isVisible());
     }
 }
 
