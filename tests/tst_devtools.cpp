@@ -6,7 +6,7 @@
 #include "Wait.h"
 #include "WindowFixture.h"
 #include "engine/process/TEngine.h"
-#include "engine/browser/TBrowserHost.h"
+#include "engine/base/TBrowserHost.h"
 #include "engine/browser/TWebBrowser.h"
 #include "engine/devtools/TDevToolsChannel.h"
 #include "engine/devtools/TDevToolsFrontEnd.h"

@@ -3,7 +3,7 @@
 // own); started as root they run unconfined, and the program says so once on stderr.
 // The unprivileged run needs root (to make the user) and a kernel that lets users make namespaces.
 #include "AppProcess.h"
-#include "engine/process/EngineSwitches.h"
+#include "engine/base/EngineSwitches.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
 

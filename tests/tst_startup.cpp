@@ -4,7 +4,7 @@
 #include "AppProcess.h"
 #include "app/CommandLine.h"
 #include "engine/process/EngineFiles.h"
-#include "engine/process/EngineSwitches.h"
+#include "engine/base/EngineSwitches.h"
 #include "ui/widgets/ErrorDisplay.h"
 #include "TestEnvironment.h"
 #include "Wait.h"

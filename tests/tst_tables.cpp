@@ -1,8 +1,8 @@
 // Tables of the program's pure functions, with no engine, window or display: where a download is
 // saved, what the status bar says of a failed load, and the proxy switches the engine starts with.
 #include "engine/language/AcceptLanguage.h"
-#include "engine/process/EngineSwitches.h"
-#include "engine/browser/TNetError.h"
+#include "engine/base/EngineSwitches.h"
+#include "engine/base/TNetError.h"
 #include "engine/network/ProxySwitches.h"
 #include "engine/downloads/DownloadTarget.h"
 #include "ui/mainwindow/LoadErrors.h"

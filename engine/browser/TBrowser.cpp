@@ -2,7 +2,7 @@
 
 #include "engine/browser/TBrowserLoad.h"
 #include "engine/browser/TBrowserView.h"
-#include "engine/browser/TBrowserHost.h"
+#include "engine/base/TBrowserHost.h"
 #include "engine/browser/TClipboardAccess.h"
 #include "engine/browser/TPageDialogs.h"
 #include "engine/devtools/TDevToolsHost.h"
@@ -222,11 +222,10 @@ int nextPermissionRequestId()
 
 } // namespace
 
-TBrowser::TBrowser(int id, bool popup, QWebEngineProfile *profile, const TWebBrowser::ContextMenuHandler &contextMenu,
-                   const TWebBrowser::KeyEventHandler &keyEvent, PopupFactory popups, QObject *parent)
-    : QObject(parent), m_id(id), m_popup(popup), m_contextMenu(contextMenu), m_keyEvent(keyEvent)
+TBrowser::TBrowser(int id, bool popup, QWebEngineProfile *profile, Questions questions, QObject *parent)
+    : QObject(parent), m_id(id), m_popup(popup), m_questions(std::move(questions))
 {
-    m_page = new TBrowserPage(profile, std::move(popups), this);
+    m_page = new TBrowserPage(profile, m_questions.popup, this);
     m_view = new TBrowserView([this](QContextMenuEvent *event) { showContextMenu(event); });
     m_view->setPage(m_page);
     if (m_popup) {
@@ -359,7 +358,7 @@ bool TBrowser::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_keyReceiver || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
         return false;
     bool result = false;
-    m_keyEvent(m_id, *static_cast<const QKeyEvent *>(event), result);
+    m_questions.unconsumedKey(*static_cast<const QKeyEvent *>(event), result);
     return result;
 }
 
@@ -406,7 +405,7 @@ void TBrowser::showContextMenu(QContextMenuEvent *event)
     menu->removeAction(view->pageAction(QWebEnginePage::InspectElement));
     // The menu may outlive its browser (a pop-up closed by its page while the menu is open).
     TMenuModel model(menu, [self = QPointer<TBrowser>(this)] { return self && !self->m_released; });
-    m_contextMenu(m_id, params, model);
+    m_questions.fillMenu(params, model);
     menu->popup(event->globalPos());
 }
 
@@ -462,7 +461,7 @@ void TBrowser::print()
     // 300 dpi is what a printer needs: at the high-resolution mode's 1200 the engine spent most of
     // a minute rasterising one page.
     auto printer = std::make_shared<QPrinter>();
-    printer->setResolution(TWebBrowser::PrintResolution);
+    printer->setResolution(PrintResolution);
     // On the heap: a pop-up closed by its page takes the dialog with it.
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), view);
     dialog->setObjectName(QStringLiteral("PrintDialog"));

@@ -1,17 +1,19 @@
 #pragma once
-// Inside the engine layer only: one browser of TWebBrowser's, the main one or a pop-up. It owns
-// what the user sees of it and what its page waits on:
+// Inside the engine layer only: one browser, the main one or a pop-up. It owns what the user sees
+// of it and what its page waits on:
 // - its page, its view and, for a pop-up, the top-level window the view lives in;
 // - its one load handler (TBrowserLoad: loading state, stall guard, failed loads, responses);
-// - the keys its page did not consume, and its right-click menu, both answered by the handler
-//   TWebBrowser holds for every browser;
+// - the keys its page did not consume, and its right-click menu, both answered by its owner's
+//   questions;
 // - the permission questions its page waits on;
 // - for the main browser, the developer tools (TDevToolsHost), which pop-ups are reached through.
-// What happens to it goes out as plain signals; TBrowserList raises them as TWebBrowser's, with the
-// browser's id.
+// What happens to it goes out as plain signals; TBrowserList raises them again with the browser's id.
 // UI thread.
 
-#include "engine/browser/TWebBrowser.h"
+#include "engine/base/TPermission.h"
+#include "engine/base/TRenderProcessEnd.h"
+#include "engine/base/TResourceResponse.h"
+#include "engine/browser/TContextMenu.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,11 +21,15 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtWebEngineCore/qtwebenginecoreversion.h>
+
+#include <functional>
+#include <optional>
 #if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 #include <QWebEnginePermission>
 #endif
 
 class QContextMenuEvent;
+class QKeyEvent;
 class QWebEngineProfile;
 class QImage;
 class QWebEnginePage;
@@ -36,10 +42,15 @@ class TBrowser : public QObject
     Q_OBJECT
 public:
     using PopupFactory = std::function<QWebEnginePage *()>;
+    // What its page asks its owner, answered inside the engine's call.
+    struct Questions {
+        std::function<void(const TContextMenuParams &params, TMenuModel &model)> fillMenu; // a right-click
+        std::function<void(const QKeyEvent &key, bool &swallow)> unconsumedKey;          // a key the page left
+        PopupFactory popup; // the page of a new pop-up, for a window the page opens
+    };
     // A pop-up gets a window of its own (shown once the caller has set it up); the main browser's
-    // view goes where setHost puts it. The handlers belong to the caller and outlive the browser.
-    TBrowser(int id, bool popup, QWebEngineProfile *profile, const TWebBrowser::ContextMenuHandler &contextMenu,
-             const TWebBrowser::KeyEventHandler &keyEvent, PopupFactory popups, QObject *parent);
+    // view goes where setHost puts it.
+    TBrowser(int id, bool popup, QWebEngineProfile *profile, Questions questions, QObject *parent);
     ~TBrowser() override;
 
     int id() const { return m_id; }
@@ -53,8 +64,9 @@ public:
 
     // The settings TWebBrowser applies to every browser.
     void applyPreferences(bool restrictWebRtc);
-    // The engine's print dialog, then the page printed; later, never inside the call.
+    // The engine's print dialog, then the page printed at PrintResolution; later, never inside the call.
     void printLater();
+    static constexpr int PrintResolution = 300; // dots per inch
     // Closes the view's own pop-ups (an open <select> list), which would stay at the old place.
     void closeViewPopups();
     // What the view shows, from the page's compositor: just after a menu or a dialog over the view
@@ -125,8 +137,7 @@ private:
 
     int m_id;
     bool m_popup;
-    const TWebBrowser::ContextMenuHandler &m_contextMenu;
-    const TWebBrowser::KeyEventHandler &m_keyEvent;
+    Questions m_questions;
     QWebEnginePage *m_page = nullptr;
     QPointer<QWebEngineView> m_view;
     QPointer<QWidget> m_window;       // a pop-up's own top-level window

@@ -1,6 +1,6 @@
 #include "engine/browser/TBrowserLoad.h"
 
-#include "engine/browser/TNetError.h"
+#include "engine/base/TNetError.h"
 #include "engine/devtools/TDevToolsChannel.h"
 #include "engine/devtools/TDevToolsHost.h"
 #include "engine/language/UiLanguage.h"

@@ -13,7 +13,7 @@
 //   the developer tools' channel is made, so the home page never shares the machine with it.
 // Certificates the engine cannot verify are refused. UI thread.
 
-#include "engine/browser/TWebBrowser.h"
+#include "engine/base/TResourceResponse.h"
 
 #include <QObject>
 #include <QPointer>

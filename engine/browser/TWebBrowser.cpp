@@ -15,14 +15,26 @@
 #include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
 
+static_assert(TWebBrowser::PrintResolution == TBrowser::PrintResolution);
+
 TWebBrowser::TWebBrowser(TEngine &engine, QObject *parent)
     : QObject(parent), m_engine(engine),
-      m_browsers(new TBrowserList(this, engine, m_contextMenuHandler, m_keyEventHandler, m_webRtcRestricted)),
+      m_browsers(new TBrowserList(engine, this)),
       m_proxy(new TProxyHandler(engine, this)), m_siteLogin(new TSiteLogin(this)), m_tools(new TPageTools(this)),
       m_downloads(new TDownloads(this)), m_preferences(new TPreferenceSaver(this))
 {
     connect(m_browsers, &TBrowserList::pageAdded, m_proxy, &TProxyHandler::connectPage);
     connect(m_browsers, &TBrowserList::mainChanged, m_downloads, &TDownloads::setBrowserId);
+    connect(m_browsers, &TBrowserList::browserCreated, this, &TWebBrowser::browserCreated);
+    connect(m_browsers, &TBrowserList::loadingStateChanged, this, &TWebBrowser::loadingStateChanged);
+    connect(m_browsers, &TBrowserList::statusMessage, this, &TWebBrowser::statusMessage);
+    connect(m_browsers, &TBrowserList::fullScreenModeChanged, this, &TWebBrowser::fullScreenModeChanged);
+    connect(m_browsers, &TBrowserList::responseReceived, this, &TWebBrowser::responseReceived);
+    connect(m_browsers, &TBrowserList::loadFailed, this, &TWebBrowser::loadFailed);
+    connect(m_browsers, &TBrowserList::renderProcessTerminated, this, &TWebBrowser::renderProcessTerminated);
+    connect(m_browsers, &TBrowserList::permissionRequested, this, &TWebBrowser::permissionRequested);
+    connect(m_browsers, &TBrowserList::permissionRequestCanceled, this, &TWebBrowser::permissionRequestCanceled);
+    connect(m_browsers, &TBrowserList::textRetrieved, this, &TWebBrowser::textRetrieved);
     connect(m_proxy, &TProxyHandler::loadReleased, this, &TWebBrowser::load);
     connect(m_proxy, &TProxyHandler::credentialsRefused, this, &TWebBrowser::proxyCredentialsRefused);
     connect(m_proxy, &TProxyHandler::documentRequested, this, &TWebBrowser::documentRequested);
@@ -174,15 +186,15 @@ void TWebBrowser::stopFinding()
 void TWebBrowser::savePreferences(const QString &fileName)
 {
     if (TBrowser *main = initializedMain(); main && !fileName.isEmpty())
-        m_preferences->save(fileName, main->page(), m_webRtcRestricted);
+        m_preferences->save(fileName, main->page(), m_browsers->webRtcRestricted());
 }
 
-void TWebBrowser::setBeforeDownloadHandler(QObject *owner, BeforeDownloadHandler::Function handler)
+void TWebBrowser::setBeforeDownloadHandler(QObject *owner, TDownloads::BeforeDownloadHandler::Function handler)
 {
     m_downloads->handler().set(owner, std::move(handler));
 }
 
-void TWebBrowser::setSiteLoginHandler(QObject *owner, SiteLoginHandler::Function handler)
+void TWebBrowser::setSiteLoginHandler(QObject *owner, TSiteLogin::SiteLoginHandler::Function handler)
 {
     m_siteLogin->handler().set(owner, std::move(handler));
 }
@@ -201,7 +213,7 @@ void TWebBrowser::restartProgram(std::function<void(bool ok, const QString &erro
     m_engine.restart(restartState(), std::move(done));
 }
 
-TWebBrowser::TProxyUpdate TWebBrowser::applyPreferences()
+TProxyUpdate TWebBrowser::applyPreferences()
 {
     if (!isInitialized())
         return TProxyUpdate::Applied;

@@ -6,7 +6,7 @@
 // values. Every command has a timeout; a command that fails or times out fails its operation.
 // The bridge is installed again whenever the front end loads again. UI thread only.
 
-#include "engine/browser/TWebBrowser.h"
+#include "engine/base/TResourceResponse.h"
 #include "engine/devtools/TFrameModel.h"
 
 #include <QHash>

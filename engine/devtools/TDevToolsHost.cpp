@@ -1,7 +1,7 @@
 #include "engine/devtools/TDevToolsHost.h"
 
-#include "engine/process/HeapTrim.h"
-#include "engine/browser/TBrowserHost.h"
+#include "engine/base/HeapTrim.h"
+#include "engine/base/TBrowserHost.h"
 #include "engine/devtools/TDevToolsChannel.h"
 #include "engine/devtools/TDevToolsFrontEnd.h"
 #include "engine/devtools/TDevToolsMessages.h"

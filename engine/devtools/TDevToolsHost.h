@@ -7,7 +7,7 @@
 // front end's session with the inspected page (a page paused in its debugger runs on). A page is
 // never moved from one view to another. UI thread.
 
-#include "engine/browser/TWebBrowser.h"
+#include "engine/base/TResourceResponse.h"
 
 #include <QObject>
 #include <QPoint>

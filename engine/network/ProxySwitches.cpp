@@ -1,6 +1,6 @@
 #include "engine/network/ProxySwitches.h"
 
-#include "engine/process/EngineSwitches.h"
+#include "engine/base/EngineSwitches.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

@@ -1,6 +1,6 @@
 #include "engine/network/TProxyHandler.h"
 
-#include "engine/process/EngineSwitches.h"
+#include "engine/base/EngineSwitches.h"
 #include "engine/process/TEngine.h"
 #include "engine/network/THeaderInterceptor.h"
 

@@ -5,7 +5,8 @@
 // A site's own password question goes on to whoever setSiteQuestions names. UI thread.
 
 #include "engine/network/ProxySwitches.h"
-#include "engine/browser/TWebBrowser.h"
+#include "engine/base/TRestartState.h"
+#include "engine/network/TProxySettings.h"
 
 #include <QObject>
 #include <QHash>
@@ -45,7 +46,7 @@ public:
     TCustomHeader header() const { return m_header; }
     void setHeader(const TCustomHeader &header);
 
-    using Update = TWebBrowser::TProxyUpdate;
+    using Update = TProxyUpdate;
     // Puts the recorded proxy in force where the running engine can take it.
     Update apply();
     // The engine's switches for the recorded proxy, for an engine started anew.

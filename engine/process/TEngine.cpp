@@ -3,7 +3,7 @@
 #include "engine/language/AcceptLanguage.h"
 #include "engine/process/EngineFiles.h"
 #include "engine/process/EngineFonts.h"
-#include "engine/process/EngineSwitches.h"
+#include "engine/base/EngineSwitches.h"
 #include "engine/network/ProxySwitches.h"
 #include "engine/language/UiLanguage.h"
 

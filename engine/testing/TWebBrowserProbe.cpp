@@ -1,5 +1,6 @@
 #include "engine/testing/TWebBrowserProbe.h"
 
+#include "engine/browser/TWebBrowser.h"
 #include "engine/browser/TBrowser.h"
 #include "engine/browser/TBrowserList.h"
 #include "engine/browser/TBrowserLoad.h"
@@ -95,13 +96,13 @@ bool TWebBrowserProbe::devToolsPageIsLean(const TWebBrowser &webBrowser)
 void TWebBrowserProbe::watchContextMenus(TWebBrowser &webBrowser, QObject *context,
                                        std::function<void(int, const TContextMenuParams &)> watch)
 {
-    watchHandler(webBrowser.m_contextMenuHandler, context,
+    watchHandler(webBrowser.m_browsers->contextMenuHandler(), context,
                  [watch](int id, const TContextMenuParams &params, TMenuModel &) { watch(id, params); });
 }
 
 void TWebBrowserProbe::watchKeyEvents(TWebBrowser &webBrowser, QObject *context,
                                     std::function<void(int, const QKeyEvent &)> watch)
 {
-    watchHandler(webBrowser.m_keyEventHandler, context,
+    watchHandler(webBrowser.m_browsers->keyEventHandler(), context,
                  [watch](int id, const QKeyEvent &key, bool &) { watch(id, key); });
 }

@@ -1,6 +1,6 @@
 #include "ui/mainwindow/TDevToolsDock.h"
 
-#include "engine/browser/TBrowserHost.h"
+#include "engine/base/TBrowserHost.h"
 #include "engine/browser/TWebBrowser.h"
 #include "ui/widgets/TKeyRouter.h"
 

@@ -69,7 +69,7 @@ void TPreferencesFlow::editPreferences()
     proxy.scheme = edited->proxy.scheme;
     m_browser->setProxySettings(proxy);
 
-    if (m_browser->applyPreferences() != TWebBrowser::TProxyUpdate::NeedsRestart)
+    if (m_browser->applyPreferences() != TProxyUpdate::NeedsRestart)
         return;
     // The engine takes this proxy only when it starts; the dialog never claims it is in force.
     QMessageBox question(QMessageBox::Question, m_window->windowTitle(),
