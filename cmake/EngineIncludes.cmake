@@ -11,6 +11,7 @@ set(TOLVAREN_ENGINE_PUBLIC_HEADERS
   engine/network/TProxySettings.h
   engine/network/ProxyKinds.h
   engine/network/ProxySwitches.h  # what is wrong with a proxy field
+  engine/network/ProxyEdit.h      # the dialog's fields checked and written in its order
   engine/process/TEngine.h        # the engine's start, restart and profile
   engine/base/EngineSwitches.h # the command line the engine and its sub-processes get
   engine/language/UiLanguage.h

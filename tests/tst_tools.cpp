@@ -2,6 +2,7 @@
 // printing, PDF, zoom, host names, the proxy (real proxies on 127.0.0.1) and the custom header.
 #include "engine/process/TEngine.h"
 #include "engine/browser/TWebBrowser.h"
+#include "engine/network/CustomHeader.h"
 #include "engine/testing/TWebBrowserProbe.h"
 #include "ui/widgets/ErrorDisplay.h"
 #include "ui/widgets/TSaveDialog.h"
@@ -803,7 +804,7 @@ void TestTools::badHeaderIsRefused()
     QFETCH(QString, name);
     QFETCH(QString, value);
     QFETCH(QString, message);
-    QVERIFY(TWebBrowser::customHeaderProblem(name, value).startsWith(message));
+    QVERIFY(CustomHeader::problem(name, value).startsWith(message));
     QVERIFY(m_window.showAndSettle());
     // Through the dialog: refused with the message, the rest not written.
     answerPreferences([=](PreferencesDialog &d) {

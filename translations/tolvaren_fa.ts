@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fa" sourcelanguage="en">
 <context>
+    <name>CustomHeader</name>
+    <message>
+        <source>&apos;%1&apos; is not a valid header name: use letters, digits and !#$%&amp;&apos;*+-.^_`|~ only</source>
+        <translation>«⁨%1⁩» نام سرایند معتبری نیست: فقط حروف، رقم‌ها و ⁨!#$%&amp;&apos;*+-.^_`|~⁩ را به کار ببرید</translation>
+    </message>
+    <message>
+        <source>The header value may not contain line breaks or NUL characters</source>
+        <translation>مقدار سرایند نباید شکست خط یا نویسهٔ NUL داشته باشد</translation>
+    </message>
+</context>
+<context>
     <name>EngineFiles</name>
     <message>
         <source>Unsupported browser engine version: Qt WebEngine %1 was found, but this program needs %2 or a newer Qt %3 one.</source>
@@ -592,17 +603,6 @@ Error code : %1</source>
     <message>
         <source>Style &apos;%1&apos; not found</source>
         <translation>سبک «⁨%1⁩» پیدا نشد</translation>
-    </message>
-</context>
-<context>
-    <name>TWebBrowser</name>
-    <message>
-        <source>&apos;%1&apos; is not a valid header name: use letters, digits and !#$%&amp;&apos;*+-.^_`|~ only</source>
-        <translation>«⁨%1⁩» نام سرایند معتبری نیست: فقط حروف، رقم‌ها و ⁨!#$%&amp;&apos;*+-.^_`|~⁩ را به کار ببرید</translation>
-    </message>
-    <message>
-        <source>The header value may not contain line breaks or NUL characters</source>
-        <translation>مقدار سرایند نباید شکست خط یا نویسهٔ NUL داشته باشد</translation>
     </message>
 </context>
 </TS>

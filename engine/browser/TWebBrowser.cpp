@@ -20,7 +20,7 @@ static_assert(TWebBrowser::PrintResolution == TBrowser::PrintResolution);
 TWebBrowser::TWebBrowser(TEngine &engine, QObject *parent)
     : QObject(parent), m_engine(engine),
       m_browsers(new TBrowserList(engine, this)),
-      m_proxy(new TProxyHandler(engine, this)), m_siteLogin(new TSiteLogin(this)), m_tools(new TPageTools(this)),
+      m_proxy(new TProxyHandler(this)), m_siteLogin(new TSiteLogin(this)), m_tools(new TPageTools(this)),
       m_downloads(new TDownloads(this)), m_preferences(new TPreferenceSaver(this))
 {
     connect(m_browsers, &TBrowserList::pageAdded, m_proxy, &TProxyHandler::connectPage);
@@ -84,7 +84,8 @@ bool TWebBrowser::createMain(TBrowserHost *parent)
     if (!m_engine.isStarted() || !m_engine.profile() || !m_browsers->canCreateMain())
         return false;
     m_downloads->watch(m_engine.profile());
-    m_proxy->setUp();
+    const TCarriedOver carried = m_engine.carriedOver();
+    m_proxy->setUp(m_engine.profile(), m_engine.startProxy(), {carried.headerName, carried.headerValue});
     m_browsers->createMain(parent);
     return true;
 }

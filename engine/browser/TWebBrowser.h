@@ -121,8 +121,6 @@ public:
     void setProxySettings(const TProxySettings &settings);
     TCustomHeader customHeader() const;
     void setCustomHeader(const TCustomHeader &header);
-    // Why a header cannot be sent (naming the part at fault), or empty when it can.
-    static QString customHeaderProblem(const QString &name, const QString &value);
     // Applies the preferences to the browsers. A proxy the running engine cannot take (SOCKS4, a
     // PAC script, auto-detection, a bypass list, or leaving a proxy the engine started with) is
     // not applied: NeedsRestart, and restartState() is what a program started anew needs.
