@@ -185,31 +185,11 @@ TRenderProcessEnd statusOf(QWebEnginePage::RenderProcessTerminationStatus status
 {
     switch (status) {
     case QWebEnginePage::KilledTerminationStatus:
-        return TS_PROCESS_WAS_KILLED;
+        return TRenderProcessEnd::Killed;
     case QWebEnginePage::CrashedTerminationStatus:
-        return TS_PROCESS_CRASHED;
+        return TRenderProcessEnd::Crashed;
     default:
-        return TS_ABNORMAL_TERMINATION;
-    }
-}
-
-TContextMenuParams::MediaType mediaTypeOf(QWebEngineContextMenuRequest::MediaType type)
-{
-    using Type = TContextMenuParams::MediaType;
-    switch (type) {
-    case QWebEngineContextMenuRequest::MediaTypeImage:
-    case QWebEngineContextMenuRequest::MediaTypeCanvas:
-        return Type::Image;
-    case QWebEngineContextMenuRequest::MediaTypeVideo:
-        return Type::Video;
-    case QWebEngineContextMenuRequest::MediaTypeAudio:
-        return Type::Audio;
-    case QWebEngineContextMenuRequest::MediaTypeFile:
-        return Type::File;
-    case QWebEngineContextMenuRequest::MediaTypePlugin:
-        return Type::Plugin;
-    default:
-        return Type::None;
+        return TRenderProcessEnd::AbnormalTermination;
     }
 }
 
@@ -388,15 +368,8 @@ void TBrowser::showContextMenu(QContextMenuEvent *event)
         return;
     QWebEngineView *view = m_view;
     TContextMenuParams params;
-    if (QWebEngineContextMenuRequest *request = view->lastContextMenuRequest()) {
-        params.m_point = request->position();
-        params.m_linkUrl = request->linkUrl().toString();
-        params.m_mediaType = mediaTypeOf(request->mediaType());
-        params.m_selectionText = request->selectedText();
-        params.m_editable = request->isContentEditable();
-    } else {
-        params.m_point = event->pos();
-    }
+    const QWebEngineContextMenuRequest *request = view->lastContextMenuRequest();
+    params.m_point = request ? request->position() : event->pos();
 
     QMenu *menu = view->createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);

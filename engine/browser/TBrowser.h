@@ -58,7 +58,7 @@ public:
     QWebEnginePage *page() const { return m_page; }
     QWebEngineView *view() const { return m_view; }
     QWidget *window() const { return m_window; }
-    TBrowserLoad *load() const { return m_load; }
+    TBrowserLoad *loadHandler() const { return m_load; }
     // Puts the main browser's view in host, once; its page may have been loading before.
     void setHost(TBrowserHost *host);
 

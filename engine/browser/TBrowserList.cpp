@@ -79,7 +79,7 @@ TBrowser *TBrowserList::add(bool popup)
     questions.popup = [this] { return createPopup(); };
     auto *browser = new TBrowser(id, popup, m_engine.profile(), std::move(questions), this);
     browser->applyPreferences(m_webRtcRestricted);
-    browser->load()->setStallTimeout(m_stallTimeoutMs);
+    browser->loadHandler()->setStallTimeout(m_stallTimeoutMs);
     emit pageAdded(browser->page());
     if (TBrowser *main = mainBrowser())
         browser->useDevTools(main->devTools());
@@ -177,5 +177,5 @@ void TBrowserList::setStallTimeout(int ms)
 {
     m_stallTimeoutMs = ms;
     for (TBrowser *browser : std::as_const(m_browsers))
-        browser->load()->setStallTimeout(ms);
+        browser->loadHandler()->setStallTimeout(ms);
 }

@@ -64,7 +64,7 @@ bool TWebBrowser::createBrowser(TBrowserHost *parent)
         return false;
     if (m_browsers->hostMain(parent)) {
         // What the page said of its loading before the window listened.
-        m_browsers->mainBrowser()->load()->emitLoadingState();
+        m_browsers->mainBrowser()->loadHandler()->emitLoadingState();
         return true;
     }
     return createMain(parent);
@@ -118,10 +118,10 @@ void TWebBrowser::exitFullScreen()
 
 void TWebBrowser::print() { if (TBrowser *main = initializedMain()) main->printLater(); }
 
-void TWebBrowser::printToPdf(const QString &aFilePath)
+void TWebBrowser::printToPdf(const QString &filePath)
 {
-    if (TBrowser *main = initializedMain(); main && !aFilePath.isEmpty())
-        m_tools->printToPdf(main->page(), aFilePath);
+    if (TBrowser *main = initializedMain(); main && !filePath.isEmpty())
+        m_tools->printToPdf(main->page(), filePath);
 }
 
 void TWebBrowser::zoomIn() { if (TBrowser *main = initializedMain()) m_tools->stepZoom(main->page(), 1); }

@@ -93,7 +93,7 @@ public:
     static constexpr int PrintResolution = 300; // dots per inch
     // A PDF of the page (A4, 1 cm margins, portrait, no backgrounds, no header or footer);
     // pdfPrinted follows, once for each call, in the order of the calls.
-    void printToPdf(const QString &aFilePath);
+    void printToPdf(const QString &filePath);
     // Along the zoom steps, 25 to 500 per cent; the browser starts at 100.
     void zoomIn();
     void zoomOut();
@@ -215,7 +215,7 @@ signals:
     void proxyCredentialsRefused(const QString &proxyHost);
 
     // What retrieveHtml or retrieveText asked for.
-    void textRetrieved(const QString &aText);
+    void textRetrieved(const QString &text);
 
     // The page whose site login question shows went away (its pop-up closed, its browser was
     // released): its answer is no longer waited for.
@@ -227,7 +227,7 @@ signals:
     // Whenever what a download shows changes; one that the engine resumes goes on under its first path.
     void downloadUpdated(int browserId, const TDownloadItem &item);
     void fullScreenModeChanged(int browserId, bool fullscreen);
-    void pdfPrinted(bool aResultOK);
+    void pdfPrinted(bool ok);
     void hostResolved(int result, const QStringList &resolvedIps);
     // Preferences: the end of savePreferences; ok false when nothing could be written.
     void preferencesSaved(bool ok);

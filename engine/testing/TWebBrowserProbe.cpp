@@ -84,7 +84,7 @@ void TWebBrowserProbe::watchStallChecks(const TWebBrowser &webBrowser, QObject *
                                         std::function<void(bool)> watch)
 {
     if (TBrowser *main = webBrowser.m_browsers->mainBrowser())
-        QObject::connect(main->load(), &TBrowserLoad::stallChecked, context, std::move(watch));
+        QObject::connect(main->loadHandler(), &TBrowserLoad::stallChecked, context, std::move(watch));
 }
 
 bool TWebBrowserProbe::devToolsPageIsLean(const TWebBrowser &webBrowser)

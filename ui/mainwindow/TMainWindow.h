@@ -63,12 +63,12 @@ private:
     void browserCreated();
     // Shortcuts.cpp
     void connectShortcuts();
-    void onLoadingStateChange(int browserId, bool isLoading, bool canGoBack, bool canGoForward);
+    void showLoadingState(int browserId, bool isLoading, bool canGoBack, bool canGoForward);
     // PageKeys.cpp
     void bindPageKeys();
     // FullScreen.cpp
     void connectFullScreen();
-    void onFullScreenModeChange(int browserId, bool fullscreen);
+    void followPageFullScreen(int browserId, bool fullscreen);
     void setFramed(bool framed);
 
     TWebBrowser *m_browser;
