@@ -217,7 +217,7 @@ TBrowser::TBrowser(int id, bool popup, QWebEngineProfile *profile, Questions que
         setUpPopupWindow();
         listenForKeys();
     }
-    m_load = new TBrowserLoad(m_page, m_popup ? id : 0, this);
+    m_load = new TBrowserLoad(m_page, m_popup, this);
     connect(m_load, &TBrowserLoad::loadingStateChanged, this, &TBrowser::loadingStateChanged);
     connect(m_load, &TBrowserLoad::resourceResponse, this, &TBrowser::resourceResponse);
     connect(m_load, &TBrowserLoad::loadError, this, &TBrowser::loadError);

@@ -48,7 +48,7 @@ QList<QWebEngineView *> TWebBrowserProbe::popupViews(const TWebBrowser &webBrows
 QWebEnginePage *TWebBrowserProbe::devToolsPage(const TWebBrowser &webBrowser)
 {
     TDevToolsHost *devTools = devToolsOf(webBrowser);
-    return devTools ? devTools->page() : nullptr;
+    return devTools ? devTools->frontEnd() : nullptr;
 }
 
 bool TWebBrowserProbe::devToolsChannelUp(const TWebBrowser &webBrowser)
@@ -59,9 +59,9 @@ bool TWebBrowserProbe::devToolsChannelUp(const TWebBrowser &webBrowser)
 
 bool TWebBrowserProbe::devToolsChannelWatches(const TWebBrowser &webBrowser, int browserId)
 {
-    const int key = webBrowser.isMainBrowser(browserId) ? 0 : browserId;
+    TBrowser *browser = webBrowser.m_browsers->byId(browserId);
     TDevToolsHost *devTools = devToolsOf(webBrowser);
-    return devTools && devTools->channel()->watches(key);
+    return browser && devTools && devTools->channel()->watches(browser->page());
 }
 
 void TWebBrowserProbe::setDevToolsTimeout(const TWebBrowser &webBrowser, int ms)
@@ -90,7 +90,7 @@ void TWebBrowserProbe::watchStallChecks(const TWebBrowser &webBrowser, QObject *
 bool TWebBrowserProbe::devToolsPageIsLean(const TWebBrowser &webBrowser)
 {
     TDevToolsHost *devTools = devToolsOf(webBrowser);
-    return devTools && devTools->page()->isLean();
+    return devTools && devTools->frontEnd()->isLean();
 }
 
 void TWebBrowserProbe::watchContextMenus(TWebBrowser &webBrowser, QObject *context,

@@ -90,7 +90,7 @@ void TToolsMenu::showToolsMenu()
 void TToolsMenu::prepareToolsMenu()
 {
     m_menu->findChild<QAction *>(QStringLiteral("DevToolsAction"))
-        ->setText(m_parts.devTools->isVisible() ? TMainWindow::tr("Hide DevTools")
+        ->setText(m_parts.devTools->isShown() ? TMainWindow::tr("Hide DevTools")
                                                 : TMainWindow::tr("Show DevTools"));
 }
 
