@@ -5,7 +5,7 @@
 // - its one load handler (TBrowserLoad: loading state, stall guard, failed loads, responses);
 // - the keys its page did not consume, and its right-click menu, both answered by the handler
 //   TWebBrowser holds for every browser;
-// - the permission questions its page waits on;
+// - the permission questions its page waits on (TPagePermissions);
 // - for the main browser, the developer tools (TDevToolsHost), which pop-ups are reached through.
 // What happens to it goes out as plain signals; TBrowserList raises them as TWebBrowser's, with the
 // browser's id.
@@ -18,10 +18,6 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-#include <QtWebEngineCore/qtwebenginecoreversion.h>
-#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-#include <QWebEnginePermission>
-#endif
 
 class QContextMenuEvent;
 class QWebEngineProfile;
@@ -30,6 +26,7 @@ class QWebEnginePage;
 class TBrowserLoad;
 class TBrowserHost;
 class TDevToolsHost;
+class TPagePermissions;
 
 class TBrowser : public QObject
 {
@@ -99,19 +96,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // One question the page waits on.
-    struct PermissionRequest {
-        int id;
-#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-        QWebEnginePermission permission;
-#else
-        QUrl origin;
-        QWebEnginePage::Feature feature;
-#endif
-        int navigation; // the page's main-frame loads started before it asked
-        TPermission kind{};
-        QUrl asker{};
-    };
     void connectPage();
     void setUpPopupWindow();
     void listenForKeys();
@@ -119,9 +103,6 @@ private:
     void print();
     // A print asked for is over: refused, or printed. A close the page asked for meanwhile follows.
     void printDone();
-    void askPermission(PermissionRequest request, TPermission permission, const QUrl &origin);
-    // Withdraws the questions of the documents the page has left (all of them with all).
-    void cancelPermissionRequests(bool all);
 
     int m_id;
     bool m_popup;
@@ -133,8 +114,7 @@ private:
     QPointer<QWidget> m_keyReceiver;  // where the engine sends the keys its page did not consume
     TBrowserLoad *m_load = nullptr;
     TDevToolsHost *m_devTools = nullptr;
-    QList<PermissionRequest> m_permissionRequests;
-    int m_navigations = 0; // main-frame loads the page has started
+    TPagePermissions *m_permissions = nullptr;
     bool m_released = false;
     int m_printsPending = 0;        // print dialogs asked for and not yet answered
     bool m_closeAfterPrint = false; // the page asked to close while one was

@@ -10,17 +10,25 @@
 #include "engine/preferences/TPreferenceSaver.h"
 #include "engine/network/TProxyHandler.h"
 #include "engine/network/TSiteLogin.h"
+#include "engine/notifications/TDesktopNotifications.h"
+#include "engine/notifications/TPageNotifications.h"
 
 #include <QPointer>
+#include <QWebEngineView>
 #include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
+
+#include <utility>
 
 TWebBrowser::TWebBrowser(TEngine &engine, QObject *parent)
     : QObject(parent), m_engine(engine),
       m_browsers(new TBrowserList(this, engine, m_contextMenuHandler, m_keyEventHandler, m_webRtcRestricted)),
       m_proxy(new TProxyHandler(engine, this)), m_siteLogin(new TSiteLogin(this)), m_tools(new TPageTools(this)),
-      m_downloads(new TDownloads(this)), m_preferences(new TPreferenceSaver(this))
+      m_downloads(new TDownloads(this)), m_preferences(new TPreferenceSaver(this)),
+      m_desktopNotifications(new TDesktopNotifications(this)),
+      m_pageNotifications(new TPageNotifications(m_desktopNotifications, this))
 {
+    connect(m_pageNotifications, &TPageNotifications::clicked, this, &TWebBrowser::raiseWindowOf);
     connect(m_browsers, &TBrowserList::pageAdded, m_proxy, &TProxyHandler::connectPage);
     connect(m_browsers, &TBrowserList::mainChanged, m_downloads, &TDownloads::setBrowserId);
     connect(m_proxy, &TProxyHandler::loadReleased, this, &TWebBrowser::load);
@@ -44,6 +52,8 @@ TWebBrowser::TWebBrowser(TEngine &engine, QObject *parent)
 TWebBrowser::~TWebBrowser()
 {
     closeBrowsers();
+    // Takes its notifications off the desktop, which it needs for that.
+    delete std::exchange(m_pageNotifications, nullptr);
 }
 
 bool TWebBrowser::createBrowser(TBrowserHost *parent)
@@ -72,9 +82,27 @@ bool TWebBrowser::createMain(TBrowserHost *parent)
     if (!m_engine.isStarted() || !m_engine.profile() || !m_browsers->canCreateMain())
         return false;
     m_downloads->watch(m_engine.profile());
+    m_pageNotifications->present(m_engine.profile());
     m_proxy->setUp();
     m_browsers->createMain(parent);
     return true;
+}
+
+void TWebBrowser::raiseWindowOf(const QUrl &origin)
+{
+    const QList<TBrowser *> &browsers = m_browsers->all();
+    for (auto browser = browsers.crbegin(); browser != browsers.crend(); ++browser) {
+        const QUrl url = (*browser)->page()->url();
+        if (url.scheme() != origin.scheme() || url.host() != origin.host() || url.port() != origin.port())
+            continue;
+        QWidget *window = (*browser)->view() ? (*browser)->view()->window() : nullptr;
+        if (!window)
+            return;
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->raise();
+        window->activateWindow();
+        return;
+    }
 }
 
 bool TWebBrowser::isInitialized() const { return initializedMain(); }
