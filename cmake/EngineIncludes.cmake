@@ -15,6 +15,7 @@ set(TOLVAREN_ENGINE_PUBLIC_HEADERS
   engine/process/TEngine.h        # the engine's start, restart and profile
   engine/base/EngineSwitches.h # the command line the engine and its sub-processes get
   engine/language/UiLanguage.h
+  engine/notifications/TDesktopNotifications.h # the desktop's notification service
   engine/files/TFileWriter.h      # a file the user chose, written whole or not at all
 )
 

@@ -492,6 +492,26 @@ Error code : %1</source>
         <source>Leave this page? Changes you made may not be saved.</source>
         <translation>از این صفحه می‌روید؟ تغییراتی که داده‌اید شاید ذخیره نشوند.</translation>
     </message>
+    <message>
+        <source>Show</source>
+        <translation>نمایش</translation>
+    </message>
+    <message>
+        <source>Download finished</source>
+        <translation>دریافت تمام شد</translation>
+    </message>
+    <message>
+        <source>%1 was saved in %2</source>
+        <translation>⁨%1⁩ در ⁨%2⁩ ذخیره شد</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>باز کردن</translation>
+    </message>
+    <message>
+        <source>Notifications cannot be shown: no notification service runs on this desktop.</source>
+        <translation>اعلان‌ها نشان داده نمی‌شوند: هیچ سرویس اعلانی روی این میزکار اجرا نمی‌شود.</translation>
+    </message>
 </context>
 <context>
     <name>TPageGonePanel</name>

@@ -5,6 +5,7 @@
 #include "engine/base/TBrowserHost.h"
 #include "engine/browser/TClipboardAccess.h"
 #include "engine/browser/TPageDialogs.h"
+#include "engine/browser/TPagePermissions.h"
 #include "engine/devtools/TDevToolsHost.h"
 #include "engine/downloads/DownloadTarget.h"
 #include "engine/browser/TPopupWindow.h"
@@ -24,7 +25,6 @@
 #include <QPrinter>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineFullScreenRequest>
-#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -109,78 +109,6 @@ private:
     TPageDialogs *m_dialogs;
 };
 
-#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-// False for the kinds the program does not ask about.
-bool permissionOf(QWebEnginePermission::PermissionType type, TPermission &permission)
-{
-    using Type = QWebEnginePermission::PermissionType;
-    switch (type) {
-    case Type::Geolocation:
-        permission = TPermission::Geolocation;
-        return true;
-    case Type::Notifications:
-        permission = TPermission::Notifications;
-        return true;
-    case Type::MediaAudioCapture:
-        permission = TPermission::Microphone;
-        return true;
-    case Type::MediaVideoCapture:
-        permission = TPermission::Camera;
-        return true;
-    case Type::MediaAudioVideoCapture:
-        permission = TPermission::CameraAndMicrophone;
-        return true;
-    case Type::DesktopVideoCapture:
-        permission = TPermission::ScreenCapture;
-        return true;
-    case Type::DesktopAudioVideoCapture:
-        permission = TPermission::ScreenAndAudioCapture;
-        return true;
-    case Type::MouseLock:
-        permission = TPermission::PointerLock;
-        return true;
-    case Type::ClipboardReadWrite:
-        permission = TPermission::ClipboardRead;
-        return true;
-    default:
-        return false;
-    }
-}
-#else
-// False for the kinds the program does not ask about.
-bool permissionOf(QWebEnginePage::Feature feature, TPermission &permission)
-{
-    switch (feature) {
-    case QWebEnginePage::Geolocation:
-        permission = TPermission::Geolocation;
-        return true;
-    case QWebEnginePage::Notifications:
-        permission = TPermission::Notifications;
-        return true;
-    case QWebEnginePage::MediaAudioCapture:
-        permission = TPermission::Microphone;
-        return true;
-    case QWebEnginePage::MediaVideoCapture:
-        permission = TPermission::Camera;
-        return true;
-    case QWebEnginePage::MediaAudioVideoCapture:
-        permission = TPermission::CameraAndMicrophone;
-        return true;
-    case QWebEnginePage::DesktopVideoCapture:
-        permission = TPermission::ScreenCapture;
-        return true;
-    case QWebEnginePage::DesktopAudioVideoCapture:
-        permission = TPermission::ScreenAndAudioCapture;
-        return true;
-    case QWebEnginePage::MouseLock:
-        permission = TPermission::PointerLock;
-        return true;
-    default:
-        return false;
-    }
-}
-#endif
-
 TRenderProcessEnd statusOf(QWebEnginePage::RenderProcessTerminationStatus status)
 {
     switch (status) {
@@ -193,13 +121,6 @@ TRenderProcessEnd statusOf(QWebEnginePage::RenderProcessTerminationStatus status
     }
 }
 
-// Request ids are unique among every browser's, so the window can answer by id alone.
-int nextPermissionRequestId()
-{
-    static int next = 1;
-    return next++;
-}
-
 } // namespace
 
 TBrowser::TBrowser(int id, bool popup, QWebEngineProfile *profile, Questions questions, QObject *parent)
@@ -208,6 +129,9 @@ TBrowser::TBrowser(int id, bool popup, QWebEngineProfile *profile, Questions que
     m_page = new TBrowserPage(profile, m_questions.popup, this);
     m_view = new TBrowserView([this](QContextMenuEvent *event) { showContextMenu(event); });
     m_view->setPage(m_page);
+    m_permissions = new TPagePermissions(m_page, this);
+    connect(m_permissions, &TPagePermissions::asked, this, &TBrowser::permissionRequest);
+    connect(m_permissions, &TPagePermissions::withdrawn, this, &TBrowser::permissionRequestCanceled);
     if (m_popup) {
         auto *window = new TPopupWindow;
         window->resize(800, 600);
@@ -280,41 +204,9 @@ void TBrowser::connectPage()
                 if (status == QWebEnginePage::NormalTerminationStatus)
                     return;
                 // Its document went with it, and so did what it asked.
-                cancelPermissionRequests(true);
+                m_permissions->withdrawAll();
                 emit renderProcessTerminated(statusOf(status), exitCode);
             });
-    // Nothing is granted without the user: every request goes to the window, which asks, each time.
-#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    connect(m_page, &QWebEnginePage::permissionRequested, this, [this](QWebEnginePermission permission) {
-        TPermission kind;
-        if (!permissionOf(permission.permissionType(), kind)) {
-            // What the program does not ask about is refused, as the engine's default is.
-            permission.deny();
-            permission.reset();
-            return;
-        }
-        const QUrl origin = permission.origin();
-        askPermission({nextPermissionRequestId(), std::move(permission), m_navigations}, kind, origin);
-    });
-#else
-    connect(m_page, &QWebEnginePage::featurePermissionRequested, this,
-            [this](const QUrl &origin, QWebEnginePage::Feature feature) {
-                TPermission kind;
-                if (!permissionOf(feature, kind)) {
-                    m_page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
-                    return;
-                }
-                askPermission({nextPermissionRequestId(), origin, feature, m_navigations}, kind, origin);
-            });
-#endif
-    // The engine tells no page's question as withdrawn: a document that goes takes its questions
-    // along, once the next one has replaced it (a load that stops leaves the asking page there).
-    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
-            ++m_navigations;
-        else if (info.status() != QWebEngineLoadingInfo::LoadStoppedStatus)
-            cancelPermissionRequests(false);
-    });
     // window.print() arrives inside the engine's callback; the modal dialog waits for the queue.
     connect(m_page, &QWebEnginePage::printRequested, this, &TBrowser::printLater);
 }
@@ -479,59 +371,14 @@ void TBrowser::useDevTools(TDevToolsHost *host)
         m_load->useDevTools(host);
 }
 
-void TBrowser::askPermission(PermissionRequest request, TPermission permission, const QUrl &origin)
-{
-    const int id = request.id;
-    request.kind = permission;
-    request.asker = origin;
-    m_permissionRequests.append(std::move(request));
-    emit permissionRequest(id, origin, permission);
-}
-
 std::optional<TPermissionRequest> TBrowser::oldestPermissionRequest() const
 {
-    if (m_permissionRequests.isEmpty())
-        return std::nullopt;
-    const PermissionRequest &request = m_permissionRequests.first();
-    return TPermissionRequest{request.id, request.asker, request.kind};
+    return m_permissions->oldest();
 }
 
 bool TBrowser::continuePermission(int requestId, bool allow)
 {
-    for (qsizetype i = 0; i < m_permissionRequests.size(); ++i) {
-        if (m_permissionRequests[i].id != requestId)
-            continue;
-        const PermissionRequest request = m_permissionRequests.takeAt(i);
-#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-        if (allow)
-            request.permission.grant();
-        else
-            request.permission.deny();
-        // The page has its answer; the site keeps none (6.10 keeps it even when the profile is
-        // told to ask every time), so its next request is asked again.
-        request.permission.reset();
-#else
-        m_page->setFeaturePermission(request.origin, request.feature,
-                                     allow ? QWebEnginePage::PermissionGrantedByUser
-                                           : QWebEnginePage::PermissionDeniedByUser);
-        // The engine keeps a location or notification answer as the site's (the page reads it as
-        // granted or denied from then on); once the page has its answer it is the site's no more.
-        if (request.feature == QWebEnginePage::Geolocation || request.feature == QWebEnginePage::Notifications)
-            m_page->setFeaturePermission(request.origin, request.feature, QWebEnginePage::PermissionUnknown);
-#endif
-        return true;
-    }
-    return false;
-}
-
-void TBrowser::cancelPermissionRequests(bool all)
-{
-    for (qsizetype i = 0; i < m_permissionRequests.size();) {
-        if (all || m_permissionRequests[i].navigation < m_navigations)
-            emit permissionRequestCanceled(m_permissionRequests.takeAt(i).id);
-        else
-            ++i;
-    }
+    return m_permissions->answer(requestId, allow);
 }
 
 void TBrowser::release()
@@ -565,7 +412,8 @@ void TBrowser::release()
     } else {
         delete m_window;
     }
-    cancelPermissionRequests(true);
+    m_permissions->withdrawAll();
+    m_page->disconnect(m_permissions);
     // What the page says as it goes is no longer this browser's to report.
     delete std::exchange(m_load, nullptr);
     m_page->disconnect(this);

@@ -5,7 +5,7 @@
 // - its one load handler (TBrowserLoad: loading state, stall guard, failed loads, responses);
 // - the keys its page did not consume, and its right-click menu, both answered by its owner's
 //   questions;
-// - the permission questions its page waits on;
+// - the permission questions its page waits on (TPagePermissions);
 // - for the main browser, the developer tools (TDevToolsHost), which pop-ups are reached through.
 // What happens to it goes out as plain signals; TBrowserList raises them again with the browser's id.
 // UI thread.
@@ -20,13 +20,9 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-#include <QtWebEngineCore/qtwebenginecoreversion.h>
 
 #include <functional>
 #include <optional>
-#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-#include <QWebEnginePermission>
-#endif
 
 class QContextMenuEvent;
 class QKeyEvent;
@@ -36,6 +32,7 @@ class QWebEnginePage;
 class TBrowserLoad;
 class TBrowserHost;
 class TDevToolsHost;
+class TPagePermissions;
 
 class TBrowser : public QObject
 {
@@ -111,19 +108,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // One question the page waits on.
-    struct PermissionRequest {
-        int id;
-#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-        QWebEnginePermission permission;
-#else
-        QUrl origin;
-        QWebEnginePage::Feature feature;
-#endif
-        int navigation; // the page's main-frame loads started before it asked
-        TPermission kind{};
-        QUrl asker{};
-    };
     void connectPage();
     void setUpPopupWindow();
     void listenForKeys();
@@ -131,9 +115,6 @@ private:
     void print();
     // A print asked for is over: refused, or printed. A close the page asked for meanwhile follows.
     void printDone();
-    void askPermission(PermissionRequest request, TPermission permission, const QUrl &origin);
-    // Withdraws the questions of the documents the page has left (all of them with all).
-    void cancelPermissionRequests(bool all);
 
     int m_id;
     bool m_popup;
@@ -144,8 +125,7 @@ private:
     QPointer<QWidget> m_keyReceiver;  // where the engine sends the keys its page did not consume
     TBrowserLoad *m_load = nullptr;
     TDevToolsHost *m_devTools = nullptr;
-    QList<PermissionRequest> m_permissionRequests;
-    int m_navigations = 0; // main-frame loads the page has started
+    TPagePermissions *m_permissions = nullptr;
     bool m_released = false;
     int m_printsPending = 0;        // print dialogs asked for and not yet answered
     bool m_closeAfterPrint = false; // the page asked to close while one was

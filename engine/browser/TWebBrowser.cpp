@@ -10,8 +10,13 @@
 #include "engine/preferences/TPreferenceSaver.h"
 #include "engine/network/TProxyHandler.h"
 #include "engine/network/TSiteLogin.h"
+#include "engine/notifications/TDesktopNotifications.h"
+#include "engine/notifications/TPageNotifications.h"
 
 #include <QPointer>
+#include <QWebEngineView>
+
+#include <utility>
 #include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
 
@@ -21,8 +26,11 @@ TWebBrowser::TWebBrowser(TEngine &engine, QObject *parent)
     : QObject(parent), m_engine(engine),
       m_browsers(new TBrowserList(engine, this)),
       m_proxy(new TProxyHandler(this)), m_siteLogin(new TSiteLogin(this)), m_tools(new TPageTools(this)),
-      m_downloads(new TDownloads(this)), m_preferences(new TPreferenceSaver(this))
+      m_downloads(new TDownloads(this)), m_preferences(new TPreferenceSaver(this)),
+      m_desktopNotifications(new TDesktopNotifications(this)),
+      m_pageNotifications(new TPageNotifications(m_desktopNotifications, this))
 {
+    connect(m_pageNotifications, &TPageNotifications::clicked, this, &TWebBrowser::raiseWindowOf);
     connect(m_browsers, &TBrowserList::pageAdded, m_proxy, &TProxyHandler::connectPage);
     connect(m_browsers, &TBrowserList::mainChanged, m_downloads, &TDownloads::setBrowserId);
     connect(m_browsers, &TBrowserList::browserCreated, this, &TWebBrowser::browserCreated);
@@ -56,6 +64,8 @@ TWebBrowser::TWebBrowser(TEngine &engine, QObject *parent)
 TWebBrowser::~TWebBrowser()
 {
     closeBrowsers();
+    // Takes its notifications off the desktop, which it needs for that.
+    delete std::exchange(m_pageNotifications, nullptr);
 }
 
 bool TWebBrowser::createBrowser(TBrowserHost *parent)
@@ -84,10 +94,28 @@ bool TWebBrowser::createMain(TBrowserHost *parent)
     if (!m_engine.isStarted() || !m_engine.profile() || !m_browsers->canCreateMain())
         return false;
     m_downloads->watch(m_engine.profile());
+    m_pageNotifications->present(m_engine.profile());
     const TCarriedOver carried = m_engine.carriedOver();
     m_proxy->setUp(m_engine.profile(), m_engine.startProxy(), {carried.headerName, carried.headerValue});
     m_browsers->createMain(parent);
     return true;
+}
+
+void TWebBrowser::raiseWindowOf(const QUrl &origin)
+{
+    const QList<TBrowser *> &browsers = m_browsers->all();
+    for (auto browser = browsers.crbegin(); browser != browsers.crend(); ++browser) {
+        const QUrl url = (*browser)->page()->url();
+        if (url.scheme() != origin.scheme() || url.host() != origin.host() || url.port() != origin.port())
+            continue;
+        QWidget *window = (*browser)->view() ? (*browser)->view()->window() : nullptr;
+        if (!window)
+            return;
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->raise();
+        window->activateWindow();
+        return;
+    }
 }
 
 bool TWebBrowser::isInitialized() const { return initializedMain(); }

@@ -46,8 +46,10 @@ class QWidget;
 class TBrowser;
 class TBrowserList;
 class TBrowserHost;
+class TDesktopNotifications;
 class TDownloads;
 class TEngine;
+class TPageNotifications;
 class TPageTools;
 class TPreferenceSaver;
 class TProxyHandler;
@@ -74,6 +76,8 @@ public:
     void closeBrowsers();
     int browserCount() const;
     bool isMainBrowser(int browserId) const;
+    // The desktop's notification service; the pages' notifications go through it too.
+    TDesktopNotifications *desktopNotifications() const { return m_desktopNotifications; }
 
     void load(const QString &url);
     void back();
@@ -262,6 +266,9 @@ private:
 
     TBrowser *initializedMain() const;
     bool createMain(TBrowserHost *parent);
+    // Brings to the front the window of the newest browser showing that site (the engine does not
+    // say which page sent a notification).
+    void raiseWindowOf(const QUrl &origin);
 
     TEngine &m_engine;
     TBrowserList *m_browsers;
@@ -270,4 +277,6 @@ private:
     TPageTools *m_tools;
     TDownloads *m_downloads;
     TPreferenceSaver *m_preferences;
+    TDesktopNotifications *m_desktopNotifications;
+    TPageNotifications *m_pageNotifications;
 };
