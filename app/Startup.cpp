@@ -3,7 +3,7 @@
 #include "app/AssistiveTechnology.h"
 #include "app/CommandLine.h"
 #include "app/TerminationSignals.h"
-#include "engine/process/EngineSwitches.h"
+#include "engine/base/EngineSwitches.h"
 #include "ui/widgets/ErrorDisplay.h"
 #include "engine/process/TEngine.h"
 #include "engine/language/UiLanguage.h"

@@ -13,7 +13,7 @@
 #include "WindowFixture.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
-#include "engine/browser/TBrowserHost.h"
+#include "engine/base/TBrowserHost.h"
 #include "engine/process/TEngine.h"
 #include "engine/browser/TWebBrowser.h"
 #include "engine/testing/TWebBrowserProbe.h"

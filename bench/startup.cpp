@@ -11,7 +11,7 @@
 //   --latency  the home page's server answers its document after MS milliseconds, as a site across
 //              a real network does (the local server answers within one)
 #include "AppProcess.h"
-#include "engine/process/EngineSwitches.h"
+#include "engine/base/EngineSwitches.h"
 #include "ui/mainwindow/SiteUrls.h"
 #include "TestEnvironment.h"
 #include "Wait.h"

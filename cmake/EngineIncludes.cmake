@@ -3,17 +3,19 @@
 # includes any other engine header.
 set(TOLVAREN_ENGINE_PUBLIC_HEADERS
   engine/browser/TWebBrowser.h    # the facade: browsers, tools, proxy, downloads, preferences
-  engine/browser/TBrowserHost.h   # the widget a browser or the developer tools are docked in
+  engine/base/TBrowserHost.h   # the widget a browser or the developer tools are docked in
   engine/browser/TContextMenu.h   # a right-click's parameters and menu
-  engine/browser/TNetError.h      # the network error numbers load errors carry
+  engine/base/TNetError.h      # the network error numbers load errors carry
   engine/downloads/TDownloadItem.h
   engine/downloads/DownloadTarget.h
   engine/network/TProxySettings.h
   engine/network/ProxyKinds.h
   engine/network/ProxySwitches.h  # what is wrong with a proxy field
+  engine/network/ProxyEdit.h      # the dialog's fields checked and written in its order
   engine/process/TEngine.h        # the engine's start, restart and profile
-  engine/process/EngineSwitches.h # the command line the engine and its sub-processes get
+  engine/base/EngineSwitches.h # the command line the engine and its sub-processes get
   engine/language/UiLanguage.h
+  engine/notifications/TDesktopNotifications.h # the desktop's notification service
   engine/files/TFileWriter.h      # a file the user chose, written whole or not at all
 )
 

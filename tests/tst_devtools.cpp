@@ -6,10 +6,10 @@
 #include "Wait.h"
 #include "WindowFixture.h"
 #include "engine/process/TEngine.h"
-#include "engine/browser/TBrowserHost.h"
+#include "engine/base/TBrowserHost.h"
 #include "engine/browser/TWebBrowser.h"
-#include "engine/devtools/TDevToolsChannel.h"
 #include "engine/devtools/TDevToolsFrontEnd.h"
+#include "engine/devtools/TDevToolsTransport.h"
 #include "engine/testing/TWebBrowserProbe.h"
 #include "ui/mainwindow/SiteUrls.h"
 #include "ui/mainwindow/TMainWindow.h"
@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QImage>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -132,6 +133,8 @@ private slots:
     void panelKeepsItsWidthOnResize();
     void closedToolsLeaveTheLeanChannelPage();
     void pageDeletedAfterItsChannel();
+    void transportAnswersEveryCommandOnce_data();
+    void transportAnswersEveryCommandOnce();
 
 private:
     TWebBrowser *webBrowser() const { return m_window->browser(); }
@@ -857,22 +860,22 @@ void TestDevTools::closedToolsLeaveTheLeanChannelPage()
     QVERIFY(TWebBrowserProbe::devToolsPageIsLean(*webBrowser()));
 }
 
-// Opening the tools as the lean page finishes loading deletes its channel, then the page, while
-// the bridge's install is still to be answered: the page answers it as it goes, and that answer
-// must not reach the channel.
+// Opening the tools as the lean page finishes loading deletes its channel's transport, then the
+// page, while the bridge's install is still to be answered: the page answers it as it goes, and
+// that answer must not reach the transport.
 void TestDevTools::pageDeletedAfterItsChannel()
 {
     QVERIFY(m_window.showAndWaitForHome());
     QWebEnginePage inspected(view()->page()->profile());
     auto *frontEnd = new TDevToolsFrontEnd(inspected.profile(), true, nullptr);
-    auto *channel = new TDevToolsChannel(frontEnd);
+    auto *transport = new TDevToolsTransport(frontEnd, nullptr);
     bool asked = false, gone = false;
-    // Connected after the channel's own handler, which asks the page to install the bridge.
+    // Connected after the transport's own handler, which asks the page to install the bridge.
     connect(frontEnd, &QWebEnginePage::loadFinished, this, [&] {
         asked = true;
         QMetaObject::invokeMethod(this, [&] {
             inspected.setDevToolsPage(nullptr);
-            delete channel;
+            delete transport;
             delete frontEnd;
             gone = true;
         }, Qt::QueuedConnection);
@@ -883,6 +886,80 @@ void TestDevTools::pageDeletedAfterItsChannel()
     // The program goes on: the main page's own channel still answers.
     waitForChannel();
     QCOMPARE(PageDriver::evaluate(view()->page(), QStringLiteral("6 * 7")).toInt(), 42);
+}
+
+namespace {
+
+// How a command of the transport's ends.
+enum class CommandEnd { Answered, Refused, TimedOut, FrontEndReloaded, TransportClosed };
+
+} // namespace
+
+void TestDevTools::transportAnswersEveryCommandOnce_data()
+{
+    QTest::addColumn<CommandEnd>("end");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("answered") << CommandEnd::Answered << true;
+    QTest::newRow("refused by the engine") << CommandEnd::Refused << false;
+    QTest::newRow("no answer in time") << CommandEnd::TimedOut << false;
+    QTest::newRow("front end loaded again") << CommandEnd::FrontEndReloaded << false;
+    QTest::newRow("transport closed") << CommandEnd::TransportClosed << false;
+}
+
+// Whatever becomes of a command, its caller hears of it once.
+void TestDevTools::transportAnswersEveryCommandOnce()
+{
+    QFETCH(CommandEnd, end);
+    QFETCH(bool, ok);
+    QVERIFY(m_window.showAndWaitForHome());
+    QWebEnginePage inspected(view()->page()->profile());
+    auto *frontEnd = new TDevToolsFrontEnd(inspected.profile(), true, nullptr);
+    QPointer<TDevToolsTransport> transport = new TDevToolsTransport(frontEnd, nullptr);
+    const auto cleanUp = qScopeGuard([&] {
+        inspected.setDevToolsPage(nullptr);
+        delete transport;
+        delete frontEnd;
+    });
+    int ready = 0, lost = 0;
+    connect(transport, &TDevToolsTransport::ready, this, [&] { ++ready; });
+    connect(transport, &TDevToolsTransport::lost, this, [&] { ++lost; });
+    inspected.setDevToolsPage(frontEnd);
+    QVERIFY(Wait::until([&] { return ready == 1; }, 20000));
+
+    if (end == CommandEnd::TimedOut || end == CommandEnd::FrontEndReloaded) {
+        // Commands leave the front end but no answer comes back.
+        transport->setTimeout(end == CommandEnd::TimedOut ? 1000 : 60000);
+        QCOMPARE(PageDriver::evaluate(frontEnd, "DevToolsHost.sendMessageToEmbedder = function () {}; 1").toInt(), 1);
+    }
+    struct Answer { int count = 0; bool ok = false; QJsonObject result; } answer;
+    const QString method = end == CommandEnd::Refused ? "Tolvaren.noSuchCommand" : "Target.getTargetInfo";
+    connect(transport->send(method), &TDevToolsCommand::finished, this, [&](bool ok, const QJsonObject &result) {
+        answer = {answer.count + 1, ok, result};
+    });
+    if (end == CommandEnd::FrontEndReloaded)
+        frontEnd->triggerAction(QWebEnginePage::Reload);
+    if (end == CommandEnd::TransportClosed) {
+        delete transport;
+        QCOMPARE(answer.count, 1);
+    }
+    QVERIFY(Wait::until([&] { return answer.count > 0; }, 20000));
+    QCOMPARE(answer.ok, ok);
+    if (ok)
+        QCOMPARE(answer.result.value("targetInfo").toObject().value("type").toString(), QStringLiteral("page"));
+    else
+        QVERIFY(answer.result.isEmpty());
+    if (!transport)
+        return;
+    if (end == CommandEnd::FrontEndReloaded) {
+        QVERIFY(Wait::until([&] { return ready == 2; }, 20000));
+        QCOMPARE(lost, 1);
+    }
+    // A command sent after it has its answer: by then a second answer to the first would be in.
+    int later = 0;
+    connect(transport->send("Target.getTargetInfo"), &TDevToolsCommand::finished, this, [&] { ++later; });
+    QVERIFY(Wait::until([&] { return later > 0; }, 20000));
+    QCOMPARE(later, 1);
+    QCOMPARE(answer.count, 1);
 }
 
 TOLVAREN_TEST_MAIN(TestDevTools)

@@ -33,10 +33,11 @@ namespace {
 QString elsewhere() { return QStringLiteral("http://") + QString::fromLatin1(TestEnvironment::otherSiteHost()); }
 
 // Pages may ask for these permissions only from a secure site; over plain HTTP that is the local
-// machine, under two names that are two sites.
-QString askingSite(const char *name)
+// machine, under names that are sites of their own (a site allowed to notify stays allowed while
+// the profile lasts, which is the suite's run).
+QString askingSite(const QString &name)
 {
-    return QStringLiteral("%1:%2").arg(QLatin1String(name)).arg(TestEnvironment::site().port());
+    return QStringLiteral("%1:%2").arg(name).arg(TestEnvironment::site().port());
 }
 
 // The engine as it runs: the Debian 13 backport's headers name an older one than it is.
@@ -248,6 +249,7 @@ void TestFaults::permissions_data()
     QTest::addColumn<QString>("seen");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<QString>("skip"); // why this engine cannot do it
+    QTest::addColumn<QString>("host"); // the asking site's
 
     const QString notification = "Notification.requestPermission().then(r => document.title = 'done:' + r)";
     const QString location = "navigator.geolocation.getCurrentPosition(p => document.title = 'done:position',"
@@ -266,31 +268,31 @@ void TestFaults::permissions_data()
     // NotAllowedError.
     const QString mediaRefused = engineAtLeast(6, 10) ? "done:AbortError" : "done:NotAllowedError";
     QTest::newRow("notifications allowed") << notification << "به شما اعلان نشان دهد" << "show you notifications"
-                                           << true << "done:granted" << true << QString();
+                                           << true << "done:granted" << true << QString() << "allowed.localhost";
     QTest::newRow("notifications refused") << notification << "به شما اعلان نشان دهد" << "show you notifications"
-                                           << false << "done:denied" << true << QString();
+                                           << false << "done:denied" << true << QString() << "refused.localhost";
     QTest::newRow("location refused") << location << "موقعیت مکانی شما را بداند" << "know your location" << false
-                                      << "done:error 1" << true << QString(); // PERMISSION_DENIED
+                                      << "done:error 1" << true << QString() << "127.0.0.1"; // PERMISSION_DENIED
     QTest::newRow("camera refused") << media("getUserMedia({video: true})") << "از دوربین شما استفاده کند"
-                                    << "use your camera" << false << mediaRefused << true << QString();
+                                    << "use your camera" << false << mediaRefused << true << QString() << "127.0.0.1";
     QTest::newRow("microphone refused") << media("getUserMedia({audio: true})") << "از میکروفون شما استفاده کند"
-                                        << "use your microphone" << false << mediaRefused << true << QString();
+                                        << "use your microphone" << false << mediaRefused << true << QString() << "127.0.0.1";
     QTest::newRow("camera allowed") << media("getUserMedia({video: true})") << "از دوربین شما استفاده کند"
-                                    << "use your camera" << true << "done:stream" << true << QString();
+                                    << "use your camera" << true << "done:stream" << true << QString() << "127.0.0.1";
     // The engine refuses the screen itself, without a question (its form of asking for it included).
     QTest::newRow("screen refused by the engine")
         << media("getUserMedia({video: {mandatory: {chromeMediaSource: 'desktop'}}})") << QString() << QString()
-        << true << mediaRefused << false << QString();
+        << true << mediaRefused << false << QString() << "127.0.0.1";
     // Qt WebEngine 6.4 refuses a clipboard read itself, without a question; 6.8 asks.
     QTest::newRow("clipboard read allowed") << clipboard << "کلیپ‌بورد شما را بخواند" << "read your clipboard" << true
                                             << (newEngine ? "done:read" : "done:NotAllowedError") << newEngine
-                                            << QString();
+                                            << QString() << "127.0.0.1";
     QTest::newRow("clipboard read refused") << clipboard << "کلیپ‌بورد شما را بخواند" << "read your clipboard" << false
-                                            << "done:NotAllowedError" << newEngine << QString();
+                                            << "done:NotAllowedError" << newEngine << QString() << "127.0.0.1";
     // A kind the program does not ask about is refused without a question; a refused page gets no fonts.
     QTest::newRow("local fonts refused without a question")
         << fonts << QString() << QString() << true << "done:fonts 0" << false
-        << (newEngine ? QString() : QStringLiteral("Chromium 102 has no local font access"));
+        << (newEngine ? QString() : QStringLiteral("Chromium 102 has no local font access")) << "127.0.0.1";
 }
 
 void TestFaults::permissions()
@@ -302,9 +304,10 @@ void TestFaults::permissions()
     QFETCH(QString, seen);
     QFETCH(bool, asked);
     QFETCH(QString, skip);
+    QFETCH(QString, host);
     if (!skip.isEmpty())
         QSKIP(qPrintable(skip));
-    const QString site = askingSite("127.0.0.1");
+    const QString site = askingSite(host);
     QVERIFY(openAskingPage(site));
     if (asked)
         m_window.answers().thenPress(allow ? allowButton : denyButton);
@@ -323,14 +326,17 @@ void TestFaults::permissions()
     QCOMPARE(box.icon, QMessageBox::Question);
 }
 
+// Every kind but notifications is asked each time: the site keeps neither a "yes" nor a "no".
 void TestFaults::permissionAskedEveryTime()
 {
-    // What the page was answered, and what it reads of its site's permission afterwards.
-    const QString ask = "Notification.requestPermission().then(r => document.title = 'done:' + r + ' ' + Notification.permission)";
-    const QString persian = "به شما اعلان نشان دهد";
-    const QString english = "show you notifications";
-    const QString first = askingSite("127.0.0.1");
-    const QString second = askingSite("localhost");
+    // What the page was answered.
+    const QString ask = "navigator.mediaDevices.getUserMedia({video: true})"
+                        ".then(s => { s.getTracks().forEach(t => t.stop()); document.title = 'done:stream'; },"
+                        " e => document.title = 'done:refused')";
+    const QString persian = "از دوربین شما استفاده کند";
+    const QString english = "use your camera";
+    const QString first = askingSite(QStringLiteral("127.0.0.1"));
+    const QString second = askingSite(QStringLiteral("localhost"));
     struct Step {
         QString site;
         bool newPage;
@@ -344,11 +350,10 @@ void TestFaults::permissionAskedEveryTime()
         const Step &step = steps[i];
         if (step.newPage)
             QVERIFY(openAskingPage(step.site));
+        PageDriver::evaluate(view()->page(), "document.title = 'asking'; true");
         m_window.answers().thenPress(step.allow ? allowButton : denyButton);
         QVERIFY(askByClick(ask));
-        // The site keeps no answer: the page reads it as not given.
-        const QString seen = step.allow ? "done:granted default" : "done:denied default";
-        QCOMPARE(titleAfter(view()->page(), seen), seen);
+        QCOMPARE(titleAfter(view()->page(), "done:"), step.allow ? "done:stream" : "done:refused");
         QCOMPARE(m_window.answers().boxes().size(), i + 1);
         QCOMPARE(m_window.answers().boxes().at(i).text, questionText(step.site, persian, english));
     }
@@ -364,16 +369,18 @@ Q_DECLARE_METATYPE(Gone)
 void TestFaults::permissionWithdrawn_data()
 {
     QTest::addColumn<Gone>("gone"); // how the asking page goes
-    QTest::newRow("its page goes to another site") << Gone::Navigated;
-    QTest::newRow("its pop-up closes") << Gone::PopupClosed;
-    QTest::newRow("its renderer is killed") << Gone::RendererKilled;
+    QTest::addColumn<QString>("host"); // the asking site's, never answered before
+    QTest::newRow("its page goes to another site") << Gone::Navigated << "navigated.localhost";
+    QTest::newRow("its pop-up closes") << Gone::PopupClosed << "closed.localhost";
+    QTest::newRow("its renderer is killed") << Gone::RendererKilled << "killed.localhost";
 }
 
 void TestFaults::permissionWithdrawn()
 {
     QFETCH(Gone, gone);
+    QFETCH(QString, host);
     const bool popup = gone == Gone::PopupClosed;
-    const QString site = askingSite("127.0.0.1");
+    const QString site = askingSite(host);
     QVERIFY(openAskingPage(site));
     QPointer<QWebEngineView> asking = view();
     if (popup) {
@@ -426,13 +433,13 @@ void TestFaults::permissionWithdrawn()
              questionText(site, "به شما اعلان نشان دهد", "show you notifications"));
 
     // The program goes on to the next question, which is the next page's: the dropped one never shows.
-    QVERIFY(openAskingPage(askingSite("localhost")));
+    QVERIFY(openAskingPage(askingSite(QStringLiteral("localhost"))));
     m_window.answers().thenPress(denyButton);
     QVERIFY(askByClick("Notification.requestPermission().then(r => document.title = 'done:' + r)"));
     QCOMPARE(titleAfter(view()->page(), "done:"), QStringLiteral("done:denied"));
     QCOMPARE(m_window.answers().boxes().size(), 2);
     QCOMPARE(m_window.answers().boxes().at(1).text,
-             questionText(askingSite("localhost"), "به شما اعلان نشان دهد", "show you notifications"));
+             questionText(askingSite(QStringLiteral("localhost")), "به شما اعلان نشان دهد", "show you notifications"));
     QCOMPARE(m_window.answers().pending(), 0);
     QCOMPARE(m_window.answers().unexpected(), 0);
     QCOMPARE(requests.size(), 3);
@@ -445,6 +452,7 @@ void setUpAskingSites()
 {
     // The second asking site; the host rules send every other name nowhere.
     TestEnvironment::addHostRule("localhost", "127.0.0.1");
+    TestEnvironment::addHostRule("*.localhost", "127.0.0.1");
     TestEnvironment::startSite();
     // A camera and a microphone that exist, so that asking for them reaches the question.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --use-fake-device-for-media-stream");

@@ -9,7 +9,7 @@
 #include "TestEnvironment.h"
 #include "Wait.h"
 #include "WindowFixture.h"
-#include "engine/browser/TNetError.h"
+#include "engine/base/TNetError.h"
 #include "engine/browser/TWebBrowser.h"
 #include "engine/testing/TWebBrowserProbe.h"
 #include "ui/widgets/TStatusBar.h"

@@ -153,7 +153,7 @@ void TestRestart::startsThroughTheSwitchesProxy()
     QStringList shown;
     m_window.answers().then([&shown](QWidget *widget) {
         PreferencesDialog d(widget);
-        shown << d.chosen("ProxyTypeCbx") << d.chosen("ProxySchemeCb") << d.text("ProxyServerEdt")
+        shown << d.chosen("ProxyTypeCbx") << d.chosen("ProxySchemeCbx") << d.text("ProxyServerEdt")
               << d.text("ProxyPortEdt");
         d.cancel();
     });
@@ -205,7 +205,7 @@ void TestRestart::restartKeepsTheChoice()
 
     chooseAndRestart([&](PreferencesDialog &d) {
         d.choose("ProxyTypeCbx", type);
-        d.choose("ProxySchemeCb", kind == "socks4" ? "SOCKS4" : "HTTP");
+        d.choose("ProxySchemeCbx", kind == "socks4" ? "SOCKS4" : "HTTP");
         d.type("ProxyServerEdt", "127.0.0.1");
         d.type("ProxyPortEdt", QString::number(port));
         d.type("ProxyUsernameEdt", "traveller");

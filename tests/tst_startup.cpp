@@ -2,7 +2,7 @@
 // it hands on, and the program run against the local site and closed like a user closes it.
 #include "AppProcess.h"
 #include "app/CommandLine.h"
-#include "engine/process/EngineSwitches.h"
+#include "engine/base/EngineSwitches.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
 

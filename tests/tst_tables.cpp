@@ -1,15 +1,17 @@
 // Tables of the program's pure functions, with no engine, window or display: where a download is
 // saved, what the status bar says of a failed load, the proxy switches the engine starts with, the
 // command line and the process's role, the engine-files check, the sandbox notice, the error
-// text, the frame identifiers of the engine's protocol and the restarted program's arguments.
+// text, the frame identifiers of the engine's protocol, the restarted program's arguments and
+// which origins count as trustworthy.
 #include "app/CommandLine.h"
 #include "engine/devtools/TDevToolsMessages.h"
 #include "engine/language/AcceptLanguage.h"
+#include "engine/base/EngineSwitches.h"
+#include "engine/base/TNetError.h"
 #include "engine/process/EngineFiles.h"
-#include "engine/process/EngineSwitches.h"
 #include "engine/process/TRestart.h"
-#include "engine/browser/TNetError.h"
 #include "engine/network/ProxySwitches.h"
+#include "engine/network/TrustworthyOrigin.h"
 #include "engine/downloads/DownloadTarget.h"
 #include "ui/mainwindow/LoadErrors.h"
 #include "ui/widgets/ErrorDisplay.h"
@@ -46,6 +48,8 @@ private slots:
     void serverForms();
     void acceptLanguage_data();
     void acceptLanguage();
+    void trustworthyOrigins_data();
+    void trustworthyOrigins();
     void processRole_data();
     void processRole();
     void commandLine_data();
@@ -588,6 +592,36 @@ void TestTables::restartCommand()
     QFETCH(QStringList, original);
     QFETCH(QStringList, arguments);
     QCOMPARE(Restart::arguments(original), arguments);
+}
+
+// The sites a page may ask for what only a secure context may have (notifications).
+void TestTables::trustworthyOrigins_data()
+{
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<bool>("trustworthy");
+    QTest::newRow("https") << "https://www.example.com" << true;
+    QTest::newRow("plain http") << "http://www.example.com" << false;
+    QTest::newRow("localhost") << "http://localhost:8080" << true;
+    QTest::newRow("localhost in capitals") << "http://LOCALHOST" << true;
+    QTest::newRow("a name under localhost") << "http://agency.localhost:8080" << true;
+    QTest::newRow("localhost as a prefix") << "http://localhost.example.com" << false;
+    QTest::newRow("a name ending like localhost") << "http://notlocalhost" << false;
+    QTest::newRow("loopback address") << "http://127.0.0.1:8080" << true;
+    QTest::newRow("another loopback address") << "http://127.8.9.10" << true;
+    QTest::newRow("IPv6 loopback") << "http://[::1]:8080" << true;
+    QTest::newRow("a private address") << "http://192.168.1.10" << false;
+    QTest::newRow("a local file") << "file:///home/agent/ticket.html" << true;
+    QTest::newRow("secure WebSocket") << "wss://www.example.com" << true;
+    QTest::newRow("plain WebSocket") << "ws://www.example.com" << false;
+    QTest::newRow("ftp") << "ftp://ftp.example.com" << false;
+    QTest::newRow("data") << "data:text/html,hello" << false;
+}
+
+void TestTables::trustworthyOrigins()
+{
+    QFETCH(QString, origin);
+    QFETCH(bool, trustworthy);
+    QCOMPARE(TrustworthyOrigin::isTrustworthy(QUrl(origin)), trustworthy);
 }
 
 QTEST_GUILESS_MAIN(TestTables)

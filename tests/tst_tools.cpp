@@ -515,13 +515,13 @@ void TestTools::dialogShowsWhatWasConfirmed()
     answerPreferences([](PreferencesDialog &d) {
         // As the component left them.
         QCOMPARE(d.chosen("ProxyTypeCbx"), QStringLiteral("Direct"));
-        QCOMPARE(d.chosen("ProxySchemeCb"), QStringLiteral("HTTP"));
+        QCOMPARE(d.chosen("ProxySchemeCbx"), QStringLiteral("HTTP"));
         QCOMPARE(d.text("ProxyPortEdt"), QStringLiteral("80"));
         auto *password = d.child<QLineEdit>("ProxyPasswordEdt");
         QVERIFY(password);
         QCOMPARE(password->echoMode(), QLineEdit::Password);
         d.choose("ProxyTypeCbx", "System");
-        d.choose("ProxySchemeCb", "SOCKS5");
+        d.choose("ProxySchemeCbx", "SOCKS5");
         d.type("ProxyServerEdt", "proxy.lan");
         d.type("ProxyPortEdt", "3128");
         d.type("ProxyUsernameEdt", "traveller");
@@ -537,7 +537,7 @@ void TestTools::dialogShowsWhatWasConfirmed()
     // Shown again: what was confirmed; changed and cancelled: nothing changes.
     answerPreferences([](PreferencesDialog &d) {
         QCOMPARE(d.chosen("ProxyTypeCbx"), QStringLiteral("System"));
-        QCOMPARE(d.chosen("ProxySchemeCb"), QStringLiteral("SOCKS5"));
+        QCOMPARE(d.chosen("ProxySchemeCbx"), QStringLiteral("SOCKS5"));
         QCOMPARE(d.text("ProxyServerEdt"), QStringLiteral("proxy.lan"));
         QCOMPARE(d.text("ProxyPortEdt"), QStringLiteral("3128"));
         QCOMPARE(d.text("ProxyUsernameEdt"), QStringLiteral("traveller"));
@@ -566,7 +566,7 @@ void TestTools::useProxy(const QString &scheme, quint16 port, const QString &use
 {
     answerPreferences([=](PreferencesDialog &d) {
         d.choose("ProxyTypeCbx", "Fixed servers");
-        d.choose("ProxySchemeCb", scheme);
+        d.choose("ProxySchemeCbx", scheme);
         d.type("ProxyServerEdt", "127.0.0.1");
         d.type("ProxyPortEdt", QString::number(port));
         d.type("ProxyUsernameEdt", user);

@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fa" sourcelanguage="en">
 <context>
+    <name>CustomHeader</name>
+    <message>
+        <source>&apos;%1&apos; is not a valid header name: use letters, digits and !#$%&amp;&apos;*+-.^_`|~ only</source>
+        <translation>«⁨%1⁩» نام سرایند معتبری نیست: فقط حروف، رقم‌ها و ⁨!#$%&amp;&apos;*+-.^_`|~⁩ را به کار ببرید</translation>
+    </message>
+    <message>
+        <source>The header value may not contain line breaks or NUL characters</source>
+        <translation>مقدار سرایند نباید شکست خط یا نویسهٔ NUL داشته باشد</translation>
+    </message>
+</context>
+<context>
     <name>EngineFiles</name>
     <message>
         <source>Unsupported browser engine version: Qt WebEngine %1 was found, but this program needs %2 or a newer Qt %3 one.</source>
@@ -481,6 +492,26 @@ Error code : %1</source>
         <source>Leave this page? Changes you made may not be saved.</source>
         <translation>از این صفحه می‌روید؟ تغییراتی که داده‌اید شاید ذخیره نشوند.</translation>
     </message>
+    <message>
+        <source>Show</source>
+        <translation>نمایش</translation>
+    </message>
+    <message>
+        <source>Download finished</source>
+        <translation>دریافت تمام شد</translation>
+    </message>
+    <message>
+        <source>%1 was saved in %2</source>
+        <translation>⁨%1⁩ در ⁨%2⁩ ذخیره شد</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>باز کردن</translation>
+    </message>
+    <message>
+        <source>Notifications cannot be shown: no notification service runs on this desktop.</source>
+        <translation>اعلان‌ها نشان داده نمی‌شوند: هیچ سرویس اعلانی روی این میزکار اجرا نمی‌شود.</translation>
+    </message>
 </context>
 <context>
     <name>TPageGonePanel</name>
@@ -592,17 +623,6 @@ Error code : %1</source>
     <message>
         <source>Style &apos;%1&apos; not found</source>
         <translation>سبک «⁨%1⁩» پیدا نشد</translation>
-    </message>
-</context>
-<context>
-    <name>TWebBrowser</name>
-    <message>
-        <source>&apos;%1&apos; is not a valid header name: use letters, digits and !#$%&amp;&apos;*+-.^_`|~ only</source>
-        <translation>«⁨%1⁩» نام سرایند معتبری نیست: فقط حروف، رقم‌ها و ⁨!#$%&amp;&apos;*+-.^_`|~⁩ را به کار ببرید</translation>
-    </message>
-    <message>
-        <source>The header value may not contain line breaks or NUL characters</source>
-        <translation>مقدار سرایند نباید شکست خط یا نویسهٔ NUL داشته باشد</translation>
     </message>
 </context>
 </TS>

@@ -1,7 +1,7 @@
 // The custom header check on any name and value. Input: the name, a 0xFF byte, the value (UTF-8).
 // The check is held to what it promises: a name it takes is an HTTP token (or empty) and a value
 // it takes cannot end the header line; whatever else it refuses with its message.
-#include "engine/browser/TWebBrowser.h"
+#include "engine/network/CustomHeader.h"
 
 #include "FuzzCheck.h"
 
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString name = QString::fromUtf8(split < 0 ? bytes : bytes.left(split));
     const QString value = split < 0 ? QString() : QString::fromUtf8(bytes.mid(split + 1));
 
-    const QString problem = TWebBrowser::customHeaderProblem(name, value);
+    const QString problem = CustomHeader::problem(name, value);
     const bool badName = !name.isEmpty() && !isToken(name);
     const bool badValue = value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n'))
         || value.contains(QChar(0));

@@ -1,6 +1,6 @@
 // The proxy port parser on any text (UTF-8): it takes decimal integers from 0 to 65535, and
 // refuses the rest with its message.
-#include "ui/mainwindow/PortText.h"
+#include "engine/network/PortText.h"
 
 #include "FuzzCheck.h"
 

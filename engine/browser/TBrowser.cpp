@@ -2,9 +2,10 @@
 
 #include "engine/browser/TBrowserLoad.h"
 #include "engine/browser/TBrowserView.h"
-#include "engine/browser/TBrowserHost.h"
+#include "engine/base/TBrowserHost.h"
 #include "engine/browser/TClipboardAccess.h"
 #include "engine/browser/TPageDialogs.h"
+#include "engine/browser/TPagePermissions.h"
 #include "engine/devtools/TDevToolsHost.h"
 #include "engine/downloads/DownloadTarget.h"
 #include "engine/browser/TPopupWindow.h"
@@ -24,7 +25,6 @@
 #include <QPrinter>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineFullScreenRequest>
-#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -109,126 +109,29 @@ private:
     TPageDialogs *m_dialogs;
 };
 
-#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-// False for the kinds the program does not ask about.
-bool permissionOf(QWebEnginePermission::PermissionType type, TPermission &permission)
-{
-    using Type = QWebEnginePermission::PermissionType;
-    switch (type) {
-    case Type::Geolocation:
-        permission = TPermission::Geolocation;
-        return true;
-    case Type::Notifications:
-        permission = TPermission::Notifications;
-        return true;
-    case Type::MediaAudioCapture:
-        permission = TPermission::Microphone;
-        return true;
-    case Type::MediaVideoCapture:
-        permission = TPermission::Camera;
-        return true;
-    case Type::MediaAudioVideoCapture:
-        permission = TPermission::CameraAndMicrophone;
-        return true;
-    case Type::DesktopVideoCapture:
-        permission = TPermission::ScreenCapture;
-        return true;
-    case Type::DesktopAudioVideoCapture:
-        permission = TPermission::ScreenAndAudioCapture;
-        return true;
-    case Type::MouseLock:
-        permission = TPermission::PointerLock;
-        return true;
-    case Type::ClipboardReadWrite:
-        permission = TPermission::ClipboardRead;
-        return true;
-    default:
-        return false;
-    }
-}
-#else
-// False for the kinds the program does not ask about.
-bool permissionOf(QWebEnginePage::Feature feature, TPermission &permission)
-{
-    switch (feature) {
-    case QWebEnginePage::Geolocation:
-        permission = TPermission::Geolocation;
-        return true;
-    case QWebEnginePage::Notifications:
-        permission = TPermission::Notifications;
-        return true;
-    case QWebEnginePage::MediaAudioCapture:
-        permission = TPermission::Microphone;
-        return true;
-    case QWebEnginePage::MediaVideoCapture:
-        permission = TPermission::Camera;
-        return true;
-    case QWebEnginePage::MediaAudioVideoCapture:
-        permission = TPermission::CameraAndMicrophone;
-        return true;
-    case QWebEnginePage::DesktopVideoCapture:
-        permission = TPermission::ScreenCapture;
-        return true;
-    case QWebEnginePage::DesktopAudioVideoCapture:
-        permission = TPermission::ScreenAndAudioCapture;
-        return true;
-    case QWebEnginePage::MouseLock:
-        permission = TPermission::PointerLock;
-        return true;
-    default:
-        return false;
-    }
-}
-#endif
-
 TRenderProcessEnd statusOf(QWebEnginePage::RenderProcessTerminationStatus status)
 {
     switch (status) {
     case QWebEnginePage::KilledTerminationStatus:
-        return TS_PROCESS_WAS_KILLED;
+        return TRenderProcessEnd::Killed;
     case QWebEnginePage::CrashedTerminationStatus:
-        return TS_PROCESS_CRASHED;
+        return TRenderProcessEnd::Crashed;
     default:
-        return TS_ABNORMAL_TERMINATION;
+        return TRenderProcessEnd::AbnormalTermination;
     }
-}
-
-TContextMenuParams::MediaType mediaTypeOf(QWebEngineContextMenuRequest::MediaType type)
-{
-    using Type = TContextMenuParams::MediaType;
-    switch (type) {
-    case QWebEngineContextMenuRequest::MediaTypeImage:
-    case QWebEngineContextMenuRequest::MediaTypeCanvas:
-        return Type::Image;
-    case QWebEngineContextMenuRequest::MediaTypeVideo:
-        return Type::Video;
-    case QWebEngineContextMenuRequest::MediaTypeAudio:
-        return Type::Audio;
-    case QWebEngineContextMenuRequest::MediaTypeFile:
-        return Type::File;
-    case QWebEngineContextMenuRequest::MediaTypePlugin:
-        return Type::Plugin;
-    default:
-        return Type::None;
-    }
-}
-
-// Request ids are unique among every browser's, so the window can answer by id alone.
-int nextPermissionRequestId()
-{
-    static int next = 1;
-    return next++;
 }
 
 } // namespace
 
-TBrowser::TBrowser(int id, bool popup, QWebEngineProfile *profile, const TWebBrowser::ContextMenuHandler &contextMenu,
-                   const TWebBrowser::KeyEventHandler &keyEvent, PopupFactory popups, QObject *parent)
-    : QObject(parent), m_id(id), m_popup(popup), m_contextMenu(contextMenu), m_keyEvent(keyEvent)
+TBrowser::TBrowser(int id, bool popup, QWebEngineProfile *profile, Questions questions, QObject *parent)
+    : QObject(parent), m_id(id), m_popup(popup), m_questions(std::move(questions))
 {
-    m_page = new TBrowserPage(profile, std::move(popups), this);
+    m_page = new TBrowserPage(profile, m_questions.popup, this);
     m_view = new TBrowserView([this](QContextMenuEvent *event) { showContextMenu(event); });
     m_view->setPage(m_page);
+    m_permissions = new TPagePermissions(m_page, this);
+    connect(m_permissions, &TPagePermissions::asked, this, &TBrowser::permissionRequest);
+    connect(m_permissions, &TPagePermissions::withdrawn, this, &TBrowser::permissionRequestCanceled);
     if (m_popup) {
         auto *window = new TPopupWindow;
         window->resize(800, 600);
@@ -238,7 +141,7 @@ TBrowser::TBrowser(int id, bool popup, QWebEngineProfile *profile, const TWebBro
         setUpPopupWindow();
         listenForKeys();
     }
-    m_load = new TBrowserLoad(m_page, m_popup ? id : 0, this);
+    m_load = new TBrowserLoad(m_page, m_popup, this);
     connect(m_load, &TBrowserLoad::loadingStateChanged, this, &TBrowser::loadingStateChanged);
     connect(m_load, &TBrowserLoad::resourceResponse, this, &TBrowser::resourceResponse);
     connect(m_load, &TBrowserLoad::loadError, this, &TBrowser::loadError);
@@ -301,41 +204,9 @@ void TBrowser::connectPage()
                 if (status == QWebEnginePage::NormalTerminationStatus)
                     return;
                 // Its document went with it, and so did what it asked.
-                cancelPermissionRequests(true);
+                m_permissions->withdrawAll();
                 emit renderProcessTerminated(statusOf(status), exitCode);
             });
-    // Nothing is granted without the user: every request goes to the window, which asks, each time.
-#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    connect(m_page, &QWebEnginePage::permissionRequested, this, [this](QWebEnginePermission permission) {
-        TPermission kind;
-        if (!permissionOf(permission.permissionType(), kind)) {
-            // What the program does not ask about is refused, as the engine's default is.
-            permission.deny();
-            permission.reset();
-            return;
-        }
-        const QUrl origin = permission.origin();
-        askPermission({nextPermissionRequestId(), std::move(permission), m_navigations}, kind, origin);
-    });
-#else
-    connect(m_page, &QWebEnginePage::featurePermissionRequested, this,
-            [this](const QUrl &origin, QWebEnginePage::Feature feature) {
-                TPermission kind;
-                if (!permissionOf(feature, kind)) {
-                    m_page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
-                    return;
-                }
-                askPermission({nextPermissionRequestId(), origin, feature, m_navigations}, kind, origin);
-            });
-#endif
-    // The engine tells no page's question as withdrawn: a document that goes takes its questions
-    // along, once the next one has replaced it (a load that stops leaves the asking page there).
-    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
-            ++m_navigations;
-        else if (info.status() != QWebEngineLoadingInfo::LoadStoppedStatus)
-            cancelPermissionRequests(false);
-    });
     // window.print() arrives inside the engine's callback; the modal dialog waits for the queue.
     connect(m_page, &QWebEnginePage::printRequested, this, &TBrowser::printLater);
 }
@@ -359,7 +230,7 @@ bool TBrowser::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_keyReceiver || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
         return false;
     bool result = false;
-    m_keyEvent(m_id, *static_cast<const QKeyEvent *>(event), result);
+    m_questions.unconsumedKey(*static_cast<const QKeyEvent *>(event), result);
     return result;
 }
 
@@ -389,15 +260,8 @@ void TBrowser::showContextMenu(QContextMenuEvent *event)
         return;
     QWebEngineView *view = m_view;
     TContextMenuParams params;
-    if (QWebEngineContextMenuRequest *request = view->lastContextMenuRequest()) {
-        params.m_point = request->position();
-        params.m_linkUrl = request->linkUrl().toString();
-        params.m_mediaType = mediaTypeOf(request->mediaType());
-        params.m_selectionText = request->selectedText();
-        params.m_editable = request->isContentEditable();
-    } else {
-        params.m_point = event->pos();
-    }
+    const QWebEngineContextMenuRequest *request = view->lastContextMenuRequest();
+    params.m_point = request ? request->position() : event->pos();
 
     QMenu *menu = view->createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -406,7 +270,7 @@ void TBrowser::showContextMenu(QContextMenuEvent *event)
     menu->removeAction(view->pageAction(QWebEnginePage::InspectElement));
     // The menu may outlive its browser (a pop-up closed by its page while the menu is open).
     TMenuModel model(menu, [self = QPointer<TBrowser>(this)] { return self && !self->m_released; });
-    m_contextMenu(m_id, params, model);
+    m_questions.fillMenu(params, model);
     menu->popup(event->globalPos());
 }
 
@@ -462,7 +326,7 @@ void TBrowser::print()
     // 300 dpi is what a printer needs: at the high-resolution mode's 1200 the engine spent most of
     // a minute rasterising one page.
     auto printer = std::make_shared<QPrinter>();
-    printer->setResolution(TWebBrowser::PrintResolution);
+    printer->setResolution(PrintResolution);
     // On the heap: a pop-up closed by its page takes the dialog with it.
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), view);
     dialog->setObjectName(QStringLiteral("PrintDialog"));
@@ -507,59 +371,14 @@ void TBrowser::useDevTools(TDevToolsHost *host)
         m_load->useDevTools(host);
 }
 
-void TBrowser::askPermission(PermissionRequest request, TPermission permission, const QUrl &origin)
-{
-    const int id = request.id;
-    request.kind = permission;
-    request.asker = origin;
-    m_permissionRequests.append(std::move(request));
-    emit permissionRequest(id, origin, permission);
-}
-
 std::optional<TPermissionRequest> TBrowser::oldestPermissionRequest() const
 {
-    if (m_permissionRequests.isEmpty())
-        return std::nullopt;
-    const PermissionRequest &request = m_permissionRequests.first();
-    return TPermissionRequest{request.id, request.asker, request.kind};
+    return m_permissions->oldest();
 }
 
 bool TBrowser::continuePermission(int requestId, bool allow)
 {
-    for (qsizetype i = 0; i < m_permissionRequests.size(); ++i) {
-        if (m_permissionRequests[i].id != requestId)
-            continue;
-        const PermissionRequest request = m_permissionRequests.takeAt(i);
-#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-        if (allow)
-            request.permission.grant();
-        else
-            request.permission.deny();
-        // The page has its answer; the site keeps none (6.10 keeps it even when the profile is
-        // told to ask every time), so its next request is asked again.
-        request.permission.reset();
-#else
-        m_page->setFeaturePermission(request.origin, request.feature,
-                                     allow ? QWebEnginePage::PermissionGrantedByUser
-                                           : QWebEnginePage::PermissionDeniedByUser);
-        // The engine keeps a location or notification answer as the site's (the page reads it as
-        // granted or denied from then on); once the page has its answer it is the site's no more.
-        if (request.feature == QWebEnginePage::Geolocation || request.feature == QWebEnginePage::Notifications)
-            m_page->setFeaturePermission(request.origin, request.feature, QWebEnginePage::PermissionUnknown);
-#endif
-        return true;
-    }
-    return false;
-}
-
-void TBrowser::cancelPermissionRequests(bool all)
-{
-    for (qsizetype i = 0; i < m_permissionRequests.size();) {
-        if (all || m_permissionRequests[i].navigation < m_navigations)
-            emit permissionRequestCanceled(m_permissionRequests.takeAt(i).id);
-        else
-            ++i;
-    }
+    return m_permissions->answer(requestId, allow);
 }
 
 void TBrowser::release()
@@ -593,7 +412,8 @@ void TBrowser::release()
     } else {
         delete m_window;
     }
-    cancelPermissionRequests(true);
+    m_permissions->withdrawAll();
+    m_page->disconnect(m_permissions);
     // What the page says as it goes is no longer this browser's to report.
     delete std::exchange(m_load, nullptr);
     m_page->disconnect(this);

@@ -1,45 +1,53 @@
 #pragma once
-// Inside the engine layer only: one browser of TWebBrowser's, the main one or a pop-up. It owns
-// what the user sees of it and what its page waits on:
+// Inside the engine layer only: one browser, the main one or a pop-up. It owns what the user sees
+// of it and what its page waits on:
 // - its page, its view and, for a pop-up, the top-level window the view lives in;
 // - its one load handler (TBrowserLoad: loading state, stall guard, failed loads, responses);
-// - the keys its page did not consume, and its right-click menu, both answered by the handler
-//   TWebBrowser holds for every browser;
-// - the permission questions its page waits on;
+// - the keys its page did not consume, and its right-click menu, both answered by its owner's
+//   questions;
+// - the permission questions its page waits on (TPagePermissions);
 // - for the main browser, the developer tools (TDevToolsHost), which pop-ups are reached through.
-// What happens to it goes out as plain signals; TBrowserList raises them as TWebBrowser's, with the
-// browser's id.
+// What happens to it goes out as plain signals; TBrowserList raises them again with the browser's id.
 // UI thread.
 
-#include "engine/browser/TWebBrowser.h"
+#include "engine/base/TPermission.h"
+#include "engine/base/TRenderProcessEnd.h"
+#include "engine/base/TResourceResponse.h"
+#include "engine/browser/TContextMenu.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-#include <QtWebEngineCore/qtwebenginecoreversion.h>
-#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-#include <QWebEnginePermission>
-#endif
+
+#include <functional>
+#include <optional>
 
 class QContextMenuEvent;
+class QKeyEvent;
 class QWebEngineProfile;
 class QImage;
 class QWebEnginePage;
 class TBrowserLoad;
 class TBrowserHost;
 class TDevToolsHost;
+class TPagePermissions;
 
 class TBrowser : public QObject
 {
     Q_OBJECT
 public:
     using PopupFactory = std::function<QWebEnginePage *()>;
+    // What its page asks its owner, answered inside the engine's call.
+    struct Questions {
+        std::function<void(const TContextMenuParams &params, TMenuModel &model)> fillMenu; // a right-click
+        std::function<void(const QKeyEvent &key, bool &swallow)> unconsumedKey;          // a key the page left
+        PopupFactory popup; // the page of a new pop-up, for a window the page opens
+    };
     // A pop-up gets a window of its own (shown once the caller has set it up); the main browser's
-    // view goes where setHost puts it. The handlers belong to the caller and outlive the browser.
-    TBrowser(int id, bool popup, QWebEngineProfile *profile, const TWebBrowser::ContextMenuHandler &contextMenu,
-             const TWebBrowser::KeyEventHandler &keyEvent, PopupFactory popups, QObject *parent);
+    // view goes where setHost puts it.
+    TBrowser(int id, bool popup, QWebEngineProfile *profile, Questions questions, QObject *parent);
     ~TBrowser() override;
 
     int id() const { return m_id; }
@@ -47,14 +55,15 @@ public:
     QWebEnginePage *page() const { return m_page; }
     QWebEngineView *view() const { return m_view; }
     QWidget *window() const { return m_window; }
-    TBrowserLoad *load() const { return m_load; }
+    TBrowserLoad *loadHandler() const { return m_load; }
     // Puts the main browser's view in host, once; its page may have been loading before.
     void setHost(TBrowserHost *host);
 
     // The settings TWebBrowser applies to every browser.
     void applyPreferences(bool restrictWebRtc);
-    // The engine's print dialog, then the page printed; later, never inside the call.
+    // The engine's print dialog, then the page printed at PrintResolution; later, never inside the call.
     void printLater();
+    static constexpr int PrintResolution = 300; // dots per inch
     // Closes the view's own pop-ups (an open <select> list), which would stay at the old place.
     void closeViewPopups();
     // What the view shows, from the page's compositor: just after a menu or a dialog over the view
@@ -99,19 +108,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // One question the page waits on.
-    struct PermissionRequest {
-        int id;
-#if QTWEBENGINECORE_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-        QWebEnginePermission permission;
-#else
-        QUrl origin;
-        QWebEnginePage::Feature feature;
-#endif
-        int navigation; // the page's main-frame loads started before it asked
-        TPermission kind{};
-        QUrl asker{};
-    };
     void connectPage();
     void setUpPopupWindow();
     void listenForKeys();
@@ -119,22 +115,17 @@ private:
     void print();
     // A print asked for is over: refused, or printed. A close the page asked for meanwhile follows.
     void printDone();
-    void askPermission(PermissionRequest request, TPermission permission, const QUrl &origin);
-    // Withdraws the questions of the documents the page has left (all of them with all).
-    void cancelPermissionRequests(bool all);
 
     int m_id;
     bool m_popup;
-    const TWebBrowser::ContextMenuHandler &m_contextMenu;
-    const TWebBrowser::KeyEventHandler &m_keyEvent;
+    Questions m_questions;
     QWebEnginePage *m_page = nullptr;
     QPointer<QWebEngineView> m_view;
     QPointer<QWidget> m_window;       // a pop-up's own top-level window
     QPointer<QWidget> m_keyReceiver;  // where the engine sends the keys its page did not consume
     TBrowserLoad *m_load = nullptr;
     TDevToolsHost *m_devTools = nullptr;
-    QList<PermissionRequest> m_permissionRequests;
-    int m_navigations = 0; // main-frame loads the page has started
+    TPagePermissions *m_permissions = nullptr;
     bool m_released = false;
     int m_printsPending = 0;        // print dialogs asked for and not yet answered
     bool m_closeAfterPrint = false; // the page asked to close while one was

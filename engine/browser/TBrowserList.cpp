@@ -1,20 +1,16 @@
 #include "engine/browser/TBrowserList.h"
 
-#include "engine/process/HeapTrim.h"
+#include "engine/base/HeapTrim.h"
 #include "engine/browser/TBrowser.h"
 #include "engine/browser/TBrowserLoad.h"
 #include "engine/process/TEngine.h"
 #include "engine/devtools/TDevToolsHost.h"
 
+#include <QKeyEvent>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 
-TBrowserList::TBrowserList(TWebBrowser *webBrowser, TEngine &engine, const TWebBrowser::ContextMenuHandler &contextMenu,
-                           const TWebBrowser::KeyEventHandler &keyEvent, const bool &webRtcRestricted)
-    : QObject(webBrowser), m_webBrowser(webBrowser), m_engine(engine), m_contextMenu(contextMenu), m_keyEvent(keyEvent),
-      m_webRtcRestricted(webRtcRestricted)
-{
-}
+TBrowserList::TBrowserList(TEngine &engine, QObject *parent) : QObject(parent), m_engine(engine) {}
 
 TBrowserList::~TBrowserList()
 {
@@ -53,7 +49,7 @@ bool TBrowserList::hostMain(TBrowserHost *host)
         if (m_mainId != id)
             return;
         m_mainCreated = true;
-        emit m_webBrowser->browserCreated(id);
+        emit browserCreated(id);
     }, Qt::QueuedConnection);
     return true;
 }
@@ -67,33 +63,38 @@ void TBrowserList::closeAll()
 
 template <typename... Args>
 void TBrowserList::forward(TBrowser *browser, void (TBrowser::*event)(Args...),
-                           void (TWebBrowser::*signal)(int, Args...))
+                           void (TBrowserList::*signal)(int, Args...))
 {
-    connect(browser, event, m_webBrowser,
-            [webBrowser = m_webBrowser, signal, id = browser->id()](Args... args) { emit(webBrowser->*signal)(id, args...); });
+    connect(browser, event, this, [this, signal, id = browser->id()](Args... args) { emit(this->*signal)(id, args...); });
 }
 
 TBrowser *TBrowserList::add(bool popup)
 {
-    auto *browser = new TBrowser(m_nextId++, popup, m_engine.profile(), m_contextMenu, m_keyEvent, [this] { return createPopup(); }, this);
-    const int id = browser->id();
+    const int id = m_nextId++;
+    TBrowser::Questions questions;
+    questions.fillMenu = [this, id](const TContextMenuParams &params, TMenuModel &model) {
+        m_contextMenuHandler(id, params, model);
+    };
+    questions.unconsumedKey = [this, id](const QKeyEvent &key, bool &swallow) { m_keyEventHandler(id, key, swallow); };
+    questions.popup = [this] { return createPopup(); };
+    auto *browser = new TBrowser(id, popup, m_engine.profile(), std::move(questions), this);
     browser->applyPreferences(m_webRtcRestricted);
-    browser->load()->setStallTimeout(m_stallTimeoutMs);
+    browser->loadHandler()->setStallTimeout(m_stallTimeoutMs);
     emit pageAdded(browser->page());
     if (TBrowser *main = mainBrowser())
         browser->useDevTools(main->devTools());
     m_browsers.append(browser);
 
     connect(browser, &TBrowser::fullScreenModeChanged, this, [this, id](bool on) { m_fullScreenId = on ? id : 0; });
-    forward(browser, &TBrowser::loadingStateChanged, &TWebBrowser::loadingStateChanged);
-    forward(browser, &TBrowser::statusMessage, &TWebBrowser::statusMessage);
-    forward(browser, &TBrowser::fullScreenModeChanged, &TWebBrowser::fullScreenModeChanged);
-    forward(browser, &TBrowser::resourceResponse, &TWebBrowser::responseReceived);
-    forward(browser, &TBrowser::loadError, &TWebBrowser::loadFailed);
-    forward(browser, &TBrowser::renderProcessTerminated, &TWebBrowser::renderProcessTerminated);
-    forward(browser, &TBrowser::permissionRequest, &TWebBrowser::permissionRequested);
-    connect(browser, &TBrowser::permissionRequestCanceled, m_webBrowser, &TWebBrowser::permissionRequestCanceled);
-    connect(browser, &TBrowser::textRetrieved, m_webBrowser, &TWebBrowser::textRetrieved);
+    forward(browser, &TBrowser::loadingStateChanged, &TBrowserList::loadingStateChanged);
+    forward(browser, &TBrowser::statusMessage, &TBrowserList::statusMessage);
+    forward(browser, &TBrowser::fullScreenModeChanged, &TBrowserList::fullScreenModeChanged);
+    forward(browser, &TBrowser::resourceResponse, &TBrowserList::responseReceived);
+    forward(browser, &TBrowser::loadError, &TBrowserList::loadFailed);
+    forward(browser, &TBrowser::renderProcessTerminated, &TBrowserList::renderProcessTerminated);
+    forward(browser, &TBrowser::permissionRequest, &TBrowserList::permissionRequested);
+    connect(browser, &TBrowser::permissionRequestCanceled, this, &TBrowserList::permissionRequestCanceled);
+    connect(browser, &TBrowser::textRetrieved, this, &TBrowserList::textRetrieved);
     // Pop-ups are reached through the main browser's DevTools.
     connect(browser, &TBrowser::devToolsCreated, this, [this](TDevToolsHost *devTools) {
         for (TBrowser *popup : std::as_const(m_browsers))
@@ -113,7 +114,7 @@ QWebEnginePage *TBrowserList::createPopup()
         return nullptr;
     TBrowser *browser = add(true);
     browser->window()->show();
-    QMetaObject::invokeMethod(browser, [this, id = browser->id()] { emit m_webBrowser->browserCreated(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(browser, [this, id = browser->id()] { emit browserCreated(id); }, Qt::QueuedConnection);
     return browser->page();
 }
 
@@ -176,5 +177,5 @@ void TBrowserList::setStallTimeout(int ms)
 {
     m_stallTimeoutMs = ms;
     for (TBrowser *browser : std::as_const(m_browsers))
-        browser->load()->setStallTimeout(ms);
+        browser->loadHandler()->setStallTimeout(ms);
 }

@@ -1,15 +1,24 @@
 #pragma once
-// Inside the engine layer only: TWebBrowser's browsers, the main one and the pop-ups its pages open.
-// It makes them (the main one in the window's host, each pop-up in a window of its own), finds them
-// by id, raises their events as TWebBrowser's with their ids, and releases them: a pop-up once its window has
-// closed, every one on closeAll(). The main browser's developer tools reach the pop-ups too.
-// UI thread.
+// Inside the engine layer only: the browsers, the main one and the pop-ups its pages open. It makes
+// them (the main one in the window's host, each pop-up in a window of its own), finds them by id,
+// raises their events with their ids, and releases them: a pop-up once its window has closed, every
+// one on closeAll(). It holds what every browser asks alike (the menu to fill, the key to swallow)
+// and the WebRTC setting. The main browser's developer tools reach the pop-ups too. UI thread.
 
-#include "engine/browser/TWebBrowser.h"
+#include "engine/base/TOwnedHandler.h"
+#include "engine/base/TPermission.h"
+#include "engine/base/TRenderProcessEnd.h"
+#include "engine/base/TResourceResponse.h"
+#include "engine/browser/TContextMenu.h"
 
 #include <QList>
 #include <QObject>
+#include <QString>
+#include <QUrl>
 
+#include <optional>
+
+class QKeyEvent;
 class QWebEnginePage;
 class TBrowser;
 class TBrowserHost;
@@ -20,17 +29,25 @@ class TBrowserList : public QObject
 {
     Q_OBJECT
 public:
-    // The browsers' events are raised as webBrowser's. The handlers and the WebRTC setting are
-    // webBrowser's too; each browser takes them as it is made.
     // Every browser's page belongs to engine's profile.
-    TBrowserList(TWebBrowser *webBrowser, TEngine &engine, const TWebBrowser::ContextMenuHandler &contextMenu,
-                 const TWebBrowser::KeyEventHandler &keyEvent, const bool &webRtcRestricted);
+    explicit TBrowserList(TEngine &engine, QObject *parent = nullptr);
     ~TBrowserList() override;
+
+    // A right-click in a browser: the engine's own menu is in model; the handler may append to it.
+    using ContextMenuHandler = TOwnedHandler<int, const TContextMenuParams &, TMenuModel &>;
+    ContextMenuHandler &contextMenuHandler() { return m_contextMenuHandler; }
+    // A key the page of a browser did not consume; setting the bool true swallows it.
+    using KeyEventHandler = TOwnedHandler<int, const QKeyEvent &, bool &>;
+    KeyEventHandler &keyEventHandler() { return m_keyEventHandler; }
+    // WebRTC kept to public interfaces: recorded now, taken by every browser made from now on and
+    // by every browser on applyPreferences.
+    void setWebRtcRestricted(bool restricted) { m_webRtcRestricted = restricted; }
+    bool webRtcRestricted() const { return m_webRtcRestricted; }
 
     // True while no main browser exists or is being made.
     bool canCreateMain() const { return !m_creating && m_mainId == 0; }
-    // Starts making the main browser in host; afterCreated follows, later. Without a host the
-    // browser is made and its page can load, and afterCreated waits for hostMain.
+    // Starts making the main browser in host; browserCreated follows, later. Without a host the
+    // browser is made and its page can load, and browserCreated waits for hostMain.
     TBrowser *createMain(TBrowserHost *host);
     // Puts a main browser made without a host in host; false when there is none such.
     bool hostMain(TBrowserHost *host);
@@ -42,7 +59,7 @@ public:
     bool isMain(int id) const { return id == m_mainId && m_mainId != 0; }
     TBrowser *byId(int id) const;
     TBrowser *mainBrowser() const { return m_mainId ? byId(m_mainId) : nullptr; }
-    // The main browser once afterCreated was raised for it; null before and once it closes.
+    // The main browser once browserCreated was raised for it; null before and once it closes.
     TBrowser *initializedMain() const { return m_mainCreated ? mainBrowser() : nullptr; }
     // The browser whose page is in full screen; null while none is.
     TBrowser *fullScreen() const { return byId(m_fullScreenId); }
@@ -65,19 +82,30 @@ signals:
     // The main browser's id, and 0 once it is released.
     void mainChanged(int browserId);
 
+    // The browsers' events, with the id of the browser that raised them.
+    void browserCreated(int browserId);
+    void loadingStateChanged(int browserId, bool isLoading, bool canGoBack, bool canGoForward);
+    void statusMessage(int browserId, const QString &value);
+    void fullScreenModeChanged(int browserId, bool fullscreen);
+    void responseReceived(int browserId, const TResourceResponse &response);
+    void loadFailed(int browserId, int errorCode, const QString &errorText, const QString &failedUrl);
+    void renderProcessTerminated(int browserId, TRenderProcessEnd status, int exitCode);
+    void permissionRequested(int browserId, int requestId, const QUrl &origin, TPermission permission);
+    void permissionRequestCanceled(int requestId);
+    void textRetrieved(const QString &text);
+
 private:
     TBrowser *add(bool popup);
     QWebEnginePage *createPopup();
     void release(TBrowser *browser);
-    // Raises a browser's event as the component's, with the browser's id. Each ends with the browser.
+    // Raises a browser's event as this list's, with the browser's id. Each ends with the browser.
     template <typename... Args>
-    void forward(TBrowser *browser, void (TBrowser::*event)(Args...), void (TWebBrowser::*signal)(int, Args...));
+    void forward(TBrowser *browser, void (TBrowser::*event)(Args...), void (TBrowserList::*signal)(int, Args...));
 
-    TWebBrowser *m_webBrowser;
     TEngine &m_engine;
-    const TWebBrowser::ContextMenuHandler &m_contextMenu;
-    const TWebBrowser::KeyEventHandler &m_keyEvent;
-    const bool &m_webRtcRestricted;
+    ContextMenuHandler m_contextMenuHandler;
+    KeyEventHandler m_keyEventHandler;
+    bool m_webRtcRestricted = false;
     QList<TBrowser *> m_browsers;
     int m_mainId = 0;
     int m_nextId = 1;

@@ -1,6 +1,6 @@
 #include "engine/browser/TBrowserLoad.h"
 
-#include "engine/browser/TNetError.h"
+#include "engine/base/TNetError.h"
 #include "engine/devtools/TDevToolsChannel.h"
 #include "engine/devtools/TDevToolsHost.h"
 #include "engine/language/UiLanguage.h"
@@ -63,8 +63,8 @@ void showMessage(QWebEnginePage *page, const QString &explanation, const QString
 
 } // namespace
 
-TBrowserLoad::TBrowserLoad(QWebEnginePage *page, int channelKey, QObject *parent)
-    : QObject(parent), m_page(page), m_channelKey(channelKey), m_guard(new QTimer(this))
+TBrowserLoad::TBrowserLoad(QWebEnginePage *page, bool popup, QObject *parent)
+    : QObject(parent), m_page(page), m_popup(popup), m_guard(new QTimer(this))
 {
     // Where a load fails, the engine's error page says so in the browser.
     page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
@@ -104,19 +104,17 @@ void TBrowserLoad::useDevTools(TDevToolsHost *host)
     m_loadFromEvents = false;
     if (!host)
         return;
-    connect(host, &TDevToolsHost::responseReceived, this, [this](int key, const TResourceResponse &response) {
-        if (key == m_channelKey && !m_loadFromEvents)
+    connect(host, &TDevToolsHost::responseReceived, this, [this](QWebEnginePage *page, const TResourceResponse &response) {
+        if (page == m_page && !m_loadFromEvents)
             report(response);
     });
-    // Pop-ups are reached through the main browser's DevTools page (they have none of their own).
-    if (m_channelKey != 0)
-        connect(host, &TDevToolsHost::up, this,
-                [this] { m_devTools->channel()->attachPopup(m_channelKey, m_page->url()); });
+    if (m_popup)
+        connect(host, &TDevToolsHost::up, this, [this] { m_devTools->channel()->attachPopup(m_page, m_page->url()); });
 }
 
 bool TBrowserLoad::channelWatches() const
 {
-    return m_devTools && m_devTools->channel()->watches(m_channelKey);
+    return m_devTools && m_devTools->channel()->watches(m_page);
 }
 
 void TBrowserLoad::loadingChanged(const QWebEngineLoadingInfo &info)
@@ -159,10 +157,10 @@ void TBrowserLoad::loadStarted()
 void TBrowserLoad::responsesAtEnd(const QWebEngineLoadingInfo &info)
 {
     const bool fromEvents = !m_devTools || std::exchange(m_loadFromEvents, false) || !channelWatches();
-    if (m_channelKey == 0 && !m_devTools && info.url() != kBlank)
+    if (!m_popup && !m_devTools && info.url() != kBlank)
         emit firstPageLoaded();
-    if (m_channelKey != 0 && m_devTools && info.url() != kBlank)
-        m_devTools->channel()->attachPopup(m_channelKey, info.url());
+    if (m_popup && m_devTools && info.url() != kBlank)
+        m_devTools->channel()->attachPopup(m_page, info.url());
     if (!fromEvents || info.errorDomain() != QWebEngineLoadingInfo::HttpStatusCodeDomain)
         return;
     // The load events carry no MIME type; the document knows the one the engine took. Asked in a

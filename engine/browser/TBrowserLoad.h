@@ -13,7 +13,7 @@
 //   the developer tools' channel is made, so the home page never shares the machine with it.
 // Certificates the engine cannot verify are refused. UI thread.
 
-#include "engine/browser/TWebBrowser.h"
+#include "engine/base/TResourceResponse.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,9 +28,8 @@ class TBrowserLoad : public QObject
 {
     Q_OBJECT
 public:
-    // channelKey: how the DevTools channel names the page: 0 for the main browser's, the browser's
-    // id for a pop-up's.
-    TBrowserLoad(QWebEnginePage *page, int channelKey, QObject *parent);
+    // popup: the page is a pop-up's, reached through the main browser's DevTools (it has none of its own).
+    TBrowserLoad(QWebEnginePage *page, bool popup, QObject *parent);
 
     // Says again where loading stands, for a listener that came late.
     void emitLoadingState();
@@ -65,7 +64,7 @@ private:
     bool channelWatches() const;
 
     QWebEnginePage *m_page;
-    int m_channelKey;
+    bool m_popup;
     bool m_loading = false;
     QPointer<TDevToolsHost> m_devTools;
     bool m_loadFromEvents = false;   // the current load began before the channel watched the page

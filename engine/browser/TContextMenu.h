@@ -13,22 +13,12 @@ class QObject;
 class TContextMenuParams
 {
 public:
-    enum class MediaType { None, Image, Video, Audio, File, Plugin };
-
     // The click point in the browser view's coordinates.
     QPoint point() const { return m_point; }
-    QString linkUrl() const { return m_linkUrl; }
-    MediaType mediaType() const { return m_mediaType; }
-    QString selectionText() const { return m_selectionText; }
-    bool isEditable() const { return m_editable; }
 
 private:
     friend class TBrowser;
     QPoint m_point;
-    QString m_linkUrl;
-    MediaType m_mediaType = MediaType::None;
-    QString m_selectionText;
-    bool m_editable = false;
 };
 
 // The engine's menu for one right-click, already holding the engine's own items.

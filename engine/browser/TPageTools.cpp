@@ -1,6 +1,6 @@
 #include "engine/browser/TPageTools.h"
 
-#include "engine/browser/TNetError.h"
+#include "engine/base/TNetError.h"
 #include "engine/files/TFileWriter.h"
 
 #include <QHostInfo>

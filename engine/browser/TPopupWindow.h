@@ -3,7 +3,7 @@
 // window of its own, as the main browser's does, so the desktop and assistive technologies see a
 // window titled with the page rather than a bare view. UI thread only.
 
-#include "engine/browser/TBrowserHost.h"
+#include "engine/base/TBrowserHost.h"
 
 class TPopupWindow : public TBrowserHost
 {

@@ -10,19 +10,39 @@
 #include "engine/preferences/TPreferenceSaver.h"
 #include "engine/network/TProxyHandler.h"
 #include "engine/network/TSiteLogin.h"
+#include "engine/notifications/TDesktopNotifications.h"
+#include "engine/notifications/TPageNotifications.h"
 
 #include <QPointer>
+#include <QWebEngineView>
+
+#include <utility>
 #include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
 
+static_assert(TWebBrowser::PrintResolution == TBrowser::PrintResolution);
+
 TWebBrowser::TWebBrowser(TEngine &engine, QObject *parent)
     : QObject(parent), m_engine(engine),
-      m_browsers(new TBrowserList(this, engine, m_contextMenuHandler, m_keyEventHandler, m_webRtcRestricted)),
-      m_proxy(new TProxyHandler(engine, this)), m_siteLogin(new TSiteLogin(this)), m_tools(new TPageTools(this)),
-      m_downloads(new TDownloads(this)), m_preferences(new TPreferenceSaver(this))
+      m_browsers(new TBrowserList(engine, this)),
+      m_proxy(new TProxyHandler(this)), m_siteLogin(new TSiteLogin(this)), m_tools(new TPageTools(this)),
+      m_downloads(new TDownloads(this)), m_preferences(new TPreferenceSaver(this)),
+      m_desktopNotifications(new TDesktopNotifications(this)),
+      m_pageNotifications(new TPageNotifications(m_desktopNotifications, this))
 {
+    connect(m_pageNotifications, &TPageNotifications::clicked, this, &TWebBrowser::raiseWindowOf);
     connect(m_browsers, &TBrowserList::pageAdded, m_proxy, &TProxyHandler::connectPage);
     connect(m_browsers, &TBrowserList::mainChanged, m_downloads, &TDownloads::setBrowserId);
+    connect(m_browsers, &TBrowserList::browserCreated, this, &TWebBrowser::browserCreated);
+    connect(m_browsers, &TBrowserList::loadingStateChanged, this, &TWebBrowser::loadingStateChanged);
+    connect(m_browsers, &TBrowserList::statusMessage, this, &TWebBrowser::statusMessage);
+    connect(m_browsers, &TBrowserList::fullScreenModeChanged, this, &TWebBrowser::fullScreenModeChanged);
+    connect(m_browsers, &TBrowserList::responseReceived, this, &TWebBrowser::responseReceived);
+    connect(m_browsers, &TBrowserList::loadFailed, this, &TWebBrowser::loadFailed);
+    connect(m_browsers, &TBrowserList::renderProcessTerminated, this, &TWebBrowser::renderProcessTerminated);
+    connect(m_browsers, &TBrowserList::permissionRequested, this, &TWebBrowser::permissionRequested);
+    connect(m_browsers, &TBrowserList::permissionRequestCanceled, this, &TWebBrowser::permissionRequestCanceled);
+    connect(m_browsers, &TBrowserList::textRetrieved, this, &TWebBrowser::textRetrieved);
     connect(m_proxy, &TProxyHandler::loadReleased, this, &TWebBrowser::load);
     connect(m_proxy, &TProxyHandler::credentialsRefused, this, &TWebBrowser::proxyCredentialsRefused);
     connect(m_proxy, &TProxyHandler::documentRequested, this, &TWebBrowser::documentRequested);
@@ -44,6 +64,8 @@ TWebBrowser::TWebBrowser(TEngine &engine, QObject *parent)
 TWebBrowser::~TWebBrowser()
 {
     closeBrowsers();
+    // Takes its notifications off the desktop, which it needs for that.
+    delete std::exchange(m_pageNotifications, nullptr);
 }
 
 bool TWebBrowser::createBrowser(TBrowserHost *parent)
@@ -52,7 +74,7 @@ bool TWebBrowser::createBrowser(TBrowserHost *parent)
         return false;
     if (m_browsers->hostMain(parent)) {
         // What the page said of its loading before the window listened.
-        m_browsers->mainBrowser()->load()->emitLoadingState();
+        m_browsers->mainBrowser()->loadHandler()->emitLoadingState();
         return true;
     }
     return createMain(parent);
@@ -72,9 +94,28 @@ bool TWebBrowser::createMain(TBrowserHost *parent)
     if (!m_engine.isStarted() || !m_engine.profile() || !m_browsers->canCreateMain())
         return false;
     m_downloads->watch(m_engine.profile());
-    m_proxy->setUp();
+    m_pageNotifications->present(m_engine.profile());
+    const TCarriedOver carried = m_engine.carriedOver();
+    m_proxy->setUp(m_engine.profile(), m_engine.startProxy(), {carried.headerName, carried.headerValue});
     m_browsers->createMain(parent);
     return true;
+}
+
+void TWebBrowser::raiseWindowOf(const QUrl &origin)
+{
+    const QList<TBrowser *> &browsers = m_browsers->all();
+    for (auto browser = browsers.crbegin(); browser != browsers.crend(); ++browser) {
+        const QUrl url = (*browser)->page()->url();
+        if (url.scheme() != origin.scheme() || url.host() != origin.host() || url.port() != origin.port())
+            continue;
+        QWidget *window = (*browser)->view() ? (*browser)->view()->window() : nullptr;
+        if (!window)
+            return;
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->raise();
+        window->activateWindow();
+        return;
+    }
 }
 
 bool TWebBrowser::isInitialized() const { return initializedMain(); }
@@ -105,10 +146,10 @@ void TWebBrowser::exitFullScreen()
 
 void TWebBrowser::print() { if (TBrowser *main = initializedMain()) main->printLater(); }
 
-void TWebBrowser::printToPdf(const QString &aFilePath)
+void TWebBrowser::printToPdf(const QString &filePath)
 {
-    if (TBrowser *main = initializedMain(); main && !aFilePath.isEmpty())
-        m_tools->printToPdf(main->page(), aFilePath);
+    if (TBrowser *main = initializedMain(); main && !filePath.isEmpty())
+        m_tools->printToPdf(main->page(), filePath);
 }
 
 void TWebBrowser::zoomIn() { if (TBrowser *main = initializedMain()) m_tools->stepZoom(main->page(), 1); }
@@ -174,15 +215,15 @@ void TWebBrowser::stopFinding()
 void TWebBrowser::savePreferences(const QString &fileName)
 {
     if (TBrowser *main = initializedMain(); main && !fileName.isEmpty())
-        m_preferences->save(fileName, main->page(), m_webRtcRestricted);
+        m_preferences->save(fileName, main->page(), m_browsers->webRtcRestricted());
 }
 
-void TWebBrowser::setBeforeDownloadHandler(QObject *owner, BeforeDownloadHandler::Function handler)
+void TWebBrowser::setBeforeDownloadHandler(QObject *owner, TDownloads::BeforeDownloadHandler::Function handler)
 {
     m_downloads->handler().set(owner, std::move(handler));
 }
 
-void TWebBrowser::setSiteLoginHandler(QObject *owner, SiteLoginHandler::Function handler)
+void TWebBrowser::setSiteLoginHandler(QObject *owner, TSiteLogin::SiteLoginHandler::Function handler)
 {
     m_siteLogin->handler().set(owner, std::move(handler));
 }
@@ -201,7 +242,7 @@ void TWebBrowser::restartProgram(std::function<void(bool ok, const QString &erro
     m_engine.restart(restartState(), std::move(done));
 }
 
-TWebBrowser::TProxyUpdate TWebBrowser::applyPreferences()
+TProxyUpdate TWebBrowser::applyPreferences()
 {
     if (!isInitialized())
         return TProxyUpdate::Applied;

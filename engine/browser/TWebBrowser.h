@@ -18,11 +18,16 @@
 //   TPreferenceSaver: savePreferences; TProxyHandler: the proxy, the custom header and what a
 //   restart carries over; TSiteLogin: sites' password questions.
 
+#include "engine/base/TPermission.h"
+#include "engine/base/TRenderProcessEnd.h"
+#include "engine/base/TResourceResponse.h"
+#include "engine/browser/TBrowserList.h"
 #include "engine/browser/TContextMenu.h"
 #include "engine/downloads/TDownloadItem.h"
+#include "engine/downloads/TDownloads.h"
 #include "engine/network/TProxySettings.h"
+#include "engine/network/TSiteLogin.h"
 #include "engine/process/TRestart.h"
-#include "engine/browser/TOwnedHandler.h"
 
 #include <QList>
 #include <QObject>
@@ -41,61 +46,14 @@ class QWidget;
 class TBrowser;
 class TBrowserList;
 class TBrowserHost;
+class TDesktopNotifications;
 class TDownloads;
 class TEngine;
+class TPageNotifications;
 class TPageTools;
 class TPreferenceSaver;
 class TProxyHandler;
 class TSiteLogin;
-
-// How a page's renderer ended.
-enum TRenderProcessEnd : int {
-    TS_ABNORMAL_TERMINATION, // exited with a code other than 0
-    TS_PROCESS_WAS_KILLED,   // by a signal (the out-of-memory killer's included)
-    TS_PROCESS_CRASHED,
-};
-
-// What a page asks to be allowed.
-enum class TPermission {
-    Geolocation,
-    Notifications,
-    Microphone,
-    Camera,
-    CameraAndMicrophone,
-    ScreenCapture,
-    ScreenAndAudioCapture,
-    PointerLock,
-    ClipboardRead,
-};
-
-// A permission question a page waits on.
-struct TPermissionRequest {
-    int requestId = 0;
-    QUrl origin; // the asking site's scheme, host and port
-    TPermission permission = TPermission::Geolocation;
-};
-
-// A site asks for a user name and password before it shows the page (Basic, Digest).
-struct TSiteLoginQuestion {
-    QUrl url;             // the request the site answered with its question
-    QString realm;        // what the site calls the part of it behind the password
-    bool refused = false; // the site refused the ones just given for this request
-};
-
-// The answer: given false cancels, and the page shows what the site sends without a password.
-struct TSiteLoginAnswer {
-    bool given = false;
-    QString user;
-    QString password;
-};
-
-// One response the engine received.
-struct TResourceResponse {
-    QString url;               // the request's URL
-    int status = 0;            // HTTP status
-    QString mimeType;
-    int postDataElements = -1; // number of post data elements; -1 when the request had no post data
-};
 
 class TWebBrowser : public QObject
 {
@@ -118,6 +76,8 @@ public:
     void closeBrowsers();
     int browserCount() const;
     bool isMainBrowser(int browserId) const;
+    // The desktop's notification service; the pages' notifications go through it too.
+    TDesktopNotifications *desktopNotifications() const { return m_desktopNotifications; }
 
     void load(const QString &url);
     void back();
@@ -137,7 +97,7 @@ public:
     static constexpr int PrintResolution = 300; // dots per inch
     // A PDF of the page (A4, 1 cm margins, portrait, no backgrounds, no header or footer);
     // pdfPrinted follows, once for each call, in the order of the calls.
-    void printToPdf(const QString &aFilePath);
+    void printToPdf(const QString &filePath);
     // Along the zoom steps, 25 to 500 per cent; the browser starts at 100.
     void zoomIn();
     void zoomOut();
@@ -158,10 +118,6 @@ public:
     void findText(const QString &text, bool backward);
     // Stops finding: the matches go, the active one stays the page's selection.
     void stopFinding();
-signals:
-    // The active match (1 for the first, 0 for none) among the matches in the page.
-    void textFound(int activeMatch, int matches);
-public:
 
     // Proxy and custom header (kept by TProxyHandler). The proxy settings are recorded, and applied
     // by applyPreferences; the header is sent from the next request on.
@@ -169,10 +125,6 @@ public:
     void setProxySettings(const TProxySettings &settings);
     TCustomHeader customHeader() const;
     void setCustomHeader(const TCustomHeader &header);
-    // Why a header cannot be sent (naming the part at fault), or empty when it can.
-    static QString customHeaderProblem(const QString &name, const QString &value);
-    // Invalid: a recorded field cannot be used (ProxySwitches::problem names it); nothing applied.
-    enum class TProxyUpdate { Applied, NeedsRestart, Invalid };
     // Applies the preferences to the browsers. A proxy the running engine cannot take (SOCKS4, a
     // PAC script, auto-detection, a bypass list, or leaving a proxy the engine started with) is
     // not applied: NeedsRestart, and restartState() is what a program started anew needs.
@@ -181,14 +133,10 @@ public:
     void revertProxyToInForce();
     // Starts the program anew with restartState() (TEngine::restart says how); done as there.
     void restartProgram(std::function<void(bool ok, const QString &error)> done);
-signals:
-    // The proxy refused the user name and password in force; they are not sent to it again.
-    void proxyCredentialsRefused(const QString &proxyHost);
-public:
 
     // WebRTC kept to public interfaces (no local addresses, no UDP around the proxy): Qt WebEngine's
     // one WebRTC setting. Recorded now, applied to every browser when it is created.
-    void setWebRtcRestricted(bool restricted) { m_webRtcRestricted = restricted; }
+    void setWebRtcRestricted(bool restricted) { m_browsers->setWebRtcRestricted(restricted); }
 
     // Preferences: writes every preference of the main browser's profile to fileName as text, one
     // "path : value" line each. Nothing for an empty name or without a browser; otherwise
@@ -233,57 +181,57 @@ public:
     void takeSnapshot(std::function<void(bool ok, const QImage &bitmap)> done);
 
     // A right-click: the engine's own menu is in model; the handler may append to it.
-    using ContextMenuHandler = TOwnedHandler<int, const TContextMenuParams &, TMenuModel &>;
-    void setContextMenuHandler(QObject *owner, ContextMenuHandler::Function handler)
+    void setContextMenuHandler(QObject *owner, TBrowserList::ContextMenuHandler::Function handler)
     {
-        m_contextMenuHandler.set(owner, std::move(handler));
+        m_browsers->contextMenuHandler().set(owner, std::move(handler));
     }
     template <typename Owner>
     void setContextMenuHandler(Owner *owner, void (Owner::*handler)(int, const TContextMenuParams &, TMenuModel &))
     {
-        m_contextMenuHandler.set(owner, handler);
+        m_browsers->contextMenuHandler().set(owner, handler);
     }
-signals:
-    void textRetrieved(const QString &aText);
-
-public:
     // A download is about to start: the handler must call start.saveInFolder() before returning,
     // or it does not start.
-    using BeforeDownloadHandler =
-        TOwnedHandler<int, const TDownloadItem &, const QString &, TDownloadStart &>;
-    void setBeforeDownloadHandler(QObject *owner, BeforeDownloadHandler::Function handler);
+    void setBeforeDownloadHandler(QObject *owner, TDownloads::BeforeDownloadHandler::Function handler);
     template <typename Owner>
     void setBeforeDownloadHandler(Owner *owner, void (Owner::*handler)(int, const TDownloadItem &, const QString &,
                                                                         TDownloadStart &))
     {
-        setBeforeDownloadHandler(owner, BeforeDownloadHandler::bind(owner, handler));
+        setBeforeDownloadHandler(owner, TDownloads::BeforeDownloadHandler::bind(owner, handler));
     }
     // A key the page of a browser (main or pop-up) did not consume; Result true swallows it.
-    using KeyEventHandler = TOwnedHandler<int, const QKeyEvent &, bool &>;
-    void setKeyEventHandler(QObject *owner, KeyEventHandler::Function handler)
+    void setKeyEventHandler(QObject *owner, TBrowserList::KeyEventHandler::Function handler)
     {
-        m_keyEventHandler.set(owner, std::move(handler));
+        m_browsers->keyEventHandler().set(owner, std::move(handler));
     }
     // A site of a browser (main or pop-up) asks for a user name and password: the handler fills in
     // the answer before it returns (the engine takes it only then), so it asks in a modal box of
     // its own event loop. Nothing set, or nothing given, cancels. The engine keeps what was given
     // for the session, in memory: another page of the same realm does not ask again. Proxies'
     // questions never come here.
-    using SiteLoginHandler = TOwnedHandler<int, const TSiteLoginQuestion &, TSiteLoginAnswer &>;
-    void setSiteLoginHandler(QObject *owner, SiteLoginHandler::Function handler);
+    void setSiteLoginHandler(QObject *owner, TSiteLogin::SiteLoginHandler::Function handler);
+
 signals:
+    // The active match (1 for the first, 0 for none) among the matches in the page.
+    void textFound(int activeMatch, int matches);
+
+    // The proxy refused the user name and password in force; they are not sent to it again.
+    void proxyCredentialsRefused(const QString &proxyHost);
+
+    // What retrieveHtml or retrieveText asked for.
+    void textRetrieved(const QString &text);
+
     // The page whose site login question shows went away (its pop-up closed, its browser was
     // released): its answer is no longer waited for.
     void siteLoginWithdrawn(int browserId);
 
-signals:
     void browserCreated(int browserId);
     void loadingStateChanged(int browserId, bool isLoading, bool canGoBack, bool canGoForward);
     void statusMessage(int browserId, const QString &value);
     // Whenever what a download shows changes; one that the engine resumes goes on under its first path.
     void downloadUpdated(int browserId, const TDownloadItem &item);
     void fullScreenModeChanged(int browserId, bool fullscreen);
-    void pdfPrinted(bool aResultOK);
+    void pdfPrinted(bool ok);
     void hostResolved(int result, const QStringList &resolvedIps);
     // Preferences: the end of savePreferences; ok false when nothing could be written.
     void preferencesSaved(bool ok);
@@ -318,11 +266,9 @@ private:
 
     TBrowser *initializedMain() const;
     bool createMain(TBrowserHost *parent);
-
-    // Answered through a reference; every browser asks them.
-    ContextMenuHandler m_contextMenuHandler;
-    KeyEventHandler m_keyEventHandler;
-    bool m_webRtcRestricted = false;
+    // Brings to the front the window of the newest browser showing that site (the engine does not
+    // say which page sent a notification).
+    void raiseWindowOf(const QUrl &origin);
 
     TEngine &m_engine;
     TBrowserList *m_browsers;
@@ -331,4 +277,6 @@ private:
     TPageTools *m_tools;
     TDownloads *m_downloads;
     TPreferenceSaver *m_preferences;
+    TDesktopNotifications *m_desktopNotifications;
+    TPageNotifications *m_pageNotifications;
 };

@@ -1,117 +1,66 @@
 #pragma once
-// Inside the engine layer only: the engine's DevTools protocol, carried through the main browser's
-// DevTools front end (no debugging port). The program's commands run in sessions of their own
-// (attached to the inspected page and to its frames in other processes), never in the front end's,
-// so the developer tools the user sees are not disturbed. JSON stays in here: callers get plain
-// values. Every command has a timeout; a command that fails or times out fails its operation.
-// The bridge is installed again whenever the front end loads again. UI thread only.
+// Inside the engine layer only: the program's protocol channel through one DevTools front end of
+// the main browser's. Its transport (TDevToolsTransport) carries the commands; for each front end
+// document that carries the bridge, the program's sessions with the inspected page
+// (TDevToolsPageSession) and the responses they and pop-ups report (TDevToolsResponses) start
+// anew. The program's sessions are never the front end's, so the developer tools the user sees are
+// not disturbed. The queries wait for the channel to come up, a while. UI thread only.
 
-#include "engine/browser/TWebBrowser.h"
-#include "engine/devtools/TFrameModel.h"
+#include "engine/base/TResourceResponse.h"
+#include "engine/devtools/TDevToolsMessages.h"
 
-#include <QHash>
-#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPoint>
-#include <QSet>
-#include <QString>
+#include <QPointer>
 #include <QUrl>
-#include <QStringList>
+
 #include <functional>
 
 class QImage;
+class QWebEnginePage;
 class TDevToolsFrontEnd;
+class TDevToolsPageSession;
+class TDevToolsResponses;
+class TDevToolsTransport;
 
 class TDevToolsChannel : public QObject
 {
     Q_OBJECT
 public:
-    struct Frame {
-        QString id;   // the engine's frame token, 32 hex digits
-        QString name; // empty for an unnamed frame
-    };
-
-    explicit TDevToolsChannel(TDevToolsFrontEnd *frontEnd);
+    TDevToolsChannel(TDevToolsFrontEnd *frontEnd, QWebEnginePage *inspected, QObject *parent);
     // Whatever still waits for an answer fails.
     ~TDevToolsChannel() override;
 
-    bool isUp() const { return m_up; }
-    // How long a command (and an operation waiting for the channel to come up) may take.
-    void setTimeout(int ms) { m_timeoutMs = ms; }
+    bool isUp() const;
+    // How long a command (and a query waiting for the channel to come up) may take.
+    void setTimeout(int ms);
 
-    // Every frame of the inspected page from the frame trees of its targets: main frame first, each
-    // frame followed by the frames inside it (those of other processes after those of its own).
-    void frames(std::function<void(bool ok, const QList<Frame> &frames)> done);
-    // What the inspected page's compositor shows now, as the view shows it (its device pixels);
-    // ok false on a channel failure or a timeout.
+    // The queries of TDevToolsQueries, once the channel is up.
+    void frames(std::function<void(bool ok, const QList<DevToolsMessages::FrameEntry> &frames)> done);
     void screenshot(std::function<void(bool ok, const QImage &image)> done);
-    // Shows the element at point (the inspected view's coordinates, at the page's zoom factor) in
-    // the front end's Elements panel.
     void inspectAt(const QPoint &point, double zoomFactor);
-    // Attaches to the pop-up (a page with no front end of its own) showing url; its main frame's
-    // responses follow under the key, which is not 0. An ambiguous url attaches to nothing.
-    void attachPopup(int key, const QUrl &url);
+    // The pop-up's main frame's responses follow, from when it is attached (the channel up).
+    void attachPopup(QWebEnginePage *popup, const QUrl &url);
     // A new session with the inspected page (nothing before the bridge is in: the first attach is
     // still to come).
     void attachAgain();
-    // True while the responses of the inspected page (key 0) or of the pop-up come through here.
-    bool watches(int key) const;
-
+    // True while the responses of page (the inspected one or a pop-up) come through here.
+    bool watches(const QWebEnginePage *page) const;
 
 signals:
     void up();
-    // A response for a request of the main frame of the inspected page (key 0) or of a pop-up.
-    void responseReceived(int key, const TResourceResponse &response);
+    void responseReceived(QWebEnginePage *page, const TResourceResponse &response);
 
 private:
-    using Reply = std::function<void(bool ok, const QJsonObject &result)>;
-
-    static QJsonObject networkParams();
-
-    void frontEndLoadStarted();
-    void installBridge(int attemptsLeft);
-    void bridgeAnswered(const QString &result, int attemptsLeft);
-    void attachToPage(int attemptsLeft);
-    void detachSession(const QString &session); // nothing for an empty one
-    // The inspected page's session closed and forgotten.
-    void dropPageSession();
-    void goUp();
+    void transportReady();
+    void transportLost();
+    // ready runs once: true once up, false when that takes too long or the channel closes.
     void whenUp(std::function<void(bool ok)> ready);
-    void send(const QString &method, const QJsonObject &params, const QString &sessionId, Reply reply,
-              const QString &attachTo = {});
-    void fail(qint64 id);
-    void receive(const QByteArray &json);
-    void handleEvent(const QString &method, const QString &sessionId, const QJsonObject &params);
-    void frameTargetAttached(const QString &parentSession, const QJsonObject &params);
-    // Page events on, and the frames the session has now; step follows either way.
-    void followFrames(const QString &session, std::function<void()> step);
-    void frameEvent(const QString &method, const QJsonObject &params);
-    void watch(int key, const QString &target, const QString &session);
-    void networkEvent(const QString &method, const QString &sessionId, const QJsonObject &params);
 
-    // A page whose main frame's responses are reported: the inspected one (key 0) or a pop-up.
-    struct Watched {
-        int key = 0;
-        QString frame; // its main frame's id, also its target id
-    };
-
-    TDevToolsFrontEnd *m_frontEnd;
-    int m_timeoutMs = 15000; // hundreds of frames on a busy machine take seconds to describe
-    bool m_up = false;
-    bool m_closed = false;
-    bool m_bridgeInstalled = false;
-    int m_generation = 0;               // bumped whenever the front end loads again
-    qint64 m_nextId = 1000000000;       // the bridge keeps answers to ids from here for the program
-    QHash<qint64, Reply> m_pending;
+    TDevToolsTransport *m_transport;
+    QPointer<QWebEnginePage> m_inspected;
+    TDevToolsPageSession *m_session = nullptr;     // while the front end's document carries the bridge
+    TDevToolsResponses *m_responses = nullptr;     // as long as m_session
     QList<std::function<void(bool)>> m_waiting;
-    QString m_pageTarget;               // the inspected page's target id, also its main frame's id
-    QString m_pageSession;
-    QStringList m_staleSessions;               // of the front end's previous document
-    QHash<QString, QString> m_frameSessions;   // frame target id -> session, frames of other processes
-    QHash<QString, Watched> m_watched;         // session -> the page it reports
-    QSet<int> m_attaching;                     // pop-ups being attached
-    QHash<QString, int> m_postDataElements;    // session + request id -> post data elements
-    QSet<QString> m_responded;                 // session + request id reported (documents come twice)
-    TFrameModel m_frames;                      // every frame of the page, from its targets' Page events
 };

@@ -1,7 +1,7 @@
 #include "engine/devtools/TDevToolsHost.h"
 
-#include "engine/process/HeapTrim.h"
-#include "engine/browser/TBrowserHost.h"
+#include "engine/base/HeapTrim.h"
+#include "engine/base/TBrowserHost.h"
 #include "engine/devtools/TDevToolsChannel.h"
 #include "engine/devtools/TDevToolsFrontEnd.h"
 #include "engine/devtools/TDevToolsMessages.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-using Frames = QList<TDevToolsChannel::Frame>;
+using Frames = QList<DevToolsMessages::FrameEntry>;
 
 void queryFrames(TDevToolsHost *host, QObject *context, std::function<void(bool ok, const Frames &frames)> done)
 {
@@ -53,7 +53,7 @@ TDevToolsHost::~TDevToolsHost()
 TDevToolsFrontEnd *TDevToolsHost::attach(QWebEngineView *view)
 {
     auto *page = new TDevToolsFrontEnd(m_inspected->profile(), !view, this);
-    auto *channel = new TDevToolsChannel(page);
+    auto *channel = new TDevToolsChannel(page, m_inspected, page);
     channel->setTimeout(m_timeoutMs);
     connect(channel, &TDevToolsChannel::up, this, &TDevToolsHost::up);
     connect(channel, &TDevToolsChannel::responseReceived, this, &TDevToolsHost::responseReceived);
@@ -108,7 +108,7 @@ void TDevToolsHost::frameIdentifiers(TDevToolsHost *host, QObject *context,
 {
     queryFrames(host, context, [done](bool ok, const Frames &frames) {
         QList<qint64> ids;
-        for (const TDevToolsChannel::Frame &frame : frames)
+        for (const DevToolsMessages::FrameEntry &frame : frames)
             ids.append(DevToolsMessages::frameIdentifier(frame.id));
         done(ok, ids);
     });
@@ -124,7 +124,7 @@ void TDevToolsHost::frameNames(TDevToolsHost *host, QObject *context,
 {
     queryFrames(host, context, [done](bool ok, const Frames &frames) {
         QStringList names;
-        for (const TDevToolsChannel::Frame &frame : frames)
+        for (const DevToolsMessages::FrameEntry &frame : frames)
             names.append(frame.name);
         done(ok, names);
     });

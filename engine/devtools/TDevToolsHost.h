@@ -7,7 +7,7 @@
 // front end's session with the inspected page (a page paused in its debugger runs on). A page is
 // never moved from one view to another. UI thread.
 
-#include "engine/browser/TWebBrowser.h"
+#include "engine/base/TResourceResponse.h"
 
 #include <QObject>
 #include <QPoint>
@@ -31,8 +31,7 @@ public:
     // The channel of the current page; a new one whenever the tools open or close (the old one
     // fails what it still had to answer).
     TDevToolsChannel *channel() const { return m_channel; }
-    TDevToolsFrontEnd *page() const { return m_page; }
-    bool isOpen() const { return !m_view.isNull(); }
+    TDevToolsFrontEnd *frontEnd() const { return m_page; }
 
     // Docks the developer tools in host, inspecting the element at inspectAt (the inspected view's
     // coordinates) when given. Nothing if they are open.
@@ -54,8 +53,8 @@ public:
 
 signals:
     void up();
-    // A response for a request of the main frame of the inspected page (key 0) or of a pop-up.
-    void responseReceived(int key, const TResourceResponse &response);
+    // A response for a request of the main frame of the inspected page or of a pop-up.
+    void responseReceived(QWebEnginePage *page, const TResourceResponse &response);
 
 private:
     // A new DevTools page for the inspected page, lean or in view; the one before is detached and

@@ -1,7 +1,5 @@
 #include "engine/devtools/TDevToolsMessages.h"
 
-#include "engine/devtools/TDevToolsChannel.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>

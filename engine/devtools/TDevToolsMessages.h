@@ -3,7 +3,7 @@
 // front end's bridge hands out. The text comes from a page's process, so nothing here trusts its
 // form: a missing or mistyped member reads as empty. Pure functions of the JSON; any thread.
 
-#include "engine/browser/TWebBrowser.h"
+#include "engine/base/TResourceResponse.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -4,7 +4,8 @@
 // on disk and the downloads not yet ended, which are kept here alone, and claimed on disk. The
 // downloads it let start are followed until they end (TDownloadWatch). UI thread.
 
-#include "engine/browser/TWebBrowser.h"
+#include "engine/base/TOwnedHandler.h"
+#include "engine/downloads/TDownloadItem.h"
 
 #include <QObject>
 #include <QSet>
@@ -18,8 +19,10 @@ class TDownloads : public QObject
 public:
     explicit TDownloads(QObject *parent = nullptr);
 
-    // Decides where each download goes; without it none starts.
-    TWebBrowser::BeforeDownloadHandler &handler() { return m_handler; }
+    // Decides where each download goes; without it none starts. It must call
+    // start.saveInFolder() before returning, or the download does not start.
+    using BeforeDownloadHandler = TOwnedHandler<int, const TDownloadItem &, const QString &, TDownloadStart &>;
+    BeforeDownloadHandler &handler() { return m_handler; }
 
     // Takes the profile's download requests from now on (once however often it is called).
     void watch(QWebEngineProfile *profile);
@@ -34,6 +37,6 @@ signals:
 private:
     void requested(QWebEngineDownloadRequest *download);
 
-    TWebBrowser::BeforeDownloadHandler m_handler;
+    BeforeDownloadHandler m_handler;
     int m_browserId = 0;
 };

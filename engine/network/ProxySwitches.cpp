@@ -1,8 +1,10 @@
 #include "engine/network/ProxySwitches.h"
 
-#include "engine/process/EngineSwitches.h"
+#include "engine/base/EngineSwitches.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QUrl>
@@ -106,14 +108,39 @@ QString byPassListProblem(const QString &list)
     return {};
 }
 
+const ProxyField TextFields[5] = {ProxyField::Server, ProxyField::Port, ProxyField::Credentials,
+                                  ProxyField::ScriptUrl, ProxyField::ByPassList};
+
+QString fieldProblem(const TProxySettings &settings, ProxyField field)
+{
+    switch (field) {
+    case ProxyField::Server:
+        return serverProblem(settings.server, ProxyKinds::needs(settings.type, field));
+    case ProxyField::ScriptUrl:
+        return scriptUrlProblem(settings.scriptUrl, ProxyKinds::needs(settings.type, field));
+    case ProxyField::ByPassList:
+        return byPassListProblem(settings.byPassList);
+    default:
+        return {};
+    }
+}
+
 QString problem(const TProxySettings &settings)
 {
-    QString found = serverProblem(settings.server, ProxyKinds::needs(settings.type, ProxyField::Server));
-    if (found.isEmpty())
-        found = scriptUrlProblem(settings.scriptUrl, ProxyKinds::needs(settings.type, ProxyField::ScriptUrl));
-    if (found.isEmpty())
-        found = byPassListProblem(settings.byPassList);
-    return found;
+    for (const ProxyField field : TextFields)
+        if (QString found = fieldProblem(settings, field); !found.isEmpty())
+            return found;
+    return {};
+}
+
+TStartProxy atStart(const QStringList &switches, bool systemProxyCarried)
+{
+    TStartProxy proxy;
+    proxy.fromSwitches = std::any_of(switches.begin(), switches.end(), isProxySwitch);
+    proxy.settings = fromSwitches(switches);
+    if (!proxy.fromSwitches && systemProxyCarried)
+        proxy.settings.type = ProxyType::System;
+    return proxy;
 }
 
 bool isProxySwitch(const QString &sw)

@@ -19,8 +19,22 @@ namespace ProxySwitches {
 QString serverProblem(const QString &server, bool required);
 QString scriptUrlProblem(const QString &url, bool required);
 QString byPassListProblem(const QString &list);
+// Why the settings' field cannot be used (the checks above), or empty; empty for a field with
+// no check.
+QString fieldProblem(const TProxySettings &settings, ProxyField field);
+// The fields a proxy's text is written in, in the dialog's order (the type and scheme are chosen
+// from lists).
+extern const ProxyField TextFields[5];
 // The first problem of the settings' fields, in the dialog's order, or empty.
 QString problem(const TProxySettings &settings);
+
+// The proxy an engine starts with. Its proxy switches outrank everything else; without them, the
+// system's proxy when a restart carried that choice over, and direct connections otherwise.
+struct TStartProxy {
+    TProxySettings settings;
+    bool fromSwitches = false; // the engine started with proxy switches
+};
+TStartProxy atStart(const QStringList &switches, bool systemProxyCarried);
 
 // The engine's switches for settings, one element each, from checked fields only (none when a
 // field has a problem); the password and user name are never among them.

@@ -1,10 +1,10 @@
 #include "engine/network/THeaderInterceptor.h"
 
-#include "engine/browser/TWebBrowser.h"
+#include "engine/network/CustomHeader.h"
 
 void THeaderInterceptor::setHeader(const QString &name, const QString &value)
 {
-    const bool valid = !name.isEmpty() && !value.isEmpty() && TWebBrowser::customHeaderProblem(name, value).isEmpty();
+    const bool valid = !name.isEmpty() && !value.isEmpty() && CustomHeader::problem(name, value).isEmpty();
     QMutexLocker locker(&m_lock);
     m_name = valid ? name.toLatin1() : QByteArray();
     m_value = valid ? value.toUtf8() : QByteArray();

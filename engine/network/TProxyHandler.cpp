@@ -1,7 +1,5 @@
 #include "engine/network/TProxyHandler.h"
 
-#include "engine/process/EngineSwitches.h"
-#include "engine/process/TEngine.h"
 #include "engine/network/THeaderInterceptor.h"
 
 #include <QAuthenticator>
@@ -11,27 +9,23 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
-TProxyHandler::TProxyHandler(TEngine &engine, QObject *parent) : QObject(parent), m_engine(engine) {}
-
-void TProxyHandler::setUp()
+void TProxyHandler::setUp(QWebEngineProfile *profile, const ProxySwitches::TStartProxy &startProxy,
+                          const TCustomHeader &carriedHeader)
 {
-    if (m_interceptor || !m_engine.profile())
+    if (m_interceptor || !profile)
         return;
-    const TCarriedOver carried = m_engine.carriedOver();
+    m_profile = profile;
     if (m_header.name.isEmpty() && m_header.value.isEmpty())
-        setHeader({carried.headerName, carried.headerValue});
+        setHeader(carriedHeader);
     m_interceptor = new THeaderInterceptor(this);
     m_interceptor->setHeader(m_header.name, m_header.value);
     // Queued: the engine may ask the interceptor off this thread.
     connect(m_interceptor, &THeaderInterceptor::documentRequested, this, &TProxyHandler::documentRequested,
             Qt::QueuedConnection);
-    m_engine.profile()->setUrlRequestInterceptor(m_interceptor);
+    profile->setUrlRequestInterceptor(m_interceptor);
     // What the engine was started with is what is in force.
-    const QStringList switches = EngineSwitches::inForce();
-    m_fromSwitches = std::any_of(switches.begin(), switches.end(), ProxySwitches::isProxySwitch);
-    m_inForce = ProxySwitches::fromSwitches(switches);
-    if (!m_fromSwitches && carried.systemProxy)
-        m_inForce.type = ProxyType::System;
+    m_fromSwitches = startProxy.fromSwitches;
+    m_inForce = startProxy.settings;
     m_proxy = m_inForce;
 }
 
@@ -180,7 +174,7 @@ void TProxyHandler::nudge()
     // change, the second comes after it. The user's next page waits for them, so it uses the
     // new proxy.
     if (!m_nudgePage) {
-        m_nudgePage = new QWebEnginePage(m_engine.profile(), this);
+        m_nudgePage = new QWebEnginePage(m_profile, this);
         // The proxy may ask it for the password too: the same answer, counted the same way.
         connectPage(m_nudgePage);
         connect(m_nudgePage, &QWebEnginePage::loadFinished, this, [this] {

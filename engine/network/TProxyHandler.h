@@ -5,7 +5,8 @@
 // A site's own password question goes on to whoever setSiteQuestions names. UI thread.
 
 #include "engine/network/ProxySwitches.h"
-#include "engine/browser/TWebBrowser.h"
+#include "engine/base/TRestartState.h"
+#include "engine/network/TProxySettings.h"
 
 #include <QObject>
 #include <QHash>
@@ -18,23 +19,23 @@
 
 class QAuthenticator;
 class QWebEnginePage;
-class TEngine;
+class QWebEngineProfile;
 class THeaderInterceptor;
 
 class TProxyHandler : public QObject
 {
     Q_OBJECT
 public:
-    // The proxy of engine's profile.
-    explicit TProxyHandler(TEngine &engine, QObject *parent = nullptr);
+    explicit TProxyHandler(QObject *parent = nullptr) : QObject(parent) {}
 
     // The settings recorded; applied by apply().
     const TProxySettings &recorded() const { return m_proxy; }
     void record(const TProxySettings &settings) { m_proxy = settings; }
 
-    // Once the engine runs: takes over the proxy the engine started with and what a restart
-    // carried over, and puts the header on every request of the profile.
-    void setUp();
+    // Once the engine runs: takes over the proxy the engine started with and the header a restart
+    // carried over, and puts the header on every request of profile. Once; later calls do nothing.
+    void setUp(QWebEngineProfile *profile, const ProxySwitches::TStartProxy &startProxy,
+               const TCustomHeader &carriedHeader);
     // The page answers its proxy's password question with the credentials in force (once per proxy
     // and credentials), and hands its site's to the site questions.
     void connectPage(QWebEnginePage *page);
@@ -45,7 +46,7 @@ public:
     TCustomHeader header() const { return m_header; }
     void setHeader(const TCustomHeader &header);
 
-    using Update = TWebBrowser::TProxyUpdate;
+    using Update = TProxyUpdate;
     // Puts the recorded proxy in force where the running engine can take it.
     Update apply();
     // The engine's switches for the recorded proxy, for an engine started anew.
@@ -67,7 +68,6 @@ signals:
     void documentRequested(const QUrl &url);
 
 private:
-    TEngine &m_engine;
     void answer(const QUrl &requestUrl, QAuthenticator *authenticator, const QString &proxyHost);
     void answerSite(QWebEnginePage *page, const QUrl &requestUrl, QAuthenticator *authenticator);
     void refused(const QString &proxyHost);
@@ -83,6 +83,7 @@ private:
     QUrl m_lastAnswered;              // the request they were last sent for
     QString m_lastProxyHost;
     bool m_refused = false;           // requests are held back until the user confirms again
+    QWebEngineProfile *m_profile = nullptr;
     QWebEnginePage *m_nudgePage = nullptr;
     bool m_settling = false;
     int m_nudgesLeft = 0;

@@ -24,6 +24,10 @@ struct TProxySettings {
     bool appliesAtRunTime() const;
 };
 
+// What putting recorded settings in force came to. Invalid: a recorded field cannot be used
+// (ProxySwitches::problem names it), and nothing was applied.
+enum class TProxyUpdate { Applied, NeedsRestart, Invalid };
+
 // Sent with every request while both parts are set (and valid).
 struct TCustomHeader {
     QString name;

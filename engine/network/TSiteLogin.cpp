@@ -20,7 +20,7 @@ void TSiteLogin::ask(QWebEnginePage *page, int browserId, const QUrl &requestUrl
     const QMetaObject::Connection gone =
         connect(page, &QObject::destroyed, this, [this, browserId] { emit withdrawn(browserId); });
     // A copy: the handler's owner may be deleted with this while it asks.
-    const TWebBrowser::SiteLoginHandler handler = m_handler;
+    const SiteLoginHandler handler = m_handler;
     const bool asked = handler(browserId, question, answer);
     if (!self) {
         *authenticator = QAuthenticator();

@@ -13,11 +13,10 @@ TPrefValue TPrefValue::null()
     return value;
 }
 
-TPrefValue TPrefValue::binary(const QByteArray &data)
+TPrefValue TPrefValue::binary(const QByteArray &)
 {
     TPrefValue value;
     value.m_type = Binary;
-    value.m_binary = data;
     return value;
 }
 

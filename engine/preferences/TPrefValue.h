@@ -24,6 +24,7 @@ public:
     TPrefValue(const char *value) = delete; // say QStringLiteral: no silent conversion to bool
 
     static TPrefValue null();
+    // The text shows only that a value is binary, so its bytes are not kept.
     static TPrefValue binary(const QByteArray &data);
     static TPrefValue list(const std::vector<TPrefValue> &items = {});
     static TPrefValue dictionary();
@@ -33,7 +34,6 @@ public:
     int toInt() const { return m_int; }
     double toDouble() const { return m_double; }
     QString toString() const { return m_string; }
-    QByteArray toBinary() const { return m_binary; }
 
     // List: the items. Dictionary: the values, in the order of keys().
     const std::vector<TPrefValue> &children() const { return m_children; }
@@ -58,7 +58,6 @@ private:
     int m_int = 0;
     double m_double = 0;
     QString m_string;
-    QByteArray m_binary;
     std::vector<QString> m_keys;
     std::vector<TPrefValue> m_children;
 };

@@ -1,7 +1,7 @@
 #include "engine/preferences/TPreferenceSaver.h"
 
 #include "engine/files/TFileWriter.h"
-#include "engine/process/EngineSwitches.h"
+#include "engine/base/EngineSwitches.h"
 #include "engine/preferences/ProxyPreference.h"
 #include "engine/preferences/TPrefValue.h"
 

@@ -3,7 +3,6 @@
 // (the main page's settings, the profile, the proxy, the WebRTC restriction) at the
 // moment of the call, written as text off the UI thread by TFileWriter. UI thread.
 
-#include "engine/browser/TWebBrowser.h"
 
 #include <QObject>
 

@@ -3,7 +3,7 @@
 #include "engine/language/AcceptLanguage.h"
 #include "engine/process/EngineFiles.h"
 #include "engine/process/EngineFonts.h"
-#include "engine/process/EngineSwitches.h"
+#include "engine/base/EngineSwitches.h"
 #include "engine/network/ProxySwitches.h"
 #include "engine/language/UiLanguage.h"
 
@@ -160,14 +160,12 @@ bool TEngine::startMainProcess()
     m_startError = EngineFiles::problemHere();
     if (!m_startError.isEmpty())
         return false;
-    // Direct connections unless the user picks a proxy: the system's proxy settings are used only
-    // when a restart carried that choice over. An application proxy, even none, would outrank
-    // proxy switches the engine starts with, so there is none then.
-    const QStringList switches = EngineSwitches::inForce();
-    const bool proxyFromSwitches = std::any_of(switches.begin(), switches.end(), ProxySwitches::isProxySwitch);
-    if (!proxyFromSwitches && m_carried.systemProxy)
+    // An application proxy, even none, would outrank proxy switches the engine starts with, so
+    // there is none then.
+    m_startProxy = ProxySwitches::atStart(EngineSwitches::inForce(), m_carried.systemProxy);
+    if (!m_startProxy.fromSwitches && m_startProxy.settings.type == ProxyType::System)
         QNetworkProxyFactory::setUseSystemConfiguration(true);
-    else if (!proxyFromSwitches)
+    else if (!m_startProxy.fromSwitches)
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     // The program's switches keep the engine's compositing off the GPU, so its frames are made in
     // software. Qt Quick's software renderer shows them as they come; its default would upload

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/network/ProxySwitches.h"
 #include "engine/process/TRestart.h"
 
 class QTemporaryDir;
@@ -48,6 +49,8 @@ public:
 
     // What the program this one was restarted from carried over (nothing otherwise).
     TCarriedOver carriedOver() const { return m_carried; }
+    // The proxy the engine started with (once startMainProcess has run).
+    ProxySwitches::TStartProxy startProxy() const { return m_startProxy; }
     // Starts this program anew with the arguments it was started with (Qt's own options
     // included), its engine with state's proxy switches in place of those in force, and state's
     // carried-over part. done(true) once the new program has its engine running, when the caller
@@ -67,6 +70,7 @@ private:
     char **m_argv;
     QStringList m_arguments; // as started, before the application object took Qt's options out
     TCarriedOver m_carried;
+    ProxySwitches::TStartProxy m_startProxy;
     QString m_carriedFile;   // deleted once the engine runs
     QString m_restartProgram; // in place of this program, when set
     QStringList m_restartArguments;

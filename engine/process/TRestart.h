@@ -5,25 +5,10 @@
 // by an environment variable; the new program reads it once at start and deletes it. Never on a
 // command line, where every user of the machine can read it.
 
+#include "engine/base/TRestartState.h"
+
 #include <QString>
 #include <QStringList>
-
-// What the new program takes over from the old one.
-struct TCarriedOver {
-    bool systemProxy = false;
-    QString headerName;
-    QString headerValue;
-    bool operator==(const TCarriedOver &other) const
-    {
-        return systemProxy == other.systemProxy && headerName == other.headerName && headerValue == other.headerValue;
-    }
-};
-
-// What the old program hands the new one.
-struct TRestartState {
-    QStringList proxySwitches; // the engine's, in place of those in force
-    TCarriedOver carried;
-};
 
 namespace Restart {
 

@@ -1,5 +1,6 @@
 #include "engine/testing/TWebBrowserProbe.h"
 
+#include "engine/browser/TWebBrowser.h"
 #include "engine/browser/TBrowser.h"
 #include "engine/browser/TBrowserList.h"
 #include "engine/browser/TBrowserLoad.h"
@@ -47,7 +48,7 @@ QList<QWebEngineView *> TWebBrowserProbe::popupViews(const TWebBrowser &webBrows
 QWebEnginePage *TWebBrowserProbe::devToolsPage(const TWebBrowser &webBrowser)
 {
     TDevToolsHost *devTools = devToolsOf(webBrowser);
-    return devTools ? devTools->page() : nullptr;
+    return devTools ? devTools->frontEnd() : nullptr;
 }
 
 bool TWebBrowserProbe::devToolsChannelUp(const TWebBrowser &webBrowser)
@@ -58,9 +59,9 @@ bool TWebBrowserProbe::devToolsChannelUp(const TWebBrowser &webBrowser)
 
 bool TWebBrowserProbe::devToolsChannelWatches(const TWebBrowser &webBrowser, int browserId)
 {
-    const int key = webBrowser.isMainBrowser(browserId) ? 0 : browserId;
+    TBrowser *browser = webBrowser.m_browsers->byId(browserId);
     TDevToolsHost *devTools = devToolsOf(webBrowser);
-    return devTools && devTools->channel()->watches(key);
+    return browser && devTools && devTools->channel()->watches(browser->page());
 }
 
 void TWebBrowserProbe::setDevToolsTimeout(const TWebBrowser &webBrowser, int ms)
@@ -83,25 +84,25 @@ void TWebBrowserProbe::watchStallChecks(const TWebBrowser &webBrowser, QObject *
                                         std::function<void(bool)> watch)
 {
     if (TBrowser *main = webBrowser.m_browsers->mainBrowser())
-        QObject::connect(main->load(), &TBrowserLoad::stallChecked, context, std::move(watch));
+        QObject::connect(main->loadHandler(), &TBrowserLoad::stallChecked, context, std::move(watch));
 }
 
 bool TWebBrowserProbe::devToolsPageIsLean(const TWebBrowser &webBrowser)
 {
     TDevToolsHost *devTools = devToolsOf(webBrowser);
-    return devTools && devTools->page()->isLean();
+    return devTools && devTools->frontEnd()->isLean();
 }
 
 void TWebBrowserProbe::watchContextMenus(TWebBrowser &webBrowser, QObject *context,
                                        std::function<void(int, const TContextMenuParams &)> watch)
 {
-    watchHandler(webBrowser.m_contextMenuHandler, context,
+    watchHandler(webBrowser.m_browsers->contextMenuHandler(), context,
                  [watch](int id, const TContextMenuParams &params, TMenuModel &) { watch(id, params); });
 }
 
 void TWebBrowserProbe::watchKeyEvents(TWebBrowser &webBrowser, QObject *context,
                                     std::function<void(int, const QKeyEvent &)> watch)
 {
-    watchHandler(webBrowser.m_keyEventHandler, context,
+    watchHandler(webBrowser.m_browsers->keyEventHandler(), context,
                  [watch](int id, const QKeyEvent &key, bool &) { watch(id, key); });
 }

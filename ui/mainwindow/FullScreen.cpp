@@ -8,7 +8,7 @@
 
 void TMainWindow::connectFullScreen()
 {
-    connect(m_browser, &TWebBrowser::fullScreenModeChanged, this, &TMainWindow::onFullScreenModeChange);
+    connect(m_browser, &TWebBrowser::fullScreenModeChanged, this, &TMainWindow::followPageFullScreen);
     // Escape leaves full screen, as in every browser: a page without an exit control of its own
     // must not keep the user in a frameless window. The page is told and the window follows it.
     m_keyRouter->bind(Qt::Key_Escape, TKeyRouter::Reach::WindowBeforePage, [this] {
@@ -19,7 +19,7 @@ void TMainWindow::connectFullScreen()
     });
 }
 
-void TMainWindow::onFullScreenModeChange(int, bool fullscreen)
+void TMainWindow::followPageFullScreen(int, bool fullscreen)
 {
     if (fullscreen) {
         NavControlPnl->hide();

@@ -1,7 +1,7 @@
 // The words of a failed load for the status bar: pure, so a suite checks them without an engine.
 #include "ui/mainwindow/LoadErrors.h"
 
-#include "engine/browser/TNetError.h"
+#include "engine/base/TNetError.h"
 
 #include <QCoreApplication>
 #include <QUrl>

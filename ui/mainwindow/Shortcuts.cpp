@@ -29,11 +29,11 @@ void TMainWindow::connectShortcuts()
     connect(ReloadBtn, &QPushButton::clicked, m_browser, &TWebBrowser::reload);
     connect(StopBtn, &QPushButton::clicked, m_browser, &TWebBrowser::stop);
     connect(GoBtn, &QPushButton::clicked, this, [this] { m_browser->load(URLCbx->currentText()); });
-    connect(m_browser, &TWebBrowser::loadingStateChanged, this, &TMainWindow::onLoadingStateChange);
+    connect(m_browser, &TWebBrowser::loadingStateChanged, this, &TMainWindow::showLoadingState);
 }
 
 // Pop-ups report here too: their loading drives the same controls.
-void TMainWindow::onLoadingStateChange(int, bool isLoading, bool canGoBack, bool canGoForward)
+void TMainWindow::showLoadingState(int, bool isLoading, bool canGoBack, bool canGoForward)
 {
     BackBtn->setEnabled(canGoBack);
     ForwardBtn->setEnabled(canGoForward);

@@ -1,6 +1,6 @@
 #include "ui/mainwindow/TDevToolsDock.h"
 
-#include "engine/browser/TBrowserHost.h"
+#include "engine/base/TBrowserHost.h"
 #include "engine/browser/TWebBrowser.h"
 #include "ui/widgets/TKeyRouter.h"
 
@@ -30,7 +30,7 @@ void TDevToolsDock::hideDevTools()
 
 void TDevToolsDock::toggleDevTools()
 {
-    if (m_host->isVisible())
+    if (isShown())
         hideDevTools();
     else
         showDevTools();
@@ -39,9 +39,4 @@ void TDevToolsDock::toggleDevTools()
 bool TDevToolsDock::isShown() const
 {
     return m_host->isVisibleTo(m_window);
-}
-
-bool TDevToolsDock::isVisible() const
-{
-    return m_host->isVisible();
 }

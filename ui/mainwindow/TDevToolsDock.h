@@ -25,9 +25,9 @@ public:
     void showDevTools(std::optional<QPoint> inspectAt = std::nullopt);
     void hideDevTools();
     void toggleDevTools();
-    // Shown in the window, whether or not the window itself shows.
+    // Shown in the window, whether or not the window itself shows: what F12, the tools menu and the
+    // context menu go by.
     bool isShown() const;
-    bool isVisible() const;
 
 private:
     TWebBrowser *m_browser;

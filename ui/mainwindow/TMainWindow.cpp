@@ -5,6 +5,7 @@
 #include "ui/widgets/TKeyRouter.h"
 #include "ui/widgets/TStyleManager.h"
 #include "ui/mainwindow/TDevToolsDock.h"
+#include "engine/notifications/TDesktopNotifications.h"
 #include "ui/mainwindow/TDownloadStatus.h"
 #include "ui/mainwindow/TPageCommands.h"
 #include "ui/mainwindow/TPageGoneReports.h"
@@ -12,6 +13,7 @@
 #include "ui/mainwindow/TSiteLoginQuestions.h"
 #include "ui/mainwindow/TPreferencesFlow.h"
 #include "ui/mainwindow/TStatusReports.h"
+#include "ui/widgets/ErrorDisplay.h"
 #include "ui/mainwindow/TToolsMenu.h"
 #include "engine/browser/TWebBrowser.h"
 
@@ -62,6 +64,11 @@ TMainWindow::TMainWindow(TWebBrowser *browser, QWidget *parent)
     new TPageGoneReports(m_browser, m_status, this);
     new TPermissionQuestions(m_browser, this);
     new TSiteLoginQuestions(m_browser, this);
+    // Said once, never per notification; the pages and the downloads go on without them.
+    connect(m_browser->desktopNotifications(), &TDesktopNotifications::serviceMissing, this, [] {
+        ErrorDisplay::showMessage(
+            tr("Notifications cannot be shown: no notification service runs on this desktop."));
+    }, Qt::QueuedConnection);
     // A browser made before the window goes in as it is built: the window's native surface is then
     // made for the view from the start, as the window shows.
     if (m_homeAsked)

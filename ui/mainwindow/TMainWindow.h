@@ -15,8 +15,7 @@
 //                         call: the engine takes that answer only there)
 //   TPageGoneReports      a page whose renderer ended
 //   TFindBar              finding text in the page (Ctrl+F; PageKeys.cpp binds the page's keys)
-// Beside them: Wallpaper.h and WallpaperCheck.h (the wallpaper file), PortText.h (the proxy port's
-// text). Everything here runs on the UI thread; engine events reach the window and its parts as
+// Beside them: Wallpaper.h and WallpaperCheck.h (the wallpaper file). Everything here runs on the UI thread; engine events reach the window and its parts as
 // signals of m_browser, keys through m_keyRouter; what must not run inside an engine event (a
 // dialog, say) is queued.
 
@@ -64,12 +63,12 @@ private:
     void browserCreated();
     // Shortcuts.cpp
     void connectShortcuts();
-    void onLoadingStateChange(int browserId, bool isLoading, bool canGoBack, bool canGoForward);
+    void showLoadingState(int browserId, bool isLoading, bool canGoBack, bool canGoForward);
     // PageKeys.cpp
     void bindPageKeys();
     // FullScreen.cpp
     void connectFullScreen();
-    void onFullScreenModeChange(int browserId, bool fullscreen);
+    void followPageFullScreen(int browserId, bool fullscreen);
     void setFramed(bool framed);
 
     TWebBrowser *m_browser;

@@ -38,11 +38,11 @@ constexpr TPageCommand separator{nullptr, TPageCommand::Always, nullptr};
 TPageCommands::TPageCommands(TWebBrowser *browser, TDevToolsDock *devTools, QWidget *window)
     : QObject(window), m_browser(browser), m_devTools(devTools), m_saveDialog(new TSaveDialog(window))
 {
-    m_browser->setContextMenuHandler(this, &TPageCommands::onBeforeContextMenu);
+    m_browser->setContextMenuHandler(this, &TPageCommands::appendCommands);
     m_saveDialog->setObjectName(QStringLiteral("SaveDialog"));
     connect(m_browser, &TWebBrowser::textRetrieved, this,
             [](const QString &text) { QGuiApplication::clipboard()->setText(text); });
-    connect(m_browser, &TWebBrowser::responseReceived, this, &TPageCommands::onResourceResponse);
+    connect(m_browser, &TWebBrowser::responseReceived, this, &TPageCommands::keepResponse);
     connect(m_browser, &TWebBrowser::preferencesSaved, this, [](bool ok) {
         ErrorDisplay::showMessage(ok ? TMainWindow::tr("The preferences file was generated successfully")
                                      : TMainWindow::tr("There was a problem generating the preferences file."));
@@ -50,7 +50,7 @@ TPageCommands::TPageCommands(TWebBrowser *browser, TDevToolsDock *devTools, QWid
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ++m_clipboardChanges; });
 }
 
-void TPageCommands::onBeforeContextMenu(int browserId, const TContextMenuParams &params, TMenuModel &model)
+void TPageCommands::appendCommands(int browserId, const TContextMenuParams &params, TMenuModel &model)
 {
     using C = TPageCommands;
     using P = TContextMenuParams;
@@ -110,7 +110,7 @@ std::function<bool()> TPageCommands::copyStillWanted()
     };
 }
 
-void TPageCommands::onResourceResponse(int, const TResourceResponse &response)
+void TPageCommands::keepResponse(int, const TResourceResponse &response)
 {
     // The engine layer raises only the main frame's responses, on the UI thread: no lock needed.
     const QString status = UiLanguage::number(response.status);

@@ -28,9 +28,9 @@ public:
     TSaveDialog *saveDialog() const { return m_saveDialog; }
 
 private:
-    void onBeforeContextMenu(int browserId, const TContextMenuParams &params, TMenuModel &model);
+    void appendCommands(int browserId, const TContextMenuParams &params, TMenuModel &model);
     void runScript(int browserId, const char *script);
-    void onResourceResponse(int browserId, const TResourceResponse &response);
+    void keepResponse(int browserId, const TResourceResponse &response);
     void showLastResponse();
     void copyFrameIds();
     void copyFrameNames();

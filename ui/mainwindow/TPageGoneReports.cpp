@@ -13,11 +13,11 @@ QString whyStopped(TRenderProcessEnd status, int exitCode)
 {
     const QString code = UiLanguage::number(exitCode);
     switch (status) {
-    case TS_PROCESS_WAS_KILLED:
+    case TRenderProcessEnd::Killed:
         return TMainWindow::tr("The page stopped: its renderer was killed (signal %1).").arg(code);
-    case TS_PROCESS_CRASHED:
+    case TRenderProcessEnd::Crashed:
         return TMainWindow::tr("The page stopped: its renderer crashed (code %1).").arg(code);
-    case TS_ABNORMAL_TERMINATION:
+    case TRenderProcessEnd::AbnormalTermination:
     default:
         return TMainWindow::tr("The page stopped: its renderer ended with code %1.").arg(code);
     }
@@ -28,7 +28,7 @@ QString whyStopped(TRenderProcessEnd status, int exitCode)
 TPageGoneReports::TPageGoneReports(TWebBrowser *browser, TStatusReports *status, QObject *parent)
     : QObject(parent), m_browser(browser), m_status(status)
 {
-    connect(m_browser, &TWebBrowser::renderProcessTerminated, this, &TPageGoneReports::onRenderProcessTerminated);
+    connect(m_browser, &TWebBrowser::renderProcessTerminated, this, &TPageGoneReports::showPageGone);
     // A page loading again (by the panel's button, a shortcut or the page's own controls) has a
     // renderer again.
     connect(m_browser, &TWebBrowser::loadingStateChanged, this, [this](int browserId, bool isLoading) {
@@ -37,7 +37,7 @@ TPageGoneReports::TPageGoneReports(TWebBrowser *browser, TStatusReports *status,
     });
 }
 
-void TPageGoneReports::onRenderProcessTerminated(int browserId, TRenderProcessEnd status, int exitCode)
+void TPageGoneReports::showPageGone(int browserId, TRenderProcessEnd status, int exitCode)
 {
     const QString why = whyStopped(status, exitCode);
     m_status->show(TMainWindow::tr("%1 Reload it to show it again.").arg(why));

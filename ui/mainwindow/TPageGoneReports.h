@@ -9,7 +9,7 @@
 class TPageGonePanel;
 class TStatusReports;
 class TWebBrowser;
-enum TRenderProcessEnd : int;
+enum class TRenderProcessEnd;
 
 class TPageGoneReports : public QObject
 {
@@ -18,7 +18,7 @@ public:
     TPageGoneReports(TWebBrowser *browser, TStatusReports *status, QObject *parent);
 
 private:
-    void onRenderProcessTerminated(int browserId, TRenderProcessEnd status, int exitCode);
+    void showPageGone(int browserId, TRenderProcessEnd status, int exitCode);
 
     TWebBrowser *m_browser;
     TStatusReports *m_status;

@@ -1,8 +1,7 @@
 #include "ui/mainwindow/TPreferencesFlow.h"
 
 #include "engine/browser/TWebBrowser.h"
-#include "engine/network/ProxySwitches.h"
-#include "ui/mainwindow/PortText.h"
+#include "engine/network/ProxyEdit.h"
 #include "ui/mainwindow/TMainWindow.h"
 #include "ui/preferences/TPreferencesDialog.h"
 #include "ui/widgets/ErrorDisplay.h"
@@ -35,41 +34,16 @@ void TPreferencesFlow::editPreferences()
 
     // Written in the dialog's order; a field that cannot be used stops there with its message,
     // the fields before it written, nothing applied.
-    TProxySettings proxy = m_browser->proxySettings();
-    const auto refuse = [&](const QString &problem) {
-        m_browser->setProxySettings(proxy);
-        ErrorDisplay::showError(problem);
-    };
-    proxy.type = edited->proxy.type;
-    QString problem =
-        ProxySwitches::serverProblem(edited->proxy.server, ProxyKinds::needs(proxy.type, ProxyField::Server));
-    if (!problem.isEmpty())
-        return refuse(problem);
-    proxy.server = edited->proxy.server;
-    const std::optional<int> port = PortText::portFromText(edited->port, &problem);
-    if (!port)
-        return refuse(problem);
-    proxy.port = *port;
-    proxy.username = edited->proxy.username;
-    proxy.password = edited->proxy.password;
-    problem = ProxySwitches::scriptUrlProblem(edited->proxy.scriptUrl,
-                                              ProxyKinds::needs(proxy.type, ProxyField::ScriptUrl));
-    if (!problem.isEmpty())
-        return refuse(problem);
-    proxy.scriptUrl = edited->proxy.scriptUrl;
-    problem = ProxySwitches::byPassListProblem(edited->proxy.byPassList);
-    if (!problem.isEmpty())
-        return refuse(problem);
-    proxy.byPassList = edited->proxy.byPassList;
-    // A header that would corrupt the request is refused, never sent.
-    problem = TWebBrowser::customHeaderProblem(edited->header.name, edited->header.value);
-    if (!problem.isEmpty())
-        return refuse(problem);
+    const TPreferencesEdit edit =
+        ProxyEdit::write(m_browser->proxySettings(), edited->proxy, edited->port, edited->header);
+    m_browser->setProxySettings(edit.proxy);
+    if (!edit.problem.isEmpty()) {
+        ErrorDisplay::showError(edit.problem);
+        return;
+    }
     m_browser->setCustomHeader(edited->header);
-    proxy.scheme = edited->proxy.scheme;
-    m_browser->setProxySettings(proxy);
 
-    if (m_browser->applyPreferences() != TWebBrowser::TProxyUpdate::NeedsRestart)
+    if (m_browser->applyPreferences() != TProxyUpdate::NeedsRestart)
         return;
     // The engine takes this proxy only when it starts; the dialog never claims it is in force.
     QMessageBox question(QMessageBox::Question, m_window->windowTitle(),

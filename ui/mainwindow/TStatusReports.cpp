@@ -30,3 +30,8 @@ void TStatusReports::onLoadError(int, int errorCode, const QString &errorText, c
     m_loadErrorText = LoadErrors::statusText(errorCode, errorText, failedUrl);
     show(m_loadErrorText);
 }
+
+bool TStatusReports::isShown() const
+{
+    return !m_statusBar->isHidden();
+}

@@ -17,6 +17,9 @@ public:
     // Where the text is too wide for the panel, its part elidable (a path, say) is shortened in its
     // middle rather than the text cut off at its end.
     void show(const QString &text, const QString &elidable = QString());
+    // Whether the status bar is meant to show (it is hidden in full screen and until the window
+    // first leaves it).
+    bool isShown() const;
 
 private:
     void onLoadError(int browserId, int errorCode, const QString &errorText, const QString &failedUrl);

@@ -68,7 +68,7 @@ TToolsMenu::TToolsMenu(TWebBrowser *browser, const Parts &parts, QPushButton *bu
         ErrorDisplay::showMessage(ok ? TMainWindow::tr("The PDF file was generated successfully")
                                      : TMainWindow::tr("There was a problem generating the PDF file."));
     }, Qt::QueuedConnection);
-    connect(m_browser, &TWebBrowser::hostResolved, this, &TToolsMenu::onResolvedHostAvailable,
+    connect(m_browser, &TWebBrowser::hostResolved, this, &TToolsMenu::showResolvedHost,
             Qt::QueuedConnection);
 
     // The menu key of desktop programs; the window has no other visible way to the tools.
@@ -90,7 +90,7 @@ void TToolsMenu::showToolsMenu()
 void TToolsMenu::prepareToolsMenu()
 {
     m_menu->findChild<QAction *>(QStringLiteral("DevToolsAction"))
-        ->setText(m_parts.devTools->isVisible() ? TMainWindow::tr("Hide DevTools")
+        ->setText(m_parts.devTools->isShown() ? TMainWindow::tr("Hide DevTools")
                                                 : TMainWindow::tr("Show DevTools"));
 }
 
@@ -123,7 +123,7 @@ void TToolsMenu::resolveHost()
         m_browser->resolveHost(answer);
 }
 
-void TToolsMenu::onResolvedHostAvailable(int result, const QStringList &resolvedIps)
+void TToolsMenu::showResolvedHost(int result, const QStringList &resolvedIps)
 {
     if (result != 0)
         ErrorDisplay::showMessage(TMainWindow::tr("There was a problem resolving the host.\r\nError code : %1")

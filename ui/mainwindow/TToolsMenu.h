@@ -36,7 +36,7 @@ private:
     void openFile();
     void printToPdf();
     void resolveHost();
-    void onResolvedHostAvailable(int result, const QStringList &resolvedIps);
+    void showResolvedHost(int result, const QStringList &resolvedIps);
 
     TWebBrowser *m_browser;
     Parts m_parts;

@@ -35,7 +35,7 @@ TPreferencesDialog::TPreferencesDialog(QWidget *parent)
     for (const TProxyTypeKind &kind : ProxyKinds::types())
         ProxyTypeCbx->addItem(QCoreApplication::translate("TPreferencesDialog", kind.caption), int(kind.type));
     for (const TProxySchemeKind &kind : ProxyKinds::schemes())
-        ProxySchemeCb->addItem(QString::fromLatin1(kind.caption), int(kind.scheme));
+        ProxySchemeCbx->addItem(QString::fromLatin1(kind.caption), int(kind.scheme));
     TStyleManager::fitStandInFonts(this);
     // Left to right as designed, whatever the main window does; turned only by the language.
     if (QGuiApplication::layoutDirection() == Qt::RightToLeft) {
@@ -56,7 +56,7 @@ TPreferencesDialog::TPreferencesDialog(QWidget *parent)
 
 std::optional<TPreferencesDialog::Values> TPreferencesDialog::edit(const Values &current)
 {
-    ProxySchemeCb->setCurrentIndex(ProxySchemeCb->findData(int(current.proxy.scheme)));
+    ProxySchemeCbx->setCurrentIndex(ProxySchemeCbx->findData(int(current.proxy.scheme)));
     ProxyTypeCbx->setCurrentIndex(ProxyTypeCbx->findData(int(current.proxy.type)));
     ProxyServerEdt->setText(current.proxy.server);
     ProxyPortEdt->setText(current.port);
@@ -70,7 +70,7 @@ std::optional<TPreferencesDialog::Values> TPreferencesDialog::edit(const Values 
     if (exec() == QDialog::Accepted) {
         edited = current;
         edited->proxy.type = ProxyType(ProxyTypeCbx->currentData().toInt());
-        edited->proxy.scheme = ProxyScheme(ProxySchemeCb->currentData().toInt());
+        edited->proxy.scheme = ProxyScheme(ProxySchemeCbx->currentData().toInt());
         edited->proxy.server = ProxyServerEdt->text();
         edited->port = ProxyPortEdt->text();
         edited->proxy.username = ProxyUsernameEdt->text();

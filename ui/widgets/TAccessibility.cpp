@@ -1,6 +1,6 @@
 #include "ui/widgets/TAccessibility.h"
 
-#include "engine/browser/TBrowserHost.h"
+#include "engine/base/TBrowserHost.h"
 #include "ui/widgets/TPanel.h"
 #include "ui/mainwindow/TMainWindow.h"
 

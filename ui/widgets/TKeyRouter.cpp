@@ -1,6 +1,6 @@
 #include "ui/widgets/TKeyRouter.h"
 
-#include "engine/browser/TBrowserHost.h"
+#include "engine/base/TBrowserHost.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

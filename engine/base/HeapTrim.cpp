@@ -1,4 +1,4 @@
-#include "engine/process/HeapTrim.h"
+#include "engine/base/HeapTrim.h"
 
 #include <QCoreApplication>
 #include <QTimer>

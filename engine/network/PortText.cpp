@@ -1,4 +1,4 @@
-#include "ui/mainwindow/PortText.h"
+#include "engine/network/PortText.h"
 
 #include "engine/language/UiLanguage.h"
 

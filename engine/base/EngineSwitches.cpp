@@ -1,4 +1,4 @@
-#include "engine/process/EngineSwitches.h"
+#include "engine/base/EngineSwitches.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "engine/browser/TBrowserHost.h"
+#include "engine/base/TBrowserHost.h"
 
 #include <QKeyEvent>
 
