@@ -97,8 +97,7 @@ void TestNotifications::initTestCase()
                 "    n.onshow = () => events.push('show'); n.onclick = () => events.push('click');"
                 "    n.onclose = () => events.push('close'); n.onerror = () => events.push('error');"
                 "  });"
-                "}</script></head><body><p>Booking</p>"
-                "<a id='ticket' href='/dl/ticket.txt'>ticket</a></body></html>";
+                "}</script></head><body><p>Booking</p></body></html>";
     TestEnvironment::site().addRoute("/notify", page);
     Route ticket;
     ticket.headers = {{"Content-Type", "text/plain"}, {"Content-Disposition", "attachment; filename=\"ticket.txt\""}};
@@ -343,7 +342,7 @@ void TestNotifications::finishedDownload()
     }
     QVERIFY(!statusBar->isHidden() == statusBarShown);
     QVERIFY(openPage(view(), secureSite(statusBarShown ? "shown" : "hidden")));
-    QVERIFY(PageDriver::click(view(), "ticket"));
+    view()->page()->download(QUrl(secureSite(statusBarShown ? "shown" : "hidden") + QStringLiteral("/dl/ticket.txt")));
     const QString path = QDir(documents()).filePath("ticket.txt");
     const QString completed = persian ? QStringLiteral("\u2068%1\u2069 کامل شد").arg(path) : path + " completed";
     QVERIFY(Wait::until([&] { return statusBar->panelText(1) == completed; }, 20000));
