@@ -99,6 +99,29 @@
     </message>
 </context>
 <context>
+    <name>ProxyKinds</name>
+    <message>
+        <source>Direct</source>
+        <translation>مستقیم</translation>
+    </message>
+    <message>
+        <source>Autodetect</source>
+        <translation>تشخیص خودکار</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>تنظیمات سیستم</translation>
+    </message>
+    <message>
+        <source>Fixed servers</source>
+        <translation>سرورهای ثابت</translation>
+    </message>
+    <message>
+        <source>PAC script</source>
+        <translation>اسکریپت PAC</translation>
+    </message>
+</context>
+<context>
     <name>ProxySwitches</name>
     <message>
         <source>&apos;%1&apos; is not a valid proxy server: give a host name or an IP address</source>
@@ -121,6 +144,17 @@
     </message>
 </context>
 <context>
+    <name>TBrowser</name>
+    <message>
+        <source>Accepted files (%1)</source>
+        <translation>پرونده‌های پذیرفته (%1)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>همهٔ پرونده‌ها (*)</translation>
+    </message>
+</context>
+<context>
     <name>TBrowserLoad</name>
     <message>
         <source>This page did not finish loading</source>
@@ -140,6 +174,53 @@
     </message>
 </context>
 <context>
+    <name>TDownloadStatus</name>
+    <message>
+        <source>Download finished</source>
+        <translation>دریافت تمام شد</translation>
+    </message>
+    <message>
+        <source>%1 was saved in %2</source>
+        <translation>⁨%1⁩ در ⁨%2⁩ ذخیره شد</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>باز کردن</translation>
+    </message>
+    <message>
+        <source>disk full</source>
+        <translation>دیسک پر است</translation>
+    </message>
+    <message>
+        <source>no permission to write</source>
+        <translation>اجازهٔ نوشتن نیست</translation>
+    </message>
+    <message>
+        <source>the server closed the connection</source>
+        <translation>سرور اتصال را بست</translation>
+    </message>
+    <message>
+        <source>%1 completed</source>
+        <translation>⁨%1⁩ کامل شد</translation>
+    </message>
+    <message>
+        <source>%1 failed: %2</source>
+        <translation>⁨%1⁩ ناموفق ماند: %2</translation>
+    </message>
+    <message>
+        <source>%1 canceled</source>
+        <translation>⁨%1⁩ لغو شد</translation>
+    </message>
+    <message>
+        <source>%1 : %2 bytes received</source>
+        <translation>⁨%1⁩ : %2 بایت دریافت شد</translation>
+    </message>
+    <message>
+        <source>%1 : %2%</source>
+        <translation>⁨%1⁩ : %2٪</translation>
+    </message>
+</context>
+<context>
     <name>TEngine</name>
     <message>
         <source>it did not come up within %1 seconds</source>
@@ -151,37 +232,41 @@
     </message>
 </context>
 <context>
+    <name>TFindBar</name>
+    <message>
+        <source>Find in page</source>
+        <translation>یافتن در صفحه</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>بستن</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 از %2</translation>
+    </message>
+</context>
+<context>
     <name>TMainWindow</name>
     <message>
         <source>Initializing browser. Please wait...</source>
         <translation>در حال آماده‌سازی مرورگر. لطفاً صبر کنید…</translation>
     </message>
     <message>
-        <source>URL : %1<byte value="xd"/>
-Status : %2<byte value="xd"/>
-MimeType : %3<byte value="xd"/>
-Post data elements : %4</source>
-        <translation>نشانی : ⁨%1⁩<byte value="xd"/>
-وضعیت : %2<byte value="xd"/>
-نوع MIME : ⁨%3⁩<byte value="xd"/>
-شمار اجزای داده‌های ارسالی : %4</translation>
+        <source>Loading...</source>
+        <translation>در حال بارگذاری…</translation>
     </message>
     <message>
-        <source>URL : %1<byte value="xd"/>
-Status : %2<byte value="xd"/>
-MimeType : %3</source>
-        <translation>نشانی : ⁨%1⁩<byte value="xd"/>
-وضعیت : %2<byte value="xd"/>
-نوع MIME : ⁨%3⁩</translation>
+        <source>Finished</source>
+        <translation>تمام شد</translation>
     </message>
     <message>
-        <source>Information</source>
-        <translation>اطلاعات</translation>
+        <source>Notifications cannot be shown: no notification service runs on this desktop.</source>
+        <translation>اعلان‌ها نشان داده نمی‌شوند: هیچ سرویس اعلانی روی این میزکار اجرا نمی‌شود.</translation>
     </message>
-    <message>
-        <source>Text files (*.txt)|*.TXT</source>
-        <translation>پرونده‌های متنی (*.txt)|*.TXT</translation>
-    </message>
+</context>
+<context>
+    <name>TPageCommands</name>
     <message>
         <source>The preferences file was generated successfully</source>
         <translation>پروندهٔ ترجیحات با موفقیت ساخته شد</translation>
@@ -189,14 +274,6 @@ MimeType : %3</source>
     <message>
         <source>There was a problem generating the preferences file.</source>
         <translation>در ساختن پروندهٔ ترجیحات مشکلی پیش آمد.</translation>
-    </message>
-    <message>
-        <source>Bitmap files (*.bmp)|*.BMP</source>
-        <translation>پرونده‌های بیت‌مپ (*.bmp)|*.BMP</translation>
-    </message>
-    <message>
-        <source>Cannot create file &quot;%1&quot;</source>
-        <translation>ساختن پروندهٔ «⁨%1⁩» ممکن نیست</translation>
     </message>
     <message>
         <source>Take snapshot...</source>
@@ -243,21 +320,68 @@ MimeType : %3</source>
         <translation>نمایش ابزارهای توسعه‌دهندگان</translation>
     </message>
     <message>
-        <source>%1 completed</source>
-        <translation>⁨%1⁩ کامل شد</translation>
+        <source>URL : %1<byte value="xd"/>
+Status : %2<byte value="xd"/>
+MimeType : %3<byte value="xd"/>
+Post data elements : %4</source>
+        <translation>نشانی : ⁨%1⁩<byte value="xd"/>
+وضعیت : %2<byte value="xd"/>
+نوع MIME : ⁨%3⁩<byte value="xd"/>
+شمار اجزای داده‌های ارسالی : %4</translation>
     </message>
     <message>
-        <source>%1 canceled</source>
-        <translation>⁨%1⁩ لغو شد</translation>
+        <source>URL : %1<byte value="xd"/>
+Status : %2<byte value="xd"/>
+MimeType : %3</source>
+        <translation>نشانی : ⁨%1⁩<byte value="xd"/>
+وضعیت : %2<byte value="xd"/>
+نوع MIME : ⁨%3⁩</translation>
     </message>
     <message>
-        <source>%1 : %2 bytes received</source>
-        <translation>⁨%1⁩ : %2 بایت دریافت شد</translation>
+        <source>Information</source>
+        <translation>اطلاعات</translation>
     </message>
     <message>
-        <source>%1 : %2%</source>
-        <translation>⁨%1⁩ : %2٪</translation>
+        <source>Text files (*.txt)|*.TXT</source>
+        <translation>پرونده‌های متنی (*.txt)|*.TXT</translation>
     </message>
+    <message>
+        <source>Bitmap files (*.bmp)|*.BMP</source>
+        <translation>پرونده‌های بیت‌مپ (*.bmp)|*.BMP</translation>
+    </message>
+    <message>
+        <source>Cannot create file &quot;%1&quot;</source>
+        <translation>ساختن پروندهٔ «⁨%1⁩» ممکن نیست</translation>
+    </message>
+</context>
+<context>
+    <name>TPageDialogs</name>
+    <message>
+        <source>Prevent this page from creating additional dialogs</source>
+        <translation>جلوگیری از ایجاد کادرهای گفتگوی بیشتر توسط این صفحه</translation>
+    </message>
+    <message>
+        <source>%1 says</source>
+        <translation>%1 می‌گوید</translation>
+    </message>
+    <message>
+        <source>Leave this page? Changes you made may not be saved.</source>
+        <translation>از این صفحه می‌روید؟ تغییراتی که داده‌اید شاید ذخیره نشوند.</translation>
+    </message>
+</context>
+<context>
+    <name>TPageGonePanel</name>
+    <message>
+        <source>This page stopped showing. Reload the page to see it again.</source>
+        <translation>نمایش این صفحه متوقف شد. برای دیدن دوبارهٔ آن، صفحه را دوباره بارگذاری کنید.</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>بارگذاری دوباره</translation>
+    </message>
+</context>
+<context>
+    <name>TPageGoneReports</name>
     <message>
         <source>The page stopped: its renderer was killed (signal %1).</source>
         <translation>صفحه متوقف شد: فرایند نمایش آن کشته شد (سیگنال %1).</translation>
@@ -270,6 +394,20 @@ MimeType : %3</source>
         <source>The page stopped: its renderer ended with code %1.</source>
         <translation>صفحه متوقف شد: فرایند نمایش آن با کد %1 پایان یافت.</translation>
     </message>
+    <message>
+        <source>%1 Reload it to show it again.</source>
+        <translation>%1 برای نمایش دوبارهٔ آن، صفحه را دوباره بارگذاری کنید.</translation>
+    </message>
+</context>
+<context>
+    <name>TPageNotifications</name>
+    <message>
+        <source>Show</source>
+        <translation>نمایش</translation>
+    </message>
+</context>
+<context>
+    <name>TPermissionQuestions</name>
     <message>
         <source>%1 wants to know your location. Allow it?</source>
         <translation>سایت %1 می‌خواهد موقعیت مکانی شما را بداند. اجازه می‌دهید؟</translation>
@@ -307,16 +445,78 @@ MimeType : %3</source>
         <translation>سایت %1 می‌خواهد نشانگر ماوس را در اختیار بگیرد. اجازه می‌دهید؟</translation>
     </message>
     <message>
-        <source>%1 Reload it to show it again.</source>
-        <translation>%1 برای نمایش دوبارهٔ آن، صفحه را دوباره بارگذاری کنید.</translation>
-    </message>
-    <message>
         <source>Allow</source>
         <translation>اجازه بده</translation>
     </message>
     <message>
         <source>Don&apos;t allow</source>
         <translation>اجازه نده</translation>
+    </message>
+</context>
+<context>
+    <name>TPreferencesDialog</name>
+    <message>
+        <source>Preferences</source>
+        <translation>ترجیحات</translation>
+    </message>
+    <message>
+        <source> Proxy </source>
+        <translation> پراکسی </translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>نوع</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>سرور</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>درگاه</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>نام کاربری</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>گذرواژه</translation>
+    </message>
+    <message>
+        <source>Script URL</source>
+        <translation>نشانی اسکریپت</translation>
+    </message>
+    <message>
+        <source>ByPass list</source>
+        <translation>فهرست استثنا</translation>
+    </message>
+    <message>
+        <source> Custom header </source>
+        <translation> سرایند سفارشی </translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>نام</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>مقدار</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>تأیید</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+</context>
+<context>
+    <name>TPreferencesFlow</name>
+    <message>
+        <source>The proxy %1 refused the user name and password. Enter them again under Preferences.</source>
+        <translation>پراکسی ⁨%1⁩ نام کاربری و گذرواژه را نپذیرفت. آن‌ها را دوباره در «ترجیحات» وارد کنید.</translation>
     </message>
     <message>
         <source>This proxy takes effect only when Tolvaren starts again. Restart now?
@@ -330,18 +530,62 @@ The pages you have open, their cookies and log-ins are lost. A proxy user name a
         <source>Tolvaren could not start again (%1). It goes on with the proxy it had.</source>
         <translation>تولوارن نتوانست دوباره اجرا شود (%1). با همان پراکسی پیشین به کار ادامه می‌دهد.</translation>
     </message>
+</context>
+<context>
+    <name>TSaveDialog</name>
     <message>
-        <source>The proxy %1 refused the user name and password. Enter them again under Preferences.</source>
-        <translation>پراکسی ⁨%1⁩ نام کاربری و گذرواژه را نپذیرفت. آن‌ها را دوباره در «ترجیحات» وارد کنید.</translation>
+        <source>Folder</source>
+        <translation>پوشه</translation>
     </message>
     <message>
-        <source>Loading...</source>
-        <translation>در حال بارگذاری…</translation>
+        <source>File</source>
+        <translation>پرونده</translation>
     </message>
     <message>
-        <source>Finished</source>
-        <translation>تمام شد</translation>
+        <source>%1 file</source>
+        <translation>پروندهٔ %1</translation>
     </message>
+</context>
+<context>
+    <name>TSiteLoginDialog</name>
+    <message>
+        <source>The site refused that user name or password. Try again.</source>
+        <translation>سایت این نام کاربری یا گذرواژه را نپذیرفت. دوباره امتحان کنید.</translation>
+    </message>
+    <message>
+        <source>The site %1 asks for a user name and password.</source>
+        <translation>سایت %1 نام کاربری و گذرواژه می‌خواهد.</translation>
+    </message>
+    <message>
+        <source>The site says: %1</source>
+        <translation>پیام سایت: %1</translation>
+    </message>
+    <message>
+        <source>User name:</source>
+        <translation>نام کاربری:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>گذرواژه:</translation>
+    </message>
+    <message>
+        <source>Log in</source>
+        <translation>ورود</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>انصراف</translation>
+    </message>
+</context>
+<context>
+    <name>TStyleManager</name>
+    <message>
+        <source>Style &apos;%1&apos; not found</source>
+        <translation>سبک «⁨%1⁩» پیدا نشد</translation>
+    </message>
+</context>
+<context>
+    <name>TToolsMenu</name>
     <message>
         <source>DevTools</source>
         <translation>ابزارهای توسعه‌دهندگان</translation>
@@ -387,16 +631,24 @@ The pages you have open, their cookies and log-ins are lost. A proxy user name a
         <translation>پرونده‌های HTML|*.htm;*.html|پرونده‌های متنی|*.txt|پرونده‌های PDF|*.pdf|پرونده‌های تصویر|*.jpg;*.jpeg;*.png;*.bmp;*.gif</translation>
     </message>
     <message>
-        <source>PDF files (*.pdf)|*.PDF</source>
-        <translation>پرونده‌های PDF (*.pdf)|*.PDF</translation>
-    </message>
-    <message>
         <source>The PDF file was generated successfully</source>
         <translation>پروندهٔ PDF با موفقیت ساخته شد</translation>
     </message>
     <message>
         <source>There was a problem generating the PDF file.</source>
         <translation>در ساختن پروندهٔ PDF مشکلی پیش آمد.</translation>
+    </message>
+    <message>
+        <source>Hide DevTools</source>
+        <translation>بستن ابزارهای توسعه‌دهندگان</translation>
+    </message>
+    <message>
+        <source>Show DevTools</source>
+        <translation>نمایش ابزارهای توسعه‌دهندگان</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)|*.PDF</source>
+        <translation>پرونده‌های PDF (*.pdf)|*.PDF</translation>
     </message>
     <message>
         <source>Resolve host</source>
@@ -415,214 +667,6 @@ Error code : %1</source>
     <message>
         <source>Resolved IPs : %1</source>
         <translation>نشانی‌های IP یافته‌شده : ⁨%1⁩</translation>
-    </message>
-    <message>
-        <source>Prevent this page from creating additional dialogs</source>
-        <translation>جلوگیری از ایجاد کادرهای گفتگوی بیشتر توسط این صفحه</translation>
-    </message>
-    <message>
-        <source>disk full</source>
-        <translation>دیسک پر است</translation>
-    </message>
-    <message>
-        <source>no permission to write</source>
-        <translation>اجازهٔ نوشتن نیست</translation>
-    </message>
-    <message>
-        <source>the server closed the connection</source>
-        <translation>سرور اتصال را بست</translation>
-    </message>
-    <message>
-        <source>%1 failed: %2</source>
-        <translation>⁨%1⁩ ناموفق ماند: %2</translation>
-    </message>
-    <message>
-        <source>The site refused that user name or password. Try again.</source>
-        <translation>سایت این نام کاربری یا گذرواژه را نپذیرفت. دوباره امتحان کنید.</translation>
-    </message>
-    <message>
-        <source>The site %1 asks for a user name and password.</source>
-        <translation>سایت %1 نام کاربری و گذرواژه می‌خواهد.</translation>
-    </message>
-    <message>
-        <source>The site says: %1</source>
-        <translation>پیام سایت: %1</translation>
-    </message>
-    <message>
-        <source>User name:</source>
-        <translation>نام کاربری:</translation>
-    </message>
-    <message>
-        <source>Password:</source>
-        <translation>گذرواژه:</translation>
-    </message>
-    <message>
-        <source>Log in</source>
-        <translation>ورود</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>انصراف</translation>
-    </message>
-    <message>
-        <source>Find in page</source>
-        <translation>یافتن در صفحه</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>بستن</translation>
-    </message>
-    <message>
-        <source>%1 of %2</source>
-        <translation>%1 از %2</translation>
-    </message>
-    <message>
-        <source>Accepted files (%1)</source>
-        <translation>پرونده‌های پذیرفته (%1)</translation>
-    </message>
-    <message>
-        <source>All files (*)</source>
-        <translation>همهٔ پرونده‌ها (*)</translation>
-    </message>
-    <message>
-        <source>%1 says</source>
-        <translation>%1 می‌گوید</translation>
-    </message>
-    <message>
-        <source>Leave this page? Changes you made may not be saved.</source>
-        <translation>از این صفحه می‌روید؟ تغییراتی که داده‌اید شاید ذخیره نشوند.</translation>
-    </message>
-    <message>
-        <source>Show</source>
-        <translation>نمایش</translation>
-    </message>
-    <message>
-        <source>Download finished</source>
-        <translation>دریافت تمام شد</translation>
-    </message>
-    <message>
-        <source>%1 was saved in %2</source>
-        <translation>⁨%1⁩ در ⁨%2⁩ ذخیره شد</translation>
-    </message>
-    <message>
-        <source>Open</source>
-        <translation>باز کردن</translation>
-    </message>
-    <message>
-        <source>Notifications cannot be shown: no notification service runs on this desktop.</source>
-        <translation>اعلان‌ها نشان داده نمی‌شوند: هیچ سرویس اعلانی روی این میزکار اجرا نمی‌شود.</translation>
-    </message>
-</context>
-<context>
-    <name>TPageGonePanel</name>
-    <message>
-        <source>This page stopped showing. Reload the page to see it again.</source>
-        <translation>نمایش این صفحه متوقف شد. برای دیدن دوبارهٔ آن، صفحه را دوباره بارگذاری کنید.</translation>
-    </message>
-    <message>
-        <source>Reload</source>
-        <translation>بارگذاری دوباره</translation>
-    </message>
-</context>
-<context>
-    <name>TPreferencesDialog</name>
-    <message>
-        <source>Preferences</source>
-        <translation>ترجیحات</translation>
-    </message>
-    <message>
-        <source> Proxy </source>
-        <translation> پراکسی </translation>
-    </message>
-    <message>
-        <source>Type</source>
-        <translation>نوع</translation>
-    </message>
-    <message>
-        <source>Server</source>
-        <translation>سرور</translation>
-    </message>
-    <message>
-        <source>Port</source>
-        <translation>درگاه</translation>
-    </message>
-    <message>
-        <source>Username</source>
-        <translation>نام کاربری</translation>
-    </message>
-    <message>
-        <source>Password</source>
-        <translation>گذرواژه</translation>
-    </message>
-    <message>
-        <source>Script URL</source>
-        <translation>نشانی اسکریپت</translation>
-    </message>
-    <message>
-        <source>ByPass list</source>
-        <translation>فهرست استثنا</translation>
-    </message>
-    <message>
-        <source>Direct</source>
-        <translation>مستقیم</translation>
-    </message>
-    <message>
-        <source>Autodetect</source>
-        <translation>تشخیص خودکار</translation>
-    </message>
-    <message>
-        <source>System</source>
-        <translation>تنظیمات سیستم</translation>
-    </message>
-    <message>
-        <source>Fixed servers</source>
-        <translation>سرورهای ثابت</translation>
-    </message>
-    <message>
-        <source>PAC script</source>
-        <translation>اسکریپت PAC</translation>
-    </message>
-    <message>
-        <source> Custom header </source>
-        <translation> سرایند سفارشی </translation>
-    </message>
-    <message>
-        <source>Name</source>
-        <translation>نام</translation>
-    </message>
-    <message>
-        <source>Value</source>
-        <translation>مقدار</translation>
-    </message>
-    <message>
-        <source>Ok</source>
-        <translation>تأیید</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>انصراف</translation>
-    </message>
-</context>
-<context>
-    <name>TSaveDialog</name>
-    <message>
-        <source>Folder</source>
-        <translation>پوشه</translation>
-    </message>
-    <message>
-        <source>File</source>
-        <translation>پرونده</translation>
-    </message>
-    <message>
-        <source>%1 file</source>
-        <translation>پروندهٔ %1</translation>
-    </message>
-</context>
-<context>
-    <name>TStyleManager</name>
-    <message>
-        <source>Style &apos;%1&apos; not found</source>
-        <translation>سبک «⁨%1⁩» پیدا نشد</translation>
     </message>
 </context>
 </TS>
