@@ -100,7 +100,8 @@ private:
         patterns.removeDuplicates();
         QStringList filters;
         if (!patterns.isEmpty())
-            filters << QCoreApplication::translate("TBrowser", "Accepted files (%1)").arg(patterns.join(QLatin1Char(' ')));
+            filters << QCoreApplication::translate("TBrowser", "Accepted files (%1)")
+                           .arg(patterns.join(QLatin1Char(' ')));
         filters << QCoreApplication::translate("TBrowser", "All files (*)");
         return filters;
     }

@@ -20,7 +20,8 @@ namespace {
 // The way out, offered from the third box in a row.
 QCheckBox *stopCheckBox()
 {
-    return new QCheckBox(QCoreApplication::translate("TPageDialogs", "Prevent this page from creating additional dialogs"));
+    return new QCheckBox(
+        QCoreApplication::translate("TPageDialogs", "Prevent this page from creating additional dialogs"));
 }
 
 // A prompt: the message, a line to answer on, OK and Cancel, and the way out when offered.

@@ -46,7 +46,7 @@ void TPreferencesFlow::editPreferences()
         return;
     // The engine takes this proxy only when it starts; the dialog never claims it is in force.
     QMessageBox question(QMessageBox::Question, m_window->windowTitle(),
-                         TPreferencesFlow::tr("This proxy takes effect only when Tolvaren starts again. Restart now?\n\n"
+                         tr("This proxy takes effect only when Tolvaren starts again. Restart now?\n\n"
                             "The pages you have open, their cookies and log-ins are lost. A proxy "
                             "user name and password are not carried over: enter them here again "
                             "after the restart."),
