@@ -1,6 +1,7 @@
 // The program in the user's language: the translation installed as start-up installs it, from the
 // locale's environment, read back from the real status bar, tools menu, preferences dialog and
-// message box; and the translation file complete and in step with the sources.
+// message box (the windows' texts and the engine's); and each library's translation file complete
+// and in step with its sources.
 #include "engine/language/UiLanguage.h"
 #include "ui/widgets/ErrorDisplay.h"
 #include "ui/widgets/TStatusBar.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -112,7 +114,9 @@ private slots:
 
     void speaksTheUsersLanguage_data();
     void speaksTheUsersLanguage();
+    void everyTextIsTranslated_data();
     void everyTextIsTranslated();
+    void translationFollowsTheSources_data();
     void translationFollowsTheSources();
 
 private:
@@ -292,9 +296,30 @@ void TestTranslation::speaksTheUsersLanguage()
     QCOMPARE(boxDirection, direction);
 }
 
+namespace {
+
+// Each library's translation file, a row each.
+void addTranslationFiles()
+{
+    QTest::addColumn<QString>("name");
+    const QStringList names = QDir(QStringLiteral(TOLVAREN_SOURCE_DIR "/translations"))
+                                  .entryList({QStringLiteral("tolvaren_*_*.ts")}, QDir::Files, QDir::Name);
+    QCOMPARE(names, QStringList({"tolvaren_engine_fa.ts", "tolvaren_ui_fa.ts"}));
+    for (const QString &name : names)
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+} // namespace
+
+void TestTranslation::everyTextIsTranslated_data()
+{
+    addTranslationFiles();
+}
+
 void TestTranslation::everyTextIsTranslated()
 {
-    const auto messages = readTs(QStringLiteral(TOLVAREN_SOURCE_DIR "/translations/tolvaren_fa.ts"));
+    QFETCH(QString, name);
+    const auto messages = readTs(QStringLiteral(TOLVAREN_SOURCE_DIR "/translations/") + name);
     QVERIFY(messages);
     QVERIFY(!messages->isEmpty());
     for (const TsMessage &message : *messages) {
@@ -305,8 +330,14 @@ void TestTranslation::everyTextIsTranslated()
     }
 }
 
+void TestTranslation::translationFollowsTheSources_data()
+{
+    addTranslationFiles();
+}
+
 void TestTranslation::translationFollowsTheSources()
 {
+    QFETCH(QString, name);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QProcess update;
@@ -317,8 +348,8 @@ void TestTranslation::translationFollowsTheSources()
     QVERIFY(update.waitForFinished(60000));
     QVERIFY2(update.exitStatus() == QProcess::NormalExit && update.exitCode() == 0,
              update.readAllStandardError().constData());
-    const auto kept = readTs(QStringLiteral(TOLVAREN_SOURCE_DIR "/translations/tolvaren_fa.ts"));
-    const auto fresh = readTs(dir.filePath("tolvaren_fa.ts"));
+    const auto kept = readTs(QStringLiteral(TOLVAREN_SOURCE_DIR "/translations/") + name);
+    const auto fresh = readTs(dir.filePath(name));
     QVERIFY(kept && fresh);
     // No text of the sources is new, changed or gone since the file was translated.
     const QStringList now = keys(*fresh), translated = keys(*kept);

@@ -100,8 +100,9 @@ private:
         patterns.removeDuplicates();
         QStringList filters;
         if (!patterns.isEmpty())
-            filters << QCoreApplication::translate("TMainWindow", "Accepted files (%1)").arg(patterns.join(QLatin1Char(' ')));
-        filters << QCoreApplication::translate("TMainWindow", "All files (*)");
+            filters << QCoreApplication::translate("TBrowser", "Accepted files (%1)")
+                           .arg(patterns.join(QLatin1Char(' ')));
+        filters << QCoreApplication::translate("TBrowser", "All files (*)");
         return filters;
     }
 

@@ -20,7 +20,8 @@ namespace {
 // The way out, offered from the third box in a row.
 QCheckBox *stopCheckBox()
 {
-    return new QCheckBox(QCoreApplication::translate("TMainWindow", "Prevent this page from creating additional dialogs"));
+    return new QCheckBox(
+        QCoreApplication::translate("TPageDialogs", "Prevent this page from creating additional dialogs"));
 }
 
 // A prompt: the message, a line to answer on, OK and Cancel, and the way out when offered.
@@ -60,9 +61,9 @@ QString titleFor(const QUrl &origin)
     if (QGuiApplication::layoutDirection() == Qt::RightToLeft) {
         // A right-to-left title starting with Latin letters would be laid out left to right.
         site = QChar(0x2068) + site + QChar(0x2069);
-        return QChar(0x200F) + QCoreApplication::translate("TMainWindow", "%1 says").arg(site);
+        return QChar(0x200F) + QCoreApplication::translate("TPageDialogs", "%1 says").arg(site);
     }
-    return QCoreApplication::translate("TMainWindow", "%1 says").arg(site);
+    return QCoreApplication::translate("TPageDialogs", "%1 says").arg(site);
 }
 
 } // namespace
@@ -109,7 +110,7 @@ TPageDialogs::Answer TPageDialogs::ask(Kind kind, const QUrl &origin, const QStr
 
     const QString title = titleFor(origin.isEmpty() ? m_page->url() : origin);
     const QString text = kind == Kind::Leave
-        ? QCoreApplication::translate("TMainWindow", "Leave this page? Changes you made may not be saved.")
+        ? QCoreApplication::translate("TPageDialogs", "Leave this page? Changes you made may not be saved.")
         : message;
     const QPointer<QWebEngineView> view = QWebEngineView::forPage(m_page);
     QWidget *parent = view ? view->window() : nullptr;

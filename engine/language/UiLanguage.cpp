@@ -1,26 +1,31 @@
 #include "engine/language/UiLanguage.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QTranslator>
 
 #include <memory>
+#include <vector>
 
 namespace UiLanguage {
 
 namespace {
 
+// Each library embeds its own translation there: tolvaren_<library>_<language>.qm.
 const QString Folder = QStringLiteral(":/i18n");
 
 // Qt's own dialogs and buttons read their layout direction from this text of its translation.
 // Ours carries it too, so that a machine without Qt's catalogues still turns right-to-left.
 [[maybe_unused]] const char *const LayoutDirectionKey = QT_TRANSLATE_NOOP("QGuiApplication", "QT_LAYOUT_DIRECTION");
 
+using Translators = std::vector<std::unique_ptr<QTranslator>>;
+
 struct Installed {
     QString language;
-    std::unique_ptr<QTranslator> program;
+    Translators program;
     std::unique_ptr<QTranslator> qt;
 };
 
@@ -33,11 +38,11 @@ Installed &installed()
 void removeInstalled()
 {
     Installed &state = installed();
-    if (state.program)
-        QCoreApplication::removeTranslator(state.program.get());
+    for (const auto &translator : state.program)
+        QCoreApplication::removeTranslator(translator.get());
     if (state.qt)
         QCoreApplication::removeTranslator(state.qt.get());
-    state.program.reset();
+    state.program.clear();
     state.qt.reset();
     state.language.clear();
 }
@@ -47,6 +52,20 @@ Qt::LayoutDirection translatedDirection()
     return QCoreApplication::translate("QGuiApplication", "QT_LAYOUT_DIRECTION") == QLatin1String("RTL")
         ? Qt::RightToLeft
         : Qt::LeftToRight;
+}
+
+// Every library's translation into code; none when no library has one.
+Translators programTranslators(const QString &code)
+{
+    Translators translators;
+    const QStringList names = QDir(Folder).entryList({QStringLiteral("tolvaren_*_") + code + QStringLiteral(".qm")},
+                                                     QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(name, Folder))
+            translators.push_back(std::move(translator));
+    }
+    return translators;
 }
 
 } // namespace
@@ -60,13 +79,14 @@ QString install(const QStringList &uiLanguages)
         if (locale.language() == QLocale::C || locale.language() == QLocale::English)
             break;
         const QString code = name.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0).toLower();
-        auto program = std::make_unique<QTranslator>();
-        if (!program->load(QStringLiteral("tolvaren_") + code, Folder))
+        Translators program = programTranslators(code);
+        if (program.empty())
             continue;
         Installed &state = installed();
         state.language = code;
         state.program = std::move(program);
-        QCoreApplication::installTranslator(state.program.get());
+        for (const auto &translator : state.program)
+            QCoreApplication::installTranslator(translator.get());
         // Qt's standard buttons and dialogs, where the system has Qt's catalogue for it.
         auto qt = std::make_unique<QTranslator>();
         if (qt->load(QStringLiteral("qtbase_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -104,14 +124,13 @@ QString number(qint64 value)
 
 QString persianText(const char *context, const char *sourceText)
 {
-    static const std::unique_ptr<QTranslator> translator = [] {
-        auto loaded = std::make_unique<QTranslator>();
-        if (!loaded->load(QStringLiteral("tolvaren_fa"), Folder))
-            loaded.reset();
-        return loaded;
-    }();
-    const QString text = translator ? translator->translate(context, sourceText) : QString();
-    return text.isEmpty() ? QString::fromUtf8(sourceText) : text;
+    static const Translators translators = programTranslators(QStringLiteral("fa"));
+    for (const auto &translator : translators) {
+        const QString text = translator->translate(context, sourceText);
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString::fromUtf8(sourceText);
 }
 
 } // namespace UiLanguage

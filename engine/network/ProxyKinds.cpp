@@ -18,13 +18,13 @@ const char *const ImpliedUrlScheme = "http";
 const std::vector<TProxyTypeKind> &types()
 {
     static const std::vector<TProxyTypeKind> rows = {
-        {ProxyType::Direct, QT_TRANSLATE_NOOP("TPreferencesDialog", "Direct"), "direct", "--no-proxy-server", {}, false},
-        {ProxyType::AutoDetect, QT_TRANSLATE_NOOP("TPreferencesDialog", "Autodetect"), "auto_detect",
+        {ProxyType::Direct, QT_TRANSLATE_NOOP("ProxyKinds", "Direct"), "direct", "--no-proxy-server", {}, false},
+        {ProxyType::AutoDetect, QT_TRANSLATE_NOOP("ProxyKinds", "Autodetect"), "auto_detect",
          "--proxy-auto-detect", {}, true},
-        {ProxyType::System, QT_TRANSLATE_NOOP("TPreferencesDialog", "System"), "system", nullptr, {}, false},
-        {ProxyType::FixedServers, QT_TRANSLATE_NOOP("TPreferencesDialog", "Fixed servers"), "fixed_servers",
+        {ProxyType::System, QT_TRANSLATE_NOOP("ProxyKinds", "System"), "system", nullptr, {}, false},
+        {ProxyType::FixedServers, QT_TRANSLATE_NOOP("ProxyKinds", "Fixed servers"), "fixed_servers",
          "--proxy-server", ProxyField::Scheme | HttpFields | SocksFields, false},
-        {ProxyType::PacScript, QT_TRANSLATE_NOOP("TPreferencesDialog", "PAC script"), "pac_script", "--proxy-pac-url",
+        {ProxyType::PacScript, QT_TRANSLATE_NOOP("ProxyKinds", "PAC script"), "pac_script", "--proxy-pac-url",
          ProxyField::ScriptUrl, true},
     };
     return rows;

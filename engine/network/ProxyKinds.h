@@ -27,7 +27,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(ProxyFields)
 
 struct TProxyTypeKind {
     ProxyType type;
-    const char *caption;    // in the dialog's type list; translated in the dialog's context
+    const char *caption;    // in the dialog's type list; translated under "ProxyKinds"
     const char *mode;       // Chromium's name for it in the "proxy" preference
     const char *switchName; // the engine's switch for it; null: none
     ProxyFields fields;     // the fields it uses; a server or a script URL it uses must be given

@@ -68,7 +68,7 @@ void TPageNotifications::show(std::unique_ptr<QWebEngineNotification> notificati
     const QString site = notification->origin().host();
     desktop.body = notification->message().isEmpty() ? site : site + QLatin1Char('\n') + notification->message();
     desktop.icon = notification->icon();
-    desktop.actions = {QStringLiteral("default"), QCoreApplication::translate("TMainWindow", "Show")};
+    desktop.actions = {QStringLiteral("default"), QCoreApplication::translate("TPageNotifications", "Show")};
     const quint64 id = m_desktop->show(desktop, replaced);
     // The page takes it back (its close(), or it went): it leaves the screen too.
     connect(notification.get(), &QWebEngineNotification::closed, this, [this, id] {

@@ -12,9 +12,10 @@ const QString ConfigName = QStringLiteral("engine-fonts.conf");
 
 QString folder(const QString &executable)
 {
+    const QString here = QFileInfo(executable).absolutePath();
     const QStringList candidates{
-        QFileInfo(executable).absolutePath() + QStringLiteral("/" TOLVAREN_DATA_FROM_BIN "/fonts"),
-        QStringLiteral(TOLVAREN_SOURCE_FONTS),
+        here + QStringLiteral("/" TOLVAREN_DATA_FROM_BIN "/fonts"),
+        here + QStringLiteral("/fonts"),
     };
     for (const QString &candidate : candidates)
         if (QFileInfo(QDir(candidate).filePath(ConfigName)).isFile())

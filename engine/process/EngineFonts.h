@@ -12,8 +12,8 @@ namespace EngineFonts {
 // window's own text, which carries Persian well.
 inline constexpr char PageFamily[] = "Vazirmatn UI";
 
-// Where the program's fonts are: beside the installed program (executable is its path), or else
-// in the source tree it was built from; empty when neither is there.
+// Where the program's fonts are: in the installed program's data (executable is its path), or else
+// in a fonts folder beside it, as the build folder has them; empty when neither is there.
 QString folder(const QString &executable);
 
 // Points fontconfig (FONTCONFIG_FILE), for this process and every one it starts, at the

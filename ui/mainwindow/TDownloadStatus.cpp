@@ -4,7 +4,6 @@
 #include "engine/downloads/DownloadTarget.h"
 #include "engine/language/UiLanguage.h"
 #include "engine/notifications/TDesktopNotifications.h"
-#include "ui/mainwindow/TMainWindow.h"
 #include "ui/mainwindow/TStatusReports.h"
 
 #include <QDesktopServices>
@@ -37,10 +36,10 @@ void TDownloadStatus::notifyFinished(const QString &path)
 {
     const QFileInfo file(path);
     TDesktopNotification notification;
-    notification.summary = TMainWindow::tr("Download finished");
+    notification.summary = TDownloadStatus::tr("Download finished");
     notification.body =
-        TMainWindow::tr("%1 was saved in %2").arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
-    notification.actions = {QStringLiteral("default"), TMainWindow::tr("Open")};
+        TDownloadStatus::tr("%1 was saved in %2").arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
+    notification.actions = {QStringLiteral("default"), TDownloadStatus::tr("Open")};
     m_finished.insert(m_notifications->show(notification), path);
 }
 
@@ -48,11 +47,11 @@ QString TDownloadStatus::failureText(const TDownloadItem &downloadItem)
 {
     switch (downloadItem.failure()) {
     case TDownloadItem::Failure::DiskFull:
-        return TMainWindow::tr("disk full");
+        return TDownloadStatus::tr("disk full");
     case TDownloadItem::Failure::NoPermission:
-        return TMainWindow::tr("no permission to write");
+        return TDownloadStatus::tr("no permission to write");
     case TDownloadItem::Failure::ServerClosed:
-        return TMainWindow::tr("the server closed the connection");
+        return TDownloadStatus::tr("the server closed the connection");
     case TDownloadItem::Failure::None:
     case TDownloadItem::Failure::Other:
         break;
@@ -65,20 +64,20 @@ void TDownloadStatus::onDownloadUpdated(int, const TDownloadItem &downloadItem)
     const QString path = downloadItem.fullPath();
     // A long path gives way in its middle: the file's name and the figure after it stay in view.
     if (downloadItem.isComplete()) {
-        m_status->show(TMainWindow::tr("%1 completed").arg(path), path);
+        m_status->show(TDownloadStatus::tr("%1 completed").arg(path), path);
         // The status bar says it where it shows; otherwise nothing on screen would.
         if (!m_status->isShown())
             notifyFinished(path);
     } else if (downloadItem.isFailed()) {
-        m_status->show(TMainWindow::tr("%1 failed: %2").arg(path, failureText(downloadItem)), path);
+        m_status->show(TDownloadStatus::tr("%1 failed: %2").arg(path, failureText(downloadItem)), path);
     } else if (downloadItem.isCanceled()) {
-        m_status->show(TMainWindow::tr("%1 canceled").arg(path), path);
+        m_status->show(TDownloadStatus::tr("%1 canceled").arg(path), path);
     } else if (downloadItem.isInProgress() && downloadItem.percentComplete() < 0) {
-        m_status->show(TMainWindow::tr("%1 : %2 bytes received")
+        m_status->show(TDownloadStatus::tr("%1 : %2 bytes received")
                            .arg(path, UiLanguage::number(downloadItem.receivedBytes())),
                        path);
     } else if (downloadItem.isInProgress()) {
         m_status->show(
-            TMainWindow::tr("%1 : %2%").arg(path, UiLanguage::number(downloadItem.percentComplete())), path);
+            TDownloadStatus::tr("%1 : %2%").arg(path, UiLanguage::number(downloadItem.percentComplete())), path);
     }
 }

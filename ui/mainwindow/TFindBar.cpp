@@ -2,7 +2,6 @@
 
 #include "engine/browser/TWebBrowser.h"
 #include "engine/language/UiLanguage.h"
-#include "ui/mainwindow/TMainWindow.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -18,15 +17,15 @@ TFindBar::TFindBar(TWebBrowser *browser, QWidget *pageArea)
     setObjectName(QStringLiteral("FindBar"));
     setAutoFillBackground(true);
     m_field->setObjectName(QStringLiteral("FindField"));
-    m_field->setPlaceholderText(TMainWindow::tr("Find in page"));
+    m_field->setPlaceholderText(TFindBar::tr("Find in page"));
     m_field->setAccessibleName(m_field->placeholderText());
     m_field->setMinimumWidth(200);
     m_count->setObjectName(QStringLiteral("FindCount"));
     auto *closeButton = new QToolButton(this);
     closeButton->setObjectName(QStringLiteral("FindCloseBtn"));
     closeButton->setText(QStringLiteral("\u00d7"));
-    closeButton->setToolTip(TMainWindow::tr("Close"));
-    closeButton->setAccessibleName(TMainWindow::tr("Close"));
+    closeButton->setToolTip(TFindBar::tr("Close"));
+    closeButton->setAccessibleName(TFindBar::tr("Close"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 4);
     layout->addWidget(m_field);
@@ -111,6 +110,6 @@ void TFindBar::showCount(int activeMatch, int matches)
 {
     if (m_field->text().isEmpty())
         return;
-    m_count->setText(TMainWindow::tr("%1 of %2").arg(UiLanguage::number(activeMatch), UiLanguage::number(matches)));
+    m_count->setText(TFindBar::tr("%1 of %2").arg(UiLanguage::number(activeMatch), UiLanguage::number(matches)));
     place();
 }

@@ -4,7 +4,6 @@
 #include "engine/files/TFileWriter.h"
 #include "engine/language/UiLanguage.h"
 #include "ui/mainwindow/TDevToolsDock.h"
-#include "ui/mainwindow/TMainWindow.h"
 #include "ui/widgets/ErrorDisplay.h"
 #include "ui/widgets/TSaveDialog.h"
 
@@ -26,7 +25,7 @@ struct TPageCommand {
     enum Shown { Always, DevToolsHidden, DevToolsShown };
     using Run = void (*)(TPageCommands &commands, int browserId, const TContextMenuParams &params);
 
-    const char *caption; // the source text, shown through the window's tr(); none for a separator
+    const char *caption; // the source text, translated under this class; none for a separator
     Shown shown;
     Run run; // the menu's browser and the click
 };
@@ -44,8 +43,8 @@ TPageCommands::TPageCommands(TWebBrowser *browser, TDevToolsDock *devTools, QWid
             [](const QString &text) { QGuiApplication::clipboard()->setText(text); });
     connect(m_browser, &TWebBrowser::responseReceived, this, &TPageCommands::keepResponse);
     connect(m_browser, &TWebBrowser::preferencesSaved, this, [](bool ok) {
-        ErrorDisplay::showMessage(ok ? TMainWindow::tr("The preferences file was generated successfully")
-                                     : TMainWindow::tr("There was a problem generating the preferences file."));
+        ErrorDisplay::showMessage(ok ? TPageCommands::tr("The preferences file was generated successfully")
+                                     : TPageCommands::tr("There was a problem generating the preferences file."));
     });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ++m_clipboardChanges; });
 }
@@ -57,30 +56,30 @@ void TPageCommands::appendCommands(int browserId, const TContextMenuParams &para
     // The window's part of the menu, in menu order.
     static const TPageCommand commands[] = {
         separator,
-        {QT_TRANSLATE_NOOP("TMainWindow", "Take snapshot..."), TPageCommand::Always,
+        {QT_TRANSLATE_NOOP("TPageCommands", "Take snapshot..."), TPageCommand::Always,
          [](C &c, int, const P &) { c.takeSnapshot(); }},
         separator,
-        {QT_TRANSLATE_NOOP("TMainWindow", "Copy displayed text to clipboard"), TPageCommand::Always,
+        {QT_TRANSLATE_NOOP("TPageCommands", "Copy displayed text to clipboard"), TPageCommand::Always,
          [](C &c, int, const P &) { c.m_browser->retrieveText(); }},
-        {QT_TRANSLATE_NOOP("TMainWindow", "Copy HTML to clipboard"), TPageCommand::Always,
+        {QT_TRANSLATE_NOOP("TPageCommands", "Copy HTML to clipboard"), TPageCommand::Always,
          [](C &c, int, const P &) { c.m_browser->retrieveHtml(); }},
-        {QT_TRANSLATE_NOOP("TMainWindow", "Copy HTML frame identifiers to clipboard"), TPageCommand::Always,
+        {QT_TRANSLATE_NOOP("TPageCommands", "Copy HTML frame identifiers to clipboard"), TPageCommand::Always,
          [](C &c, int, const P &) { c.copyFrameIds(); }},
-        {QT_TRANSLATE_NOOP("TMainWindow", "Copy HTML frame names to clipboard"), TPageCommand::Always,
+        {QT_TRANSLATE_NOOP("TPageCommands", "Copy HTML frame names to clipboard"), TPageCommand::Always,
          [](C &c, int, const P &) { c.copyFrameNames(); }},
         separator,
-        {QT_TRANSLATE_NOOP("TMainWindow", "Save preferences as..."), TPageCommand::Always,
+        {QT_TRANSLATE_NOOP("TPageCommands", "Save preferences as..."), TPageCommand::Always,
          [](C &c, int, const P &) { c.savePreferences(); }},
         separator,
-        {QT_TRANSLATE_NOOP("TMainWindow", "Modify HTML document"), TPageCommand::Always,
+        {QT_TRANSLATE_NOOP("TPageCommands", "Modify HTML document"), TPageCommand::Always,
          [](C &c, int browserId, const P &) { c.runScript(browserId, kA4Script); }},
-        {QT_TRANSLATE_NOOP("TMainWindow", "Print using Javascript"), TPageCommand::Always,
+        {QT_TRANSLATE_NOOP("TPageCommands", "Print using Javascript"), TPageCommand::Always,
          [](C &c, int browserId, const P &) { c.runScript(browserId, "window.print();"); }},
-        {QT_TRANSLATE_NOOP("TMainWindow", "Show last server response"), TPageCommand::Always,
+        {QT_TRANSLATE_NOOP("TPageCommands", "Show last server response"), TPageCommand::Always,
          [](C &c, int, const P &) { c.showLastResponse(); }},
-        {QT_TRANSLATE_NOOP("TMainWindow", "Hide DevTools"), TPageCommand::DevToolsShown,
+        {QT_TRANSLATE_NOOP("TPageCommands", "Hide DevTools"), TPageCommand::DevToolsShown,
          [](C &c, int, const P &) { c.m_devTools->hideDevTools(); }},
-        {QT_TRANSLATE_NOOP("TMainWindow", "Show DevTools"), TPageCommand::DevToolsHidden,
+        {QT_TRANSLATE_NOOP("TPageCommands", "Show DevTools"), TPageCommand::DevToolsHidden,
          [](C &c, int, const P &params) { c.m_devTools->showDevTools(params.point()); }},
     };
     const bool devToolsShown = m_devTools->isShown();
@@ -91,7 +90,7 @@ void TPageCommands::appendCommands(int browserId, const TContextMenuParams &para
         if (!command.caption)
             model.addSeparator();
         else
-            model.addItem(TMainWindow::tr(command.caption), this,
+            model.addItem(TPageCommands::tr(command.caption), this,
                           [this, run = command.run, browserId, params] { run(*this, browserId, params); });
     }
 }
@@ -115,19 +114,19 @@ void TPageCommands::keepResponse(int, const TResourceResponse &response)
     // The engine layer raises only the main frame's responses, on the UI thread: no lock needed.
     const QString status = UiLanguage::number(response.status);
     if (response.postDataElements >= 0)
-        m_lastResponse = TMainWindow::tr("URL : %1\r\nStatus : %2\r\nMimeType : %3\r\nPost data elements : %4")
+        m_lastResponse = TPageCommands::tr("URL : %1\r\nStatus : %2\r\nMimeType : %3\r\nPost data elements : %4")
                              .arg(response.url, status, response.mimeType,
                                   UiLanguage::number(response.postDataElements));
     else
         m_lastResponse =
-            TMainWindow::tr("URL : %1\r\nStatus : %2\r\nMimeType : %3").arg(response.url, status, response.mimeType);
+            TPageCommands::tr("URL : %1\r\nStatus : %2\r\nMimeType : %3").arg(response.url, status, response.mimeType);
 }
 
 void TPageCommands::showLastResponse()
 {
     if (m_lastResponse.isEmpty())
         return;
-    QMessageBox box(QMessageBox::Information, TMainWindow::tr("Information"), m_lastResponse, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, TPageCommands::tr("Information"), m_lastResponse, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText); // addresses and types come from sites: never markup
     box.exec();
 }
@@ -159,7 +158,7 @@ void TPageCommands::copyFrameNames()
 void TPageCommands::savePreferences()
 {
     m_saveDialog->setDefaultExt(QStringLiteral("txt"));
-    m_saveDialog->setFilter(TMainWindow::tr("Text files (*.txt)|*.TXT"));
+    m_saveDialog->setFilter(TPageCommands::tr("Text files (*.txt)|*.TXT"));
     if (m_saveDialog->exec())
         m_browser->savePreferences(m_saveDialog->fileName());
 }
@@ -177,7 +176,7 @@ void TPageCommands::takeSnapshot()
 void TPageCommands::saveSnapshot(const QImage &bitmap)
 {
     m_saveDialog->setDefaultExt(QStringLiteral("bmp"));
-    m_saveDialog->setFilter(TMainWindow::tr("Bitmap files (*.bmp)|*.BMP"));
+    m_saveDialog->setFilter(TPageCommands::tr("Bitmap files (*.bmp)|*.BMP"));
     if (!m_saveDialog->exec() || bitmap.isNull())
         return;
     // A file that cannot be written whole is an error like any other: the default error display
@@ -188,5 +187,5 @@ void TPageCommands::saveSnapshot(const QImage &bitmap)
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly) || !bitmap.save(&buffer, "BMP")
         || !TFileWriter::writeNow(fileName, bytes))
-        ErrorDisplay::showError(TMainWindow::tr("Cannot create file \"%1\"").arg(fileName));
+        ErrorDisplay::showError(TPageCommands::tr("Cannot create file \"%1\"").arg(fileName));
 }

@@ -2,7 +2,6 @@
 
 #include "engine/browser/TWebBrowser.h"
 #include "engine/language/UiLanguage.h"
-#include "ui/mainwindow/TMainWindow.h"
 #include "ui/mainwindow/TStatusReports.h"
 #include "ui/widgets/TPageGonePanel.h"
 
@@ -14,12 +13,12 @@ QString whyStopped(TRenderProcessEnd status, int exitCode)
     const QString code = UiLanguage::number(exitCode);
     switch (status) {
     case TRenderProcessEnd::Killed:
-        return TMainWindow::tr("The page stopped: its renderer was killed (signal %1).").arg(code);
+        return TPageGoneReports::tr("The page stopped: its renderer was killed (signal %1).").arg(code);
     case TRenderProcessEnd::Crashed:
-        return TMainWindow::tr("The page stopped: its renderer crashed (code %1).").arg(code);
+        return TPageGoneReports::tr("The page stopped: its renderer crashed (code %1).").arg(code);
     case TRenderProcessEnd::AbnormalTermination:
     default:
-        return TMainWindow::tr("The page stopped: its renderer ended with code %1.").arg(code);
+        return TPageGoneReports::tr("The page stopped: its renderer ended with code %1.").arg(code);
     }
 }
 
@@ -40,7 +39,7 @@ TPageGoneReports::TPageGoneReports(TWebBrowser *browser, TStatusReports *status,
 void TPageGoneReports::showPageGone(int browserId, TRenderProcessEnd status, int exitCode)
 {
     const QString why = whyStopped(status, exitCode);
-    m_status->show(TMainWindow::tr("%1 Reload it to show it again.").arg(why));
+    m_status->show(TPageGoneReports::tr("%1 Reload it to show it again.").arg(why));
     QWidget *view = m_browser->browserWidget(browserId);
     if (!view)
         return;

@@ -2,7 +2,6 @@
 
 #include "engine/browser/TWebBrowser.h"
 #include "engine/language/UiLanguage.h"
-#include "ui/mainwindow/TMainWindow.h"
 #include "ui/widgets/ErrorDisplay.h"
 
 #include <QMessageBox>
@@ -15,24 +14,24 @@ const char *questionFor(TPermission permission)
 {
     switch (permission) {
     case TPermission::Geolocation:
-        return QT_TRANSLATE_NOOP("TMainWindow", "%1 wants to know your location. Allow it?");
+        return QT_TRANSLATE_NOOP("TPermissionQuestions", "%1 wants to know your location. Allow it?");
     case TPermission::Notifications:
-        return QT_TRANSLATE_NOOP("TMainWindow", "%1 wants to show you notifications. Allow it?");
+        return QT_TRANSLATE_NOOP("TPermissionQuestions", "%1 wants to show you notifications. Allow it?");
     case TPermission::Microphone:
-        return QT_TRANSLATE_NOOP("TMainWindow", "%1 wants to use your microphone. Allow it?");
+        return QT_TRANSLATE_NOOP("TPermissionQuestions", "%1 wants to use your microphone. Allow it?");
     case TPermission::Camera:
-        return QT_TRANSLATE_NOOP("TMainWindow", "%1 wants to use your camera. Allow it?");
+        return QT_TRANSLATE_NOOP("TPermissionQuestions", "%1 wants to use your camera. Allow it?");
     case TPermission::CameraAndMicrophone:
-        return QT_TRANSLATE_NOOP("TMainWindow", "%1 wants to use your camera and microphone. Allow it?");
+        return QT_TRANSLATE_NOOP("TPermissionQuestions", "%1 wants to use your camera and microphone. Allow it?");
     case TPermission::ScreenCapture:
-        return QT_TRANSLATE_NOOP("TMainWindow", "%1 wants to capture your screen. Allow it?");
+        return QT_TRANSLATE_NOOP("TPermissionQuestions", "%1 wants to capture your screen. Allow it?");
     case TPermission::ScreenAndAudioCapture:
-        return QT_TRANSLATE_NOOP("TMainWindow", "%1 wants to capture your screen and its sound. Allow it?");
+        return QT_TRANSLATE_NOOP("TPermissionQuestions", "%1 wants to capture your screen and its sound. Allow it?");
     case TPermission::ClipboardRead:
-        return QT_TRANSLATE_NOOP("TMainWindow", "%1 wants to read your clipboard. Allow it?");
+        return QT_TRANSLATE_NOOP("TPermissionQuestions", "%1 wants to read your clipboard. Allow it?");
     case TPermission::PointerLock:
     default:
-        return QT_TRANSLATE_NOOP("TMainWindow", "%1 wants to take over your mouse pointer. Allow it?");
+        return QT_TRANSLATE_NOOP("TPermissionQuestions", "%1 wants to take over your mouse pointer. Allow it?");
     }
 }
 
@@ -40,10 +39,10 @@ const char *questionFor(TPermission permission)
 // language installed beside it where that is another.
 QString answerCaption(const char *sourceText)
 {
-    const QString persian = UiLanguage::persianText("TMainWindow", sourceText);
+    const QString persian = UiLanguage::persianText("TPermissionQuestions", sourceText);
     if (UiLanguage::persian())
         return persian;
-    return persian + QStringLiteral(" (") + TMainWindow::tr(sourceText) + QLatin1Char(')');
+    return persian + QStringLiteral(" (") + TPermissionQuestions::tr(sourceText) + QLatin1Char(')');
 }
 
 // The site as the user knows it: its host, and its port when it is not the usual one.
@@ -93,16 +92,16 @@ bool TPermissionQuestions::ask(const TPermissionRequest &request, bool &allow)
     const QString site = siteName(request.origin);
     // The site's name is isolated so that its Latin letters do not reorder the Persian sentence.
     const QString persian =
-        UiLanguage::persianText("TMainWindow", question).arg(QChar(0x2068) + site + QChar(0x2069));
+        UiLanguage::persianText("TPermissionQuestions", question).arg(QChar(0x2068) + site + QChar(0x2069));
     // Asked in Persian, as the window speaks, and beneath it in the language installed.
     const QString text =
-        UiLanguage::persian() ? persian : persian + QLatin1Char('\n') + TMainWindow::tr(question).arg(site);
+        UiLanguage::persian() ? persian : persian + QLatin1Char('\n') + TPermissionQuestions::tr(question).arg(site);
     QMessageBox box(QMessageBox::Question, ErrorDisplay::applicationTitle(), text, QMessageBox::NoButton, m_window);
     box.setObjectName(QStringLiteral("PermissionBox"));
     box.setLayoutDirection(Qt::RightToLeft);
-    QPushButton *allowButton = box.addButton(answerCaption(QT_TRANSLATE_NOOP("TMainWindow", "Allow")),
+    QPushButton *allowButton = box.addButton(answerCaption(QT_TRANSLATE_NOOP("TPermissionQuestions", "Allow")),
                                              QMessageBox::AcceptRole);
-    QPushButton *deny = box.addButton(answerCaption(QT_TRANSLATE_NOOP("TMainWindow", "Don't allow")),
+    QPushButton *deny = box.addButton(answerCaption(QT_TRANSLATE_NOOP("TPermissionQuestions", "Don't allow")),
                                       QMessageBox::RejectRole);
     box.setDefaultButton(deny);
     box.setEscapeButton(deny);

@@ -2,7 +2,6 @@
 
 #include "engine/browser/TWebBrowser.h"
 #include "engine/network/ProxyEdit.h"
-#include "ui/mainwindow/TMainWindow.h"
 #include "ui/preferences/TPreferencesDialog.h"
 #include "ui/widgets/ErrorDisplay.h"
 
@@ -14,7 +13,7 @@ TPreferencesFlow::TPreferencesFlow(TWebBrowser *browser, QWidget *window)
     // Raised inside the engine's callback; the message box waits for the queue.
     connect(m_browser, &TWebBrowser::proxyCredentialsRefused, this, [](const QString &proxyHost) {
         ErrorDisplay::showMessage(
-            TMainWindow::tr("The proxy %1 refused the user name and password. Enter them again under Preferences.")
+            TPreferencesFlow::tr("The proxy %1 refused the user name and password. Enter them again under Preferences.")
                 .arg(proxyHost));
     }, Qt::QueuedConnection);
 }
@@ -47,7 +46,7 @@ void TPreferencesFlow::editPreferences()
         return;
     // The engine takes this proxy only when it starts; the dialog never claims it is in force.
     QMessageBox question(QMessageBox::Question, m_window->windowTitle(),
-                         TMainWindow::tr("This proxy takes effect only when Tolvaren starts again. Restart now?\n\n"
+                         tr("This proxy takes effect only when Tolvaren starts again. Restart now?\n\n"
                             "The pages you have open, their cookies and log-ins are lost. A proxy "
                             "user name and password are not carried over: enter them here again "
                             "after the restart."),
@@ -65,6 +64,6 @@ void TPreferencesFlow::editPreferences()
         }
         m_browser->revertProxyToInForce();
         ErrorDisplay::showMessage(
-            TMainWindow::tr("Tolvaren could not start again (%1). It goes on with the proxy it had.").arg(error));
+            TPreferencesFlow::tr("Tolvaren could not start again (%1). It goes on with the proxy it had.").arg(error));
     });
 }

@@ -4,7 +4,6 @@
 #include "engine/language/UiLanguage.h"
 #include "ui/mainwindow/SiteUrls.h"
 #include "ui/mainwindow/TDevToolsDock.h"
-#include "ui/mainwindow/TMainWindow.h"
 #include "ui/mainwindow/TPreferencesFlow.h"
 #include "ui/widgets/ErrorDisplay.h"
 #include "ui/widgets/TKeyRouter.h"
@@ -31,42 +30,42 @@ TToolsMenu::TToolsMenu(TWebBrowser *browser, const Parts &parts, QPushButton *bu
       m_menu(new QMenu(window)), m_openDialog(new TOpenDialog(window))
 {
     m_menu->setObjectName(QStringLiteral("ToolsMenu"));
-    connect(addItem(m_menu, "DevToolsAction", TMainWindow::tr("DevTools")), &QAction::triggered,
+    connect(addItem(m_menu, "DevToolsAction", TToolsMenu::tr("DevTools")), &QAction::triggered,
             m_parts.devTools, &TDevToolsDock::toggleDevTools);
     m_menu->addSeparator();
-    connect(addItem(m_menu, "OpenFileAction", TMainWindow::tr("Open file...")), &QAction::triggered, this,
+    connect(addItem(m_menu, "OpenFileAction", TToolsMenu::tr("Open file...")), &QAction::triggered, this,
             &TToolsMenu::openFile);
     m_menu->addSeparator();
-    connect(addItem(m_menu, "PrintAction", TMainWindow::tr("Print")), &QAction::triggered, m_browser,
+    connect(addItem(m_menu, "PrintAction", TToolsMenu::tr("Print")), &QAction::triggered, m_browser,
             &TWebBrowser::print);
-    connect(addItem(m_menu, "PrintToPdfAction", TMainWindow::tr("Print to PDF")), &QAction::triggered, this,
+    connect(addItem(m_menu, "PrintToPdfAction", TToolsMenu::tr("Print to PDF")), &QAction::triggered, this,
             &TToolsMenu::printToPdf);
     m_menu->addSeparator();
-    QMenu *zoom = m_menu->addMenu(TMainWindow::tr("Zoom"));
+    QMenu *zoom = m_menu->addMenu(TToolsMenu::tr("Zoom"));
     zoom->setObjectName(QStringLiteral("ZoomMenu"));
-    connect(addItem(zoom, "ZoomInAction", TMainWindow::tr("Inc zoom")), &QAction::triggered, m_browser,
+    connect(addItem(zoom, "ZoomInAction", TToolsMenu::tr("Inc zoom")), &QAction::triggered, m_browser,
             &TWebBrowser::zoomIn);
-    connect(addItem(zoom, "ZoomOutAction", TMainWindow::tr("Dec zoom")), &QAction::triggered, m_browser,
+    connect(addItem(zoom, "ZoomOutAction", TToolsMenu::tr("Dec zoom")), &QAction::triggered, m_browser,
             &TWebBrowser::zoomOut);
-    connect(addItem(zoom, "ResetZoomAction", TMainWindow::tr("Reset zoom")), &QAction::triggered, m_browser,
+    connect(addItem(zoom, "ResetZoomAction", TToolsMenu::tr("Reset zoom")), &QAction::triggered, m_browser,
             &TWebBrowser::resetZoom);
     m_menu->addSeparator();
-    connect(addItem(m_menu, "PreferencesAction", TMainWindow::tr("Preferences...")), &QAction::triggered,
+    connect(addItem(m_menu, "PreferencesAction", TToolsMenu::tr("Preferences...")), &QAction::triggered,
             m_parts.preferences, &TPreferencesFlow::editPreferences);
-    connect(addItem(m_menu, "ResolveHostAction", TMainWindow::tr("Resolve host...")), &QAction::triggered, this,
+    connect(addItem(m_menu, "ResolveHostAction", TToolsMenu::tr("Resolve host...")), &QAction::triggered, this,
             &TToolsMenu::resolveHost);
     connect(m_menu, &QMenu::aboutToShow, this, &TToolsMenu::prepareToolsMenu);
     connect(m_button, &QPushButton::clicked, this, &TToolsMenu::showToolsMenu);
 
     m_openDialog->setObjectName(QStringLiteral("OpenDialog"));
-    m_openDialog->setFilter(TMainWindow::tr(
+    m_openDialog->setFilter(TToolsMenu::tr(
         "HTML files|*.htm;*.html|Text files|*.txt|PDF files|*.pdf|Image files|*.jpg;*.jpeg;*.png;*.bmp;*.gif"));
 
     // Either may arrive inside an engine callback (a PDF the engine could not print); their
     // message boxes wait for the queue.
     connect(m_browser, &TWebBrowser::pdfPrinted, this, [](bool ok) {
-        ErrorDisplay::showMessage(ok ? TMainWindow::tr("The PDF file was generated successfully")
-                                     : TMainWindow::tr("There was a problem generating the PDF file."));
+        ErrorDisplay::showMessage(ok ? TToolsMenu::tr("The PDF file was generated successfully")
+                                     : TToolsMenu::tr("There was a problem generating the PDF file."));
     }, Qt::QueuedConnection);
     connect(m_browser, &TWebBrowser::hostResolved, this, &TToolsMenu::showResolvedHost,
             Qt::QueuedConnection);
@@ -90,8 +89,8 @@ void TToolsMenu::showToolsMenu()
 void TToolsMenu::prepareToolsMenu()
 {
     m_menu->findChild<QAction *>(QStringLiteral("DevToolsAction"))
-        ->setText(m_parts.devTools->isShown() ? TMainWindow::tr("Hide DevTools")
-                                                : TMainWindow::tr("Show DevTools"));
+        ->setText(m_parts.devTools->isShown() ? TToolsMenu::tr("Hide DevTools")
+                                                : TToolsMenu::tr("Show DevTools"));
 }
 
 void TToolsMenu::openFile()
@@ -106,7 +105,7 @@ void TToolsMenu::printToPdf()
 {
     TSaveDialog *dialog = m_parts.saveDialog;
     dialog->setDefaultExt(QStringLiteral("pdf"));
-    dialog->setFilter(TMainWindow::tr("PDF files (*.pdf)|*.PDF"));
+    dialog->setFilter(TToolsMenu::tr("PDF files (*.pdf)|*.PDF"));
     if (!dialog->exec())
         return;
     m_browser->printToPdf(dialog->fileName());
@@ -116,7 +115,7 @@ void TToolsMenu::resolveHost()
 {
     bool confirmed = false;
     const QString answer =
-        QInputDialog::getText(m_window, TMainWindow::tr("Resolve host"), TMainWindow::tr("URL :"),
+        QInputDialog::getText(m_window, TToolsMenu::tr("Resolve host"), TToolsMenu::tr("URL :"),
                               QLineEdit::Normal, QString::fromLatin1(HomeSiteUrl), &confirmed);
     // Cancel means no: the default text is not an answer the user gave.
     if (confirmed && !answer.isEmpty())
@@ -126,8 +125,8 @@ void TToolsMenu::resolveHost()
 void TToolsMenu::showResolvedHost(int result, const QStringList &resolvedIps)
 {
     if (result != 0)
-        ErrorDisplay::showMessage(TMainWindow::tr("There was a problem resolving the host.\r\nError code : %1")
+        ErrorDisplay::showMessage(TToolsMenu::tr("There was a problem resolving the host.\r\nError code : %1")
                                       .arg(UiLanguage::number(result)));
     else
-        ErrorDisplay::showMessage(TMainWindow::tr("Resolved IPs : %1").arg(resolvedIps.join(QLatin1Char(','))));
+        ErrorDisplay::showMessage(TToolsMenu::tr("Resolved IPs : %1").arg(resolvedIps.join(QLatin1Char(','))));
 }

@@ -33,7 +33,7 @@ TPreferencesDialog::TPreferencesDialog(QWidget *parent)
     setupUi(this);
     // Each item holds its kind: a list's rows follow the kinds' table, not the kinds' values.
     for (const TProxyTypeKind &kind : ProxyKinds::types())
-        ProxyTypeCbx->addItem(QCoreApplication::translate("TPreferencesDialog", kind.caption), int(kind.type));
+        ProxyTypeCbx->addItem(QCoreApplication::translate("ProxyKinds", kind.caption), int(kind.type));
     for (const TProxySchemeKind &kind : ProxyKinds::schemes())
         ProxySchemeCbx->addItem(QString::fromLatin1(kind.caption), int(kind.scheme));
     TStyleManager::fitStandInFonts(this);

@@ -13,12 +13,12 @@
 namespace {
 
 // The window's texts, as every part of the window translates them.
-QString windowText(const char *sourceText) { return QCoreApplication::translate("TMainWindow", sourceText); }
+QString windowText(const char *sourceText) { return QCoreApplication::translate("TSiteLoginDialog", sourceText); }
 
 const char *const RefusedText =
-    QT_TRANSLATE_NOOP("TMainWindow", "The site refused that user name or password. Try again.");
-const char *const AskingText = QT_TRANSLATE_NOOP("TMainWindow", "The site %1 asks for a user name and password.");
-const char *const RealmText = QT_TRANSLATE_NOOP("TMainWindow", "The site says: %1");
+    QT_TRANSLATE_NOOP("TSiteLoginDialog", "The site refused that user name or password. Try again.");
+const char *const AskingText = QT_TRANSLATE_NOOP("TSiteLoginDialog", "The site %1 asks for a user name and password.");
+const char *const RealmText = QT_TRANSLATE_NOOP("TSiteLoginDialog", "The site says: %1");
 
 // Latin host names and realms isolated, so that they do not reorder a Persian sentence.
 QString isolated(const QString &text) { return QChar(0x2068) + text + QChar(0x2069); }
@@ -53,13 +53,13 @@ TSiteLoginDialog::TSiteLoginDialog(const QString &site, const QString &realm, bo
     m_user->setObjectName(QStringLiteral("SiteLoginUser"));
     m_password->setObjectName(QStringLiteral("SiteLoginPassword"));
     m_password->setEchoMode(QLineEdit::Password);
-    fields->addRow(windowText(QT_TRANSLATE_NOOP("TMainWindow", "User name:")), m_user);
-    fields->addRow(windowText(QT_TRANSLATE_NOOP("TMainWindow", "Password:")), m_password);
+    fields->addRow(windowText(QT_TRANSLATE_NOOP("TSiteLoginDialog", "User name:")), m_user);
+    fields->addRow(windowText(QT_TRANSLATE_NOOP("TSiteLoginDialog", "Password:")), m_password);
     layout->addLayout(fields);
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok =
-        buttons->addButton(windowText(QT_TRANSLATE_NOOP("TMainWindow", "Log in")), QDialogButtonBox::AcceptRole);
-    buttons->addButton(windowText(QT_TRANSLATE_NOOP("TMainWindow", "Cancel")), QDialogButtonBox::RejectRole);
+        buttons->addButton(windowText(QT_TRANSLATE_NOOP("TSiteLoginDialog", "Log in")), QDialogButtonBox::AcceptRole);
+    buttons->addButton(windowText(QT_TRANSLATE_NOOP("TSiteLoginDialog", "Cancel")), QDialogButtonBox::RejectRole);
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

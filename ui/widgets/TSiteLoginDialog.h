@@ -1,7 +1,7 @@
 #pragma once
 // The box a site's password question shows in: which site asks and what it calls its protected
 // part, the user name and the hidden password, and a word that the last ones were refused when
-// they were. Texts translate under "TMainWindow". UI thread.
+// they were. Texts translate under its own name. UI thread.
 
 #include <QDialog>
 
