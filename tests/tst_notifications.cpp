@@ -246,8 +246,11 @@ void TestNotifications::allowingHoldsForTheSession()
             questions << notificationQuestion(siteName(step.host));
         }
         QVERIFY(askAndNotify(view(), "t", "b"));
-        QVERIFY(Wait::until([&] { return !events(view()).isEmpty(); }, 20000));
-        QCOMPARE(events(view()).first(), step.seen);
+        // An allowed one shows before the next step, so that no event of its comes late into it.
+        QStringList expected{step.seen};
+        if (step.seen.startsWith(QLatin1String("asked:granted")))
+            expected << QStringLiteral("show");
+        QVERIFY(waitForEvents(view(), expected));
         QCOMPARE(m_window.answers().pending(), 0);
     }
     QStringList asked;
