@@ -288,7 +288,7 @@ void TestNotifications::missingServiceSaidOnce()
     QVERIFY(askAndNotify(view(), "third", "b", "three"));
     QVERIFY(m_server.waitForShown(1));
     QCOMPARE(m_server.shown().first().summary, QStringLiteral("third"));
-    QCOMPARE(events(view()), (QStringList{"asked:granted granted", "asked:granted granted", "asked:granted granted", "show"}));
+    QVERIFY(waitForEvents(view(), {"asked:granted granted", "asked:granted granted", "asked:granted granted", "show"}));
     QCOMPARE(m_window.answers().boxes().size(), 2);
 }
 
