@@ -399,6 +399,12 @@ void TDevToolsChannel::screenshot(std::function<void(bool ok, const QImage &imag
     });
 }
 
+void TDevToolsChannel::collectGarbage()
+{
+    if (m_up && !m_pageSession.isEmpty())
+        send(QStringLiteral("HeapProfiler.collectGarbage"), {}, m_pageSession, [](bool, const QJsonObject &) {});
+}
+
 void TDevToolsChannel::inspectAt(const QPoint &point, double zoomFactor)
 {
     whenUp([this, point, zoomFactor](bool ok) {

@@ -57,6 +57,9 @@ public:
     void attachAgain();
     // True while the responses of the inspected page (key 0) or of the pop-up come through here.
     bool watches(int key) const;
+    // A full garbage collection in the inspected page's renderer (its pop-ups' too, when they share
+    // it); nothing when the channel is not up.
+    void collectGarbage();
 
 
 signals:
