@@ -323,7 +323,7 @@ Reading read()
 }
 
 // The readings as lines the side-by-side run parses: "at LOADS PRIVATE RENDERER CPU SECONDS".
-int runSession(Subject &subject, const QString &downloads, int loads)
+int runSession(Subject &subject, const QString &downloads, int loads, bool hold)
 {
     Session session(subject, downloads);
     QElapsedTimer clock;
@@ -343,6 +343,14 @@ int runSession(Subject &subject, const QString &downloads, int loads)
                 std::printf("end %.2f\n", reading.privateMiB / baseline);
         }
     }
+    if (hold) {
+        // The side-by-side run's other process maps the same libraries: were it to end first, their
+        // pages would turn private to this one's tree at its last reading.
+        std::printf("done\n");
+        std::fflush(stdout);
+        while (std::fgetc(stdin) != EOF) {
+        }
+    }
     return 0;
 }
 
@@ -356,7 +364,7 @@ void addDownloadRoute()
     TestEnvironment::site().addRoute(kDownloadPath, file);
 }
 
-int runApp(int argc, char **argv, int loads)
+int runApp(int argc, char **argv, int loads, bool hold)
 {
     return Startup::runWithEngine(argc, argv, [&](TEngine &engine) {
         QTemporaryDir home;
@@ -369,11 +377,11 @@ int runApp(int argc, char **argv, int loads)
             return 2;
         }
         AppSubject subject(window);
-        return runSession(subject, QDir(home.path()).filePath("Documents"), loads);
+        return runSession(subject, QDir(home.path()).filePath("Documents"), loads, hold);
     }, &TestEnvironment::startSite);
 }
 
-int runFloor(int argc, char **argv, int loads)
+int runFloor(int argc, char **argv, int loads, bool hold)
 {
     // The engine switches and the web view's renderer the program gives itself.
     qputenv("QT_QUICK_BACKEND", "software");
@@ -386,7 +394,7 @@ int runFloor(int argc, char **argv, int loads)
     addDownloadRoute();
     QTemporaryDir downloads;
     FloorSubject subject(downloads.path());
-    return runSession(subject, downloads.path(), loads);
+    return runSession(subject, downloads.path(), loads, hold);
 }
 
 // Both at once, each in a process of its own, their readings side by side.
@@ -398,6 +406,7 @@ int runSideBySide(const QString &self, int loads, const QString &csvPath)
         QMap<int, QList<double>> readings; // loads -> private, renderer, CPU, seconds
         QByteArray pending;
         QString end;
+        bool done = false;
     };
     Run runs[2];
     runs[0].name = QStringLiteral("Tolvaren");
@@ -422,11 +431,22 @@ int runSideBySide(const QString &self, int loads, const QString &csvPath)
                     std::fflush(stdout);
                 } else if (fields.value(0) == "end") {
                     run.end = QString::fromLatin1(fields.value(1));
+                } else if (fields.value(0) == "done") {
+                    run.done = true;
                 }
             }
         });
-        run.process.start(self, {QStringLiteral("--as"), QLatin1String(modes[i]), QString::number(loads)});
+        run.process.start(self, {QStringLiteral("--as"), QLatin1String(modes[i]), QString::number(loads),
+                                 QStringLiteral("--hold")});
     }
+    // Both held until both are done (or one has ended), then let go together.
+    Wait::until([&] {
+        return std::all_of(std::begin(runs), std::end(runs), [](const Run &run) {
+            return run.done || run.process.state() == QProcess::NotRunning;
+        });
+    }, 24 * 3600 * 1000);
+    for (Run &run : runs)
+        run.process.closeWriteChannel();
     for (Run &run : runs)
         if (!Wait::until([&] { return run.process.state() == QProcess::NotRunning; }, 24 * 3600 * 1000))
             return 2;
@@ -464,6 +484,7 @@ int main(int argc, char **argv)
         arguments << QString::fromLocal8Bit(argv[i]);
     const int as = arguments.indexOf(QStringLiteral("--as"));
     const QString mode = as >= 0 ? arguments.value(as + 1) : QString();
+    const bool hold = arguments.contains(QStringLiteral("--hold")); // until stdin closes, once done
     const int csvAt = arguments.indexOf(QStringLiteral("--csv"));
     const QString csvPath = csvAt >= 0 ? arguments.value(csvAt + 1) : QString();
     int loads = 2000;
@@ -472,9 +493,9 @@ int main(int argc, char **argv)
             loads = argument.toInt();
     loads = std::max(kPagesPerCycle, loads / kPagesPerCycle * kPagesPerCycle);
     if (mode == QLatin1String("app"))
-        return runApp(argc, argv, loads);
+        return runApp(argc, argv, loads, hold);
     if (mode == QLatin1String("floor"))
-        return runFloor(argc, argv, loads);
+        return runFloor(argc, argv, loads, hold);
     QCoreApplication app(argc, argv);
     return runSideBySide(QCoreApplication::applicationFilePath(), loads, csvPath);
 }
