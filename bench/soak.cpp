@@ -1,14 +1,15 @@
 // Soak benchmark: the real main window in this process, against the local site, through hundreds of
 // navigations (the shortcut buttons), pop-ups the page opens and that are closed again, downloads
-// into Documents and developer-tools toggles (F12). The memory (PSS) of the whole process tree
-// after a warm-up (first use of everything, then the engine's caches filled) is compared with the
-// end, and nothing may be left behind: top-level windows, browsers, the engine's download objects,
-// renderer processes (beyond the engine's spare one).
+// into Documents and developer-tools toggles (F12). The memory of the whole process tree (its
+// distinct pages) after first use of everything is compared with the end, and nothing may be left behind: top-level windows, browsers, the engine's download objects,
+// renderer processes (beyond the engine's spare one). The baseline is first use: growth a
+// warm-up hid would be growth all the same on a desk that keeps the program open all day.
 // Exits non-zero when the memory grew by more than 5 % or anything was left behind.
 // Usage: bench_soak [scale [phase...]]   (scale multiplies every count, 1 by default; phases:
 // navigations, popups, downloads, devtools, all by default; needs a display, which bench/run
 // provides)
 #include "AppProcess.h"
+#include "TreeUsage.h"
 #include "PageDriver.h"
 #include "WindowFixture.h"
 #include "TestEnvironment.h"
@@ -219,7 +220,7 @@ bool Soak::settle()
     return true;
 }
 
-// The median of a few readings of the process tree's PSS, in MiB.
+// The median of a few readings of the process tree's distinct pages, in MiB.
 // The memory of the whole tree once the page's script heap has been collected: newer engines
 // leave the garbage of hundreds of pages in the page's renderer until memory runs short (on 6.10 it
 // swung between 120 and 500 MiB), which says nothing of what the program keeps.
@@ -231,7 +232,7 @@ double treeMemory(QWebEnginePage *page)
         std::fprintf(stderr, "soak: the page's script heap was not collected\n");
     QList<qint64> readings;
     for (int i = 0; i < 5; ++i) {
-        readings << AppProcess::treePssKiB(::getpid());
+        readings << TreeUsage::treePrivateKiB(::getpid());
         Wait::elapse(1000);
     }
     std::sort(readings.begin(), readings.end());
@@ -243,9 +244,9 @@ QString breakdown()
 {
     QStringList renderers;
     for (qint64 pid : AppProcess::renderersOf(::getpid()))
-        renderers << QString::number(AppProcess::pssKiB(pid) / 1024.0, 'f', 1);
+        renderers << QString::number(TreeUsage::privateKiB(pid) / 1024.0, 'f', 1);
     return QStringLiteral("browser process %1 MiB, renderers %2 MiB")
-        .arg(AppProcess::pssKiB(::getpid()) / 1024.0, 0, 'f', 1)
+        .arg(TreeUsage::privateKiB(::getpid()) / 1024.0, 0, 'f', 1)
         .arg(renderers.join(" + "));
 }
 
@@ -291,21 +292,20 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         // Every kind of work once or twice, so what the engine makes on first use is there before
-        // the baseline.
+        // the baseline, and nothing more.
         if (!soak.navigate(20) || !soak.popups(2) || !soak.downloads(2) || !soak.devToolsToggles(4) || !soak.settle())
             return 2;
         const double firstUse = treeMemory(soak.view()->page());
-        // The page's renderer then fills the engine's own caches (its script heap, decoded resources)
-        // over some hundreds of loads of the site and holds there, with or without anything of the
-        // program's; the baseline is that filled state, so what grows after it is what stays.
+        // Then hundreds of loads of the site, as a morning at the desk: what the engine's caches
+        // take over them counts.
         if (!soak.navigate(scaled(500)) || !soak.settle())
             return 2;
         const double warm = treeMemory(soak.view()->page());
-        std::printf("after first use: %.1f MiB; the engine's caches filled by %d navigations: %+.1f MiB\n", firstUse,
-                    scaled(500), warm - firstUse);
+        std::printf("after first use: %.1f MiB; %d navigations more: %+.1f MiB\n", firstUse, scaled(500),
+                    warm - firstUse);
         const int renderers = rendererCount();
         const QWidgetList windows = QApplication::topLevelWidgets();
-        std::printf("after warm-up (%.0f s): %.1f MiB (%s), %d renderer processes, %d top-level widgets\n",
+        std::printf("after them (%.0f s): %.1f MiB (%s), %d renderer processes, %d top-level widgets\n",
                     clock.elapsed() / 1000.0, warm, qPrintable(breakdown()), renderers, int(windows.size()));
         std::fflush(stdout);
 
@@ -332,9 +332,10 @@ int main(int argc, char **argv)
         }
 
         const double end = treeMemory(soak.view()->page());
-        const double growth = (end - warm) * 100.0 / warm;
-        std::printf("memory (PSS of the process tree): after warm-up %.1f MiB, at the end %.1f MiB, growth %+.1f %%\n",
-                    warm, end, growth);
+        const double growth = (end - firstUse) * 100.0 / firstUse;
+        std::printf("memory (distinct pages of the process tree): after first use %.1f MiB, at the end %.1f MiB, "
+                    "growth %+.1f %%\n",
+                    firstUse, end, growth);
 
         // What is left behind. The engine lets go of processes and objects a moment after the work.
         QStringList left;
@@ -352,7 +353,7 @@ int main(int argc, char **argv)
         if (!Wait::until([&] { return soak.liveDownloads() == 0; }, 10000))
             left << QStringLiteral("download requests: %1").arg(soak.liveDownloads());
         if (!Wait::until([&] { return rendererCount() <= renderers + 1; }, 20000))
-            left << QStringLiteral("renderer processes: %1 (after warm-up %2, a spare one allowed)")
+            left << QStringLiteral("renderer processes: %1 (after the first navigations %2, a spare one allowed)")
                         .arg(rendererCount())
                         .arg(renderers);
         std::printf("left behind: %s\n", left.isEmpty() ? "nothing" : qPrintable(left.join("; ")));

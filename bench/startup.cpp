@@ -6,11 +6,16 @@
 // the renderer of its page (each renderer's part is printed per round). Time and
 // memory come from launches of their own: reading the tree's memory every few milliseconds takes
 // CPU and the processes' memory-map locks from the launch being timed.
-// Usage: bench_startup [rounds] [--time] [--latency MS]   (needs a display; bench/run provides one)
+// Usage: bench_startup [rounds] [--time] [--real] [--latency MS]   (needs a display; bench/run
+// provides one)
 //   --time     start-up times only, without the memory launches (a quicker look at a change)
+//   --real     the home page is one of the agency's real kind (50 KB of Persian text, images, a style
+//              sheet and a script), and the time to its first frame is read too (the engine's first
+//              contentful paint, which a page does not have before its view is on the screen)
 //   --latency  the home page's server answers its document after MS milliseconds, as a site across
 //              a real network does (the local server answers within one)
 #include "AppProcess.h"
+#include "RealPage.h"
 #include "engine/base/EngineSwitches.h"
 #include "ui/mainwindow/SiteUrls.h"
 #include "TestEnvironment.h"
@@ -44,10 +49,14 @@ std::unique_ptr<AppProcess> prepare(const QString &program, bool addSwitches)
     return app;
 }
 
+bool g_realPage = false;
+
 bool loaded()
 {
     const SiteServer &site = TestEnvironment::site();
     const QByteArray host = TestEnvironment::homeHost();
+    if (g_realPage)
+        return site.requestCount(RealPage::paintedPath, host);
     return site.requestCount("/", host) && site.requestCount("/style.css", host)
         && site.requestCount("/links.js", host);
 }
@@ -55,6 +64,7 @@ bool loaded()
 struct Times {
     double requested = -1; // launch -> the home page asked of the server
     double loaded = -1;    // launch -> home page loaded
+    double painted = -1;   // launch -> its first contentful paint (a real page only)
 };
 
 // In ms; -1 when it did not happen within a minute. Read off the server's own clock for each
@@ -63,6 +73,8 @@ Times loadTime(const QString &program, const QStringList &arguments, bool addSwi
 {
     const std::unique_ptr<AppProcess> app = prepare(program, addSwitches);
     const auto launched = std::chrono::steady_clock::now();
+    const double launchedEpochMs =
+        std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
     Times times;
     if (!app->start(arguments))
         return times;
@@ -75,7 +87,14 @@ Times loadTime(const QString &program, const QStringList &arguments, bool addSwi
             return -1.0;
         };
         times.requested = at("/");
-        times.loaded = std::max({times.requested, at("/style.css"), at("/links.js")});
+        if (g_realPage) {
+            times.loaded = std::max({times.requested, at(RealPage::styleSheetPath), at(RealPage::scriptPath)});
+            for (const RecordedRequest &request : TestEnvironment::site().requests())
+                if (request.path == RealPage::paintedPath)
+                    times.painted = RealPage::paintedAtEpochMs(request.target) - launchedEpochMs;
+        } else {
+            times.loaded = std::max({times.requested, at("/style.css"), at("/links.js")});
+        }
     }
     Wait::elapse(2000); // settle: the page painted, the icon fetched, before the next launch
     app->closeAndWait(20000);
@@ -148,6 +167,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     const bool timeOnly = arguments.contains(QStringLiteral("--time"));
+    g_realPage = arguments.contains(QStringLiteral("--real"));
     const QStringList numbers = arguments.filter(QRegularExpression(QStringLiteral("^[0-9]+$")));
     const int latencyAt = arguments.indexOf(QStringLiteral("--latency"));
     const int latencyMs = latencyAt >= 0 ? arguments.value(latencyAt + 1).toInt() : 0;
@@ -156,7 +176,10 @@ int main(int argc, char **argv)
         counts.removeOne(arguments.value(latencyAt + 1));
     const int rounds = counts.isEmpty() ? 5 : std::max(1, counts.first().toInt());
     TestEnvironment::startSite();
-    if (latencyMs > 0) {
+    if (g_realPage) {
+        RealPage::addRoutes(TestEnvironment::site(), TestEnvironment::homeHost(), latencyMs);
+        std::printf("the home page is a real one: %lld bytes of document\n", RealPage::documentSize());
+    } else if (latencyMs > 0) {
         QFile page(QDir(TestEnvironment::siteDir()).filePath(QStringLiteral("home/index.html")));
         if (!page.open(QIODevice::ReadOnly))
             qFatal("cannot read %s", qPrintable(page.fileName()));
@@ -171,6 +194,7 @@ int main(int argc, char **argv)
     const QString home = QString::fromLatin1(HomeSiteUrl);
     const QString tolvaren = QStringLiteral(TOLVAREN_EXE), floor = QStringLiteral(TOLVAREN_FLOOR_EXE);
 
+    QList<double> appPainted, floorPainted, paintedRatios;
     QList<double> appTimes, floorTimes, timeRatios, appRequested, floorRequested, appMemory, floorMemory, appSteady,
         floorSteady, peakRatios, steadyRatios, channelRenderers, ownRatios;
     loadTime(tolvaren, {}, false); // warm the file cache
@@ -181,6 +205,13 @@ int main(int argc, char **argv)
         const Memory floorMemoryRound = timeOnly ? Memory() : memory(floor, {home}, true);
         const Memory appMemoryRound = timeOnly ? Memory() : memory(tolvaren, {}, false);
         const double floorMiB = floorMemoryRound.peak, appMiB = appMemoryRound.peak;
+        if (g_realPage) {
+            std::printf("round %d: first frame Tolvaren %.0f ms, floor %.0f ms\n", round + 1, appRound.painted,
+                        floorRound.painted);
+            appPainted << appRound.painted;
+            floorPainted << floorRound.painted;
+            paintedRatios << appRound.painted / floorRound.painted;
+        }
         std::printf("round %d: Tolvaren %.0f ms (asked at %.0f) peak %.1f steady %.1f MiB | floor %.0f ms (asked at "
                     "%.0f) peak %.1f steady %.1f MiB\n",
                     round + 1, appMs, appRound.requested, appMiB, appMemoryRound.steady, floorMs, floorRound.requested,
@@ -215,6 +246,11 @@ int main(int argc, char **argv)
                 t, tf, t / tf, median(timeRatios), qPrintable(spread(timeRatios)));
     std::printf("median launch -> home page asked of the server: Tolvaren %.0f ms, floor %.0f ms\n",
                 median(appRequested), median(floorRequested));
+    if (g_realPage)
+        std::printf("median launch -> first frame: Tolvaren %.0f ms, floor %.0f ms, ratio %.2f (round ratios median "
+                    "%.2f, range %s)\n",
+                    median(appPainted), median(floorPainted), median(appPainted) / median(floorPainted),
+                    median(paintedRatios), qPrintable(spread(paintedRatios)));
     if (timeOnly)
         return 0;
     std::printf("median peak PSS of the process tree: Tolvaren %.1f MiB, floor %.1f MiB, ratio %.2f "

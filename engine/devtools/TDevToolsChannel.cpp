@@ -100,6 +100,12 @@ void TDevToolsChannel::screenshot(std::function<void(bool ok, const QImage &imag
     });
 }
 
+void TDevToolsChannel::collectGarbage()
+{
+    if (isUp() && m_session)
+        DevToolsQueries::collectGarbage(m_session);
+}
+
 void TDevToolsChannel::inspectAt(const QPoint &point, double zoomFactor)
 {
     whenUp([this, point, zoomFactor](bool ok) {

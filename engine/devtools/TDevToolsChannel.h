@@ -47,6 +47,9 @@ public:
     void attachAgain();
     // True while the responses of page (the inspected one or a pop-up) come through here.
     bool watches(const QWebEnginePage *page) const;
+    // A full garbage collection in the inspected page's renderer (its pop-ups' too, when they share
+    // it); nothing when the channel is not up.
+    void collectGarbage();
 
 signals:
     void up();

@@ -5,6 +5,7 @@
 #include "engine/devtools/TDevToolsChannel.h"
 #include "engine/devtools/TDevToolsFrontEnd.h"
 #include "engine/devtools/TDevToolsMessages.h"
+#include "engine/devtools/TPageGarbage.h"
 
 #include <QMetaObject>
 #include <QWebEnginePage>
@@ -29,6 +30,7 @@ TDevToolsHost::TDevToolsHost(QWebEnginePage *inspected, QObject *parent)
     : QObject(parent), m_inspected(inspected)
 {
     attach(nullptr);
+    new TPageGarbage(inspected, [this] { return m_channel; }, this);
     // A session the engine gives while the page has no renderer (it died, and nothing loaded the
     // page again yet) hears nothing of the next one; one given before goes on with it. So a channel
     // that was not up when the renderer died attaches anew once a load brings a new renderer.

@@ -85,4 +85,10 @@ void inspectAt(TDevToolsPageSession *session, const QPoint &point, double zoomFa
         });
 }
 
+void collectGarbage(TDevToolsPageSession *session)
+{
+    // The command answers (or fails) once and goes with its answer.
+    session->transport()->send(QStringLiteral("HeapProfiler.collectGarbage"), {}, session->pageSession());
+}
+
 } // namespace DevToolsQueries

@@ -24,5 +24,7 @@ void screenshot(TDevToolsPageSession *session, std::function<void(bool ok, const
 // Shows the element at point (the inspected view's coordinates, at the page's zoom factor) in the
 // front end's Elements panel.
 void inspectAt(TDevToolsPageSession *session, const QPoint &point, double zoomFactor);
+// A full garbage collection in the page's renderer; nobody waits for it.
+void collectGarbage(TDevToolsPageSession *session);
 
 } // namespace DevToolsQueries
