@@ -5,11 +5,10 @@
 // one on closeAll(). It holds what every browser asks alike (the menu to fill, the key to swallow)
 // and the WebRTC setting. The main browser's developer tools reach the pop-ups too. UI thread.
 
-#include "engine/base/TOwnedHandler.h"
 #include "engine/base/TPermission.h"
 #include "engine/base/TRenderProcessEnd.h"
 #include "engine/base/TResourceResponse.h"
-#include "engine/browser/TContextMenu.h"
+#include "engine/browser/TBrowserQuestions.h"
 
 #include <QList>
 #include <QObject>
@@ -33,11 +32,9 @@ public:
     explicit TBrowserList(TEngine &engine, QObject *parent = nullptr);
     ~TBrowserList() override;
 
-    // A right-click in a browser: the engine's own menu is in model; the handler may append to it.
-    using ContextMenuHandler = TOwnedHandler<int, const TContextMenuParams &, TMenuModel &>;
+    using ContextMenuHandler = TContextMenuHandler;
     ContextMenuHandler &contextMenuHandler() { return m_contextMenuHandler; }
-    // A key the page of a browser did not consume; setting the bool true swallows it.
-    using KeyEventHandler = TOwnedHandler<int, const QKeyEvent &, bool &>;
+    using KeyEventHandler = TKeyEventHandler;
     KeyEventHandler &keyEventHandler() { return m_keyEventHandler; }
     // WebRTC kept to public interfaces: recorded now, taken by every browser made from now on and
     // by every browser on applyPreferences.

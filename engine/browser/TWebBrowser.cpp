@@ -218,6 +218,21 @@ void TWebBrowser::savePreferences(const QString &fileName)
         m_preferences->save(fileName, main->page(), m_browsers->webRtcRestricted());
 }
 
+void TWebBrowser::setWebRtcRestricted(bool restricted)
+{
+    m_browsers->setWebRtcRestricted(restricted);
+}
+
+void TWebBrowser::setContextMenuHandler(QObject *owner, TContextMenuHandler::Function handler)
+{
+    m_browsers->contextMenuHandler().set(owner, std::move(handler));
+}
+
+void TWebBrowser::setKeyEventHandler(QObject *owner, TKeyEventHandler::Function handler)
+{
+    m_browsers->keyEventHandler().set(owner, std::move(handler));
+}
+
 void TWebBrowser::setBeforeDownloadHandler(QObject *owner, TDownloads::BeforeDownloadHandler::Function handler)
 {
     m_downloads->handler().set(owner, std::move(handler));

@@ -21,13 +21,13 @@
 #include "engine/base/TPermission.h"
 #include "engine/base/TRenderProcessEnd.h"
 #include "engine/base/TResourceResponse.h"
-#include "engine/browser/TBrowserList.h"
+#include "engine/browser/TBrowserQuestions.h"
 #include "engine/browser/TContextMenu.h"
 #include "engine/downloads/TDownloadItem.h"
-#include "engine/downloads/TDownloads.h"
+#include "engine/downloads/TDownloadQuestion.h"
 #include "engine/network/TProxySettings.h"
-#include "engine/network/TSiteLogin.h"
-#include "engine/process/TRestart.h"
+#include "engine/network/TSiteLoginQuestion.h"
+#include "engine/base/TRestartState.h"
 
 #include <QList>
 #include <QObject>
@@ -136,7 +136,7 @@ public:
 
     // WebRTC kept to public interfaces (no local addresses, no UDP around the proxy): Qt WebEngine's
     // one WebRTC setting. Recorded now, applied to every browser when it is created.
-    void setWebRtcRestricted(bool restricted) { m_browsers->setWebRtcRestricted(restricted); }
+    void setWebRtcRestricted(bool restricted);
 
     // Preferences: writes every preference of the main browser's profile to fileName as text, one
     // "path : value" line each. Nothing for an empty name or without a browser; otherwise
@@ -181,35 +181,29 @@ public:
     void takeSnapshot(std::function<void(bool ok, const QImage &bitmap)> done);
 
     // A right-click: the engine's own menu is in model; the handler may append to it.
-    void setContextMenuHandler(QObject *owner, TBrowserList::ContextMenuHandler::Function handler)
-    {
-        m_browsers->contextMenuHandler().set(owner, std::move(handler));
-    }
+    void setContextMenuHandler(QObject *owner, TContextMenuHandler::Function handler);
     template <typename Owner>
     void setContextMenuHandler(Owner *owner, void (Owner::*handler)(int, const TContextMenuParams &, TMenuModel &))
     {
-        m_browsers->contextMenuHandler().set(owner, handler);
+        setContextMenuHandler(owner, TContextMenuHandler::bind(owner, handler));
     }
     // A download is about to start: the handler must call start.saveInFolder() before returning,
     // or it does not start.
-    void setBeforeDownloadHandler(QObject *owner, TDownloads::BeforeDownloadHandler::Function handler);
+    void setBeforeDownloadHandler(QObject *owner, TBeforeDownloadHandler::Function handler);
     template <typename Owner>
     void setBeforeDownloadHandler(Owner *owner, void (Owner::*handler)(int, const TDownloadItem &, const QString &,
                                                                         TDownloadStart &))
     {
-        setBeforeDownloadHandler(owner, TDownloads::BeforeDownloadHandler::bind(owner, handler));
+        setBeforeDownloadHandler(owner, TBeforeDownloadHandler::bind(owner, handler));
     }
     // A key the page of a browser (main or pop-up) did not consume; Result true swallows it.
-    void setKeyEventHandler(QObject *owner, TBrowserList::KeyEventHandler::Function handler)
-    {
-        m_browsers->keyEventHandler().set(owner, std::move(handler));
-    }
+    void setKeyEventHandler(QObject *owner, TKeyEventHandler::Function handler);
     // A site of a browser (main or pop-up) asks for a user name and password: the handler fills in
     // the answer before it returns (the engine takes it only then), so it asks in a modal box of
     // its own event loop. Nothing set, or nothing given, cancels. The engine keeps what was given
     // for the session, in memory: another page of the same realm does not ask again. Proxies'
     // questions never come here.
-    void setSiteLoginHandler(QObject *owner, TSiteLogin::SiteLoginHandler::Function handler);
+    void setSiteLoginHandler(QObject *owner, TSiteLoginHandler::Function handler);
 
 signals:
     // The active match (1 for the first, 0 for none) among the matches in the page.

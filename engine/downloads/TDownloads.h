@@ -4,8 +4,7 @@
 // on disk and the downloads not yet ended, which are kept here alone, and claimed on disk. The
 // downloads it let start are followed until they end (TDownloadWatch). UI thread.
 
-#include "engine/base/TOwnedHandler.h"
-#include "engine/downloads/TDownloadItem.h"
+#include "engine/downloads/TDownloadQuestion.h"
 
 #include <QObject>
 #include <QSet>
@@ -19,9 +18,8 @@ class TDownloads : public QObject
 public:
     explicit TDownloads(QObject *parent = nullptr);
 
-    // Decides where each download goes; without it none starts. It must call
-    // start.saveInFolder() before returning, or the download does not start.
-    using BeforeDownloadHandler = TOwnedHandler<int, const TDownloadItem &, const QString &, TDownloadStart &>;
+    // Decides where each download goes; without it none starts.
+    using BeforeDownloadHandler = TBeforeDownloadHandler;
     BeforeDownloadHandler &handler() { return m_handler; }
 
     // Takes the profile's download requests from now on (once however often it is called).

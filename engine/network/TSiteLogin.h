@@ -5,7 +5,7 @@
 // answers themselves are the engine's to keep for the session; this keeps only which requests it
 // answered, so that the same request asked again reads as a refusal. UI thread.
 
-#include "engine/base/TOwnedHandler.h"
+#include "engine/network/TSiteLoginQuestion.h"
 
 #include <QObject>
 #include <QSet>
@@ -15,27 +15,13 @@
 class QAuthenticator;
 class QWebEnginePage;
 
-// A site asks for a user name and password before it shows the page (Basic, Digest).
-struct TSiteLoginQuestion {
-    QUrl url;             // the request the site answered with its question
-    QString realm;        // what the site calls the part of it behind the password
-    bool refused = false; // the site refused the ones just given for this request
-};
-
-// The answer: given false cancels, and the page shows what the site sends without a password.
-struct TSiteLoginAnswer {
-    bool given = false;
-    QString user;
-    QString password;
-};
-
 class TSiteLogin : public QObject
 {
     Q_OBJECT
 public:
     explicit TSiteLogin(QObject *parent = nullptr) : QObject(parent) {}
 
-    using SiteLoginHandler = TOwnedHandler<int, const TSiteLoginQuestion &, TSiteLoginAnswer &>;
+    using SiteLoginHandler = TSiteLoginHandler;
     SiteLoginHandler &handler() { return m_handler; }
     // Asks the handler for browserId's page, and answers authenticator with what it gave; cancelled
     // (the site's own page shows) when it gave nothing, no handler is set, or the page went away

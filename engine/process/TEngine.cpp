@@ -1,5 +1,7 @@
 #include "engine/process/TEngine.h"
 
+#include "engine/process/TRestart.h"
+
 #include "engine/language/AcceptLanguage.h"
 #include "engine/process/EngineFiles.h"
 #include "engine/process/EngineFonts.h"

@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "engine/network/ProxySwitches.h"
-#include "engine/process/TRestart.h"
+#include "engine/base/TRestartState.h"
 
 class QTemporaryDir;
 class QWebEngineProfile;
