@@ -807,6 +807,12 @@ void TestMainWindow::homeAskedBeforeTheWindowIsBuilt()
     QCOMPARE(view->page()->title(), HomeTitle);
     QCOMPARE(view->history()->count(), 1);
     QVERIFY(!m_window->findChild<QPushButton *>("BackBtn")->isEnabled());
+    // The home page's response came before the window existed; the window knows it all the same.
+    m_window.answers().thenPress();
+    QVERIFY(PageDriver::chooseFromMenu(view, QPoint(300, 200), "Show last server response"));
+    QVERIFY(Wait::until([&] { return m_window.answers().boxes().size() == 1; }, 10000));
+    QCOMPARE(m_window.answers().boxes().first().text,
+             "URL : " + QString::fromLatin1(HomeSiteUrl) + "/\r\nStatus : 200\r\nMimeType : text/html");
     // Keys the page leaves come to the window: F12 opens the developer tools.
     auto *tools = m_window->findChild<QWidget *>("DevTools");
     QVERIFY(tools && !tools->isVisible());

@@ -176,8 +176,15 @@ void TBrowserLoad::responsesAtEnd(const QWebEngineLoadingInfo &info)
                           });
 }
 
+void TBrowserLoad::emitLastResponse()
+{
+    if (m_lastResponse)
+        emit resourceResponse(*m_lastResponse);
+}
+
 void TBrowserLoad::report(const TResourceResponse &response)
 {
+    m_lastResponse = response;
     const QPointer<TBrowserLoad> self(this);
     emit resourceResponse(response);
     if (self)

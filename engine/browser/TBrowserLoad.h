@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <optional>
+
 class QTimer;
 class QWebEngineLoadingInfo;
 class QWebEnginePage;
@@ -33,6 +35,8 @@ public:
 
     // Says again where loading stands, for a listener that came late.
     void emitLoadingState();
+    // Says again the last response reported, if any, for a listener that came late.
+    void emitLastResponse();
     // How long a main-frame load may go without progress (30 s unless set); from the next progress on.
     void setStallTimeout(int ms) { m_stallTimeoutMs = ms; }
     // The DevTools that report this page's responses once their channel watches it.
@@ -75,4 +79,5 @@ private:
     int m_load = 0;                  // main-frame loads started, so a late answer finds its own
     bool m_asking = false;           // the guard asked the page how far its document has come
     bool m_rendererGone = false;     // the current load's renderer died; the page-gone panel says why
+    std::optional<TResourceResponse> m_lastResponse;
 };

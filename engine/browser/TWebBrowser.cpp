@@ -73,8 +73,10 @@ bool TWebBrowser::createBrowser(TBrowserHost *parent)
     if (!parent)
         return false;
     if (m_browsers->hostMain(parent)) {
-        // What the page said of its loading before the window listened.
-        m_browsers->mainBrowser()->loadHandler()->emitLoadingState();
+        // What the page said before the window listened: its document's response, then its loading.
+        TBrowserLoad *load = m_browsers->mainBrowser()->loadHandler();
+        load->emitLastResponse();
+        load->emitLoadingState();
         return true;
     }
     return createMain(parent);
