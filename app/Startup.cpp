@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace Startup {
 
@@ -72,6 +73,43 @@ void applyLook()
     TStyleManager::substituteMissingFonts();
 }
 
+void startMainWindow(TEngine &engine, QObject *context, const std::function<void(TMainWindow *window)> &built)
+{
+    // The home page is asked for first, and the window (tens of milliseconds of this thread's
+    // time to build and paint) waits until the page has loaded or the site is taking its time.
+    // The navigation needs this thread to send its request and again for the page and each of
+    // its style sheets and scripts when the answers come: built in between, the window would
+    // hold the page of a site that answers at once, and would only fill the wait of a slow
+    // one. A request that does not come (a load held for a proxy, an engine that made no
+    // browser) holds the window back a moment at most.
+    auto *atTheLatest = new QTimer(context);
+    atTheLatest->setSingleShot(true);
+    TWebBrowser *browser = TMainWindow::startBrowser(engine);
+    browser->setParent(atTheLatest); // until the window takes it over
+    const auto buildWindow = [browser, atTheLatest, built] {
+        // Once: the browser's events stop coming here. Building the window reports the page's
+        // loading state again, and every later page would.
+        QObject::disconnect(browser, nullptr, atTheLatest, nullptr);
+        atTheLatest->stop();
+        atTheLatest->deleteLater();
+        built(new TMainWindow(browser));
+    };
+    const auto requested = std::make_shared<bool>(false);
+    QObject::connect(browser, &TWebBrowser::documentRequested, atTheLatest, [atTheLatest, requested] {
+        if (std::exchange(*requested, true))
+            return;
+        atTheLatest->start(WindowWaitsForLoadMs);
+    });
+    QObject::connect(browser, &TWebBrowser::loadingStateChanged, atTheLatest,
+                     [buildWindow, requested](int, bool isLoading) {
+                         if (*requested && !isLoading)
+                             buildWindow();
+                     });
+    QObject::connect(browser, &TWebBrowser::loadFailed, atTheLatest, buildWindow);
+    QObject::connect(atTheLatest, &QTimer::timeout, atTheLatest, buildWindow);
+    atTheLatest->start(WindowWaitsForHomeMs);
+}
+
 int run(int argc, char **argv)
 {
     // The engine's sub-processes carry Chromium's command lines, not the user's.
@@ -103,57 +141,34 @@ int run(int argc, char **argv)
         QGuiApplication::setQuitOnLastWindowClosed(false);
         applyLook();
 
-        // The home page is asked for first, and the window (tens of milliseconds of this thread's
-        // time to build and paint) waits until the page has loaded or the site is taking its time.
-        // The navigation needs this thread to send its request and again for the page and each of
-        // its style sheets and scripts when the answers come: built in between, the window would
-        // hold the page of a site that answers at once, and would only fill the wait of a slow
-        // one. A request that does not come (a load held for a proxy, an engine that made no
-        // browser) holds the window back a moment at most.
-        TWebBrowser *browser = TMainWindow::startBrowser(engine);
         std::unique_ptr<TMainWindow> window;
-        QTimer atTheLatest;
-        atTheLatest.setSingleShot(true);
-        const auto showWindow = [&] {
-            if (terminating)
-                return;
-            // Once: the browser's events stop coming here. Building the window reports the page's
-            // loading state again, and every later page would.
-            QObject::disconnect(browser, nullptr, &atTheLatest, nullptr);
-            atTheLatest.stop();
-            window = std::make_unique<TMainWindow>(browser);
-            // Closing the main window ends the program, pop-ups and all.
-            QObject::connect(window.get(), &TMainWindow::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-            // Centred for its normal state, shown maximized.
-            if (QScreen *screen = QGuiApplication::primaryScreen()) {
-                QRect normal(QPoint(), window->size());
-                normal.moveCenter(screen->availableGeometry().center());
-                window->move(normal.topLeft());
-            }
-            window->showMaximized();
-        };
-        bool requested = false;
-        QObject::connect(browser, &TWebBrowser::documentRequested, &atTheLatest, [&] {
-            if (requested)
-                return;
-            requested = true;
-            atTheLatest.start(WindowWaitsForLoadMs);
-        });
-        QObject::connect(browser, &TWebBrowser::loadingStateChanged, &atTheLatest, [&](int, bool isLoading) {
-            if (requested && !isLoading)
-                showWindow();
-        });
-        QObject::connect(browser, &TWebBrowser::loadFailed, &atTheLatest, showWindow);
-        QObject::connect(&atTheLatest, &QTimer::timeout, showWindow);
-        atTheLatest.start(WindowWaitsForHomeMs);
-        // The window closes as when the window manager closes it, the loop ends after it.
+        auto starting = std::make_unique<QObject>();
+        if (!terminating)
+            startMainWindow(engine, starting.get(), [&](TMainWindow *built) {
+                window.reset(built);
+                // Closing the main window ends the program, pop-ups and all.
+                QObject::connect(window.get(), &TMainWindow::closed, qApp, &QCoreApplication::quit,
+                                 Qt::QueuedConnection);
+                // Centred for its normal state, shown maximized.
+                if (QScreen *screen = QGuiApplication::primaryScreen()) {
+                    QRect normal(QPoint(), window->size());
+                    normal.moveCenter(screen->availableGeometry().center());
+                    window->move(normal.topLeft());
+                }
+                window->showMaximized();
+            });
+        // The window closes as when the window manager closes it, the loop ends after it; one not
+        // built yet never is.
         QObject::connect(termination, &TerminationSignals::received, qApp, [&] {
+            starting.reset();
             if (window)
                 window->close();
         });
         QCoreApplication::exec();
 
-        window.reset(); // closes the browsers before the engine goes
+        // The browsers close before the engine goes.
+        starting.reset();
+        window.reset();
         return 0;
     }, listenForTermination);
 }

@@ -4,7 +4,9 @@
 
 #include <functional>
 
+class QObject;
 class TEngine;
+class TMainWindow;
 
 namespace Startup {
 
@@ -19,5 +21,11 @@ void applyLook();
 // (the test runners point the agency's hosts at their local server there).
 int runWithEngine(int argc, char **argv, const std::function<int(TEngine &engine)> &body,
                   const std::function<void()> &beforeEngine = {});
+
+// The main window's start, the program's and the suites' alike: the main browser is made and asked
+// for the home page first, then the window is built around it (not shown) once the page has loaded
+// or the site is taking its time, and handed to built, which takes it over. Nothing is built once
+// context is gone; the browser goes with it while no window has it.
+void startMainWindow(TEngine &engine, QObject *context, const std::function<void(TMainWindow *window)> &built);
 
 } // namespace Startup

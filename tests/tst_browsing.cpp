@@ -430,7 +430,6 @@ void TestBrowsing::fullScreenByThePage()
     TRY_VERIFY(topBar->isVisible());
     QVERIFY(statusBar()->isVisible()); // shown for the first time
     QCOMPARE(browserArea->geometry().topLeft(), QPoint(291, 41));
-    QVERIFY(statusBar()->panelText(1) != "Initializing browser. Please wait..."); // firstShown did not run again
     QCOMPARE(TestEnvironment::site().requestCount("/", TestEnvironment::homeHost()), 0);
 }
 

@@ -161,6 +161,8 @@ void TestFaultsDownloads::failedDownloadSaysWhy()
         qunsetenv(name);
     qputenv("LANG", lang);
     UiLanguage::install();
+    // The language comes before the window, as in the program.
+    QVERIFY(m_window.makeWindow());
     std::optional<ScratchMount> mount;
     if (fault == "full")
         mount.emplace(ScratchMount::small(documents(), 1024 * 1024));

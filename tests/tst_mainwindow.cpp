@@ -150,7 +150,6 @@ private slots:
     void staleWallpaperNeverWins();
     void styleColours();
     void unknownStyleIsReportedOnce();
-    void createsBrowserAndLoadsHome();
     void homeAskedBeforeTheWindowIsBuilt();
     void pageIsShownByTheSoftwareRenderer();
     void windowIsNotRecreatedOnceShown();
@@ -212,15 +211,15 @@ void TestMainWindow::controlsAtStart_data()
     QTest::addColumn<bool>("visible");
     QTest::addColumn<bool>("enabled");
     auto row = [](const char *name, bool visible, bool enabled) { QTest::newRow(name) << name << visible << enabled; };
-    row("QuestionsBtn", true, false);
-    row("GuideBtn", true, false);
-    row("TicketsBtn", true, false);
-    row("AirlinesBtn", true, false);
-    row("AirportsBtn", true, false);
+    row("QuestionsBtn", true, true);
+    row("GuideBtn", true, true);
+    row("TicketsBtn", true, true);
+    row("AirlinesBtn", true, true);
+    row("AirportsBtn", true, true);
     row("SignUpBtn", true, true);
     row("LogInBtn", true, true);
-    row("BackBtn", false, true);
-    row("StopBtn", false, true);
+    row("BackBtn", false, false);
+    row("StopBtn", false, false);
     row("ConfigBtn", false, true);
     row("GoBtn", false, true);
     row("StatusBar", false, true);
@@ -236,9 +235,10 @@ void TestMainWindow::controlsAtStart()
     QFETCH(bool, enabled);
     QWidget *control = m_window->findChild<QWidget *>(name);
     QVERIFY(control);
-    // Before the browser's first loading state moves the navigation buttons.
+    // As the user finds them once the home page is in: the page's loading state has moved the
+    // navigation buttons, and its browser has enabled the shortcuts.
+    QVERIFY(m_window.showAndSettle());
     QCOMPARE(control->isEnabled(), enabled);
-    m_window->show();
     QCOMPARE(control->isVisible(), visible);
     auto *button = qobject_cast<QPushButton *>(control);
     if (!button || !visible)
@@ -553,7 +553,7 @@ void TestMainWindow::wallpaperReadyForTheFirstPaint()
 {
     // Made for the maximized window before it shows, so showing it paints it once, with the picture.
     writeBitmap("wallpaper.bmp", QColor(255, 0, 0), QColor(0, 0, 255));
-    m_window.makeWindow();
+    QVERIFY(m_window.makeWindow());
     QVERIFY(picture()->isDecoding());
     QSignalSpy decoded(picture(), &TWallpaper::pictureChanged);
     QVERIFY(decoded.wait(60000));
@@ -569,7 +569,7 @@ void TestMainWindow::wallpaperReadyForTheFirstPaint()
     QVERIFY(QFile::remove("wallpaper.bmp"));
     m_window.deleteWindow();
     g_wallpaperWarnings.clear();
-    m_window.makeWindow();
+    QVERIFY(m_window.makeWindow());
     QVERIFY(!picture()->isDecoding());
     QCOMPARE(g_wallpaperWarnings, QStringList());
 }
@@ -735,34 +735,6 @@ void TestMainWindow::pageIsShownByTheSoftwareRenderer()
     // The home page's header bar (#0f6b7a) is on screen.
     const QColor header(0x0f, 0x6b, 0x7a);
     QVERIFY(Wait::until([&] { return QColor(pixel(view, {view->width() / 2, 5})) == header; }, 20000));
-}
-
-void TestMainWindow::createsBrowserAndLoadsHome()
-{
-    QWidget *shortcuts = m_window->findChild<QWidget *>("NavControlPnl");
-    // The browser exists showing the engine's empty page without having navigated there: when the
-    // browser-created message enables the shortcuts, nothing has been asked of the page yet.
-    QList<QUrl> askedWhenCreated;
-    EventCounter enabling(shortcuts, QEvent::EnabledChange, [&] {
-        askedWhenCreated << TWebBrowserProbe::mainView(*m_window->browser())->page()->requestedUrl();
-    });
-    m_window->show();
-    auto *status = m_window->findChild<TStatusBar *>("StatusBar");
-    QCOMPARE(status->panelText(1), QStringLiteral("Initializing browser. Please wait..."));
-    QVERIFY(!shortcuts->isEnabled());
-    QVERIFY(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost()));
-    TRY_VERIFY(shortcuts->isEnabled());
-    QCOMPARE(askedWhenCreated, QList<QUrl>{QUrl()});
-    QCOMPARE(m_window->browser()->browserCount(), 1);
-    QWebEngineView *view = TWebBrowserProbe::mainView(*m_window->browser());
-    QCOMPARE(view->parentWidget(), m_window->findChild<QWidget *>("BrowserHost"));
-    TRY_COMPARE(view->page()->title(), HomeTitle);
-    QCOMPARE(view->geometry(), view->parentWidget()->rect());
-    QCOMPARE(TestEnvironment::site().requestCount("/", TestEnvironment::homeHost()), 1);
-    // The home page is the first page of the history: Back has nothing to go back to.
-    TRY_COMPARE(status->panelText(0), QStringLiteral("Finished"));
-    QCOMPARE(view->history()->count(), 1);
-    QVERIFY(!m_window->findChild<QPushButton *>("BackBtn")->isEnabled());
 }
 
 // The program's own start: the page comes while the window is built, and the window takes the

@@ -221,9 +221,11 @@ void TestPreferences::unwritablePath()
 
 void TestPreferences::nothingWithoutNameOrBrowser()
 {
-    QSignalSpy spy(webBrowser(), &TWebBrowser::preferencesSaved);
-    // Before the browser exists.
-    webBrowser()->savePreferences(path("early.txt"));
+    // Started, not yet in its window.
+    TWebBrowser *started = TMainWindow::startBrowser(TestEnvironment::engine());
+    QSignalSpy spy(started, &TWebBrowser::preferencesSaved);
+    started->savePreferences(path("early.txt"));
+    QVERIFY(m_window.makeWindow(started));
     QVERIFY(m_window.showAndWaitForBrowser());
     // No name.
     webBrowser()->savePreferences(QString());

@@ -333,7 +333,7 @@ void TestSiteAuth::windowGoesWhileAsking()
     QCOMPARE(authorized(path).size(), 0);
 
     // The engine goes on: a new window opens its home page and asks for the page as before.
-    m_window.makeWindow();
+    QVERIFY(m_window.makeWindow());
     QVERIFY(m_window.showAndSettle());
     thenCancelRecorded();
     m_window.browser()->load(siteUrl(path).toString());

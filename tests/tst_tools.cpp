@@ -202,8 +202,10 @@ void TestTools::zoomSteps()
 {
     QFETCH(QString, steps);
     QFETCH(double, percent);
-    TWebBrowser *webBrowser = m_window->browser();
-    webBrowser->zoomIn(); // no browser yet: nothing moves
+    // Started, not yet in its window: nothing moves.
+    TWebBrowser *started = TMainWindow::startBrowser(TestEnvironment::engine());
+    started->zoomIn();
+    QVERIFY(m_window.makeWindow(started));
     QVERIFY(m_window.showAndSettle());
     QCOMPARE(view()->page()->zoomFactor(), 1.0);
     for (const QChar step : steps)

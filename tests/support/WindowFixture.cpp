@@ -3,6 +3,7 @@
 #include "PageDriver.h"
 #include "TestEnvironment.h"
 #include "Wait.h"
+#include "app/Startup.h"
 #include "engine/process/TEngine.h"
 #include "engine/browser/TWebBrowser.h"
 #include "engine/testing/TWebBrowserProbe.h"
@@ -53,10 +54,17 @@ void WindowFixture::tearDown()
     deleteWindow();
 }
 
-void WindowFixture::makeWindow(TWebBrowser *startedBrowser)
+bool WindowFixture::makeWindow(TWebBrowser *startedBrowser)
 {
     deleteWindow();
-    m_window = new TMainWindow(startedBrowser ? startedBrowser : new TWebBrowser(TestEnvironment::engine()));
+    if (startedBrowser) {
+        m_window = new TMainWindow(startedBrowser);
+        return true;
+    }
+    // The start waits for the home page a moment at most before it builds the window.
+    QObject starting;
+    Startup::startMainWindow(TestEnvironment::engine(), &starting, [this](TMainWindow *window) { m_window = window; });
+    return step(Wait::until([this] { return !m_window.isNull(); }, 10000), "the start built no window");
 }
 
 void WindowFixture::deleteWindow()

@@ -1,7 +1,8 @@
 #pragma once
 // The main window as a suite meets it: a new TMainWindow for every test with fresh
-// ModalAnswers in front of it, brought as far as the test needs (shown, its browser created, the
-// home site loaded, the engine done with that page), and gone after the test. The fixture stands
+// ModalAnswers in front of it, started as the program starts it (the home page asked for before
+// the window is built), brought as far as the test needs (shown, its browser in place, the home
+// site loaded, the engine done with that page), and gone after the test. The fixture stands
 // for its window: m_window->findChild(...), postEvent(m_window, ...). UI thread.
 //
 //   void init()    { m_window.setUp(); }
@@ -27,16 +28,18 @@ public:
     WindowFixture(const WindowFixture &) = delete;
     WindowFixture &operator=(const WindowFixture &) = delete;
 
-    // For init(): forgets the site's requests so far, then new answers and a new window, not shown.
+    // For init(): forgets the site's requests so far, then new answers and a new window, not shown,
+    // its browser already sent home.
     void setUp();
     // For cleanup(): closes the pop-up menus a failed check left open, lets a load in progress end
     // (its requests belong to this test), deletes the window and puts back the engine's started
     // state (a test may have said it is still starting). The answers stay until the next setUp(),
     // for the suite to check.
     void tearDown();
-    // The window alone, for a test that makes it anew; around startedBrowser (from
-    // TMainWindow::startBrowser) when given, otherwise around a new browser of the engine.
-    void makeWindow(TWebBrowser *startedBrowser = nullptr);
+    // The window alone, for a test that makes it anew: through the program's own start, or at once
+    // around startedBrowser (from TMainWindow::startBrowser) when given. False (and a warning)
+    // when the start built no window.
+    bool makeWindow(TWebBrowser *startedBrowser = nullptr);
     void deleteWindow();
 
     TMainWindow *window() const { return m_window; }
@@ -53,7 +56,7 @@ public:
     // warning) when it returns false.
     // Shown, mapped and exposed on the display.
     [[nodiscard]] bool show(int timeoutMs = 5000);
-    // Shown, and the engine has created its browser.
+    // Shown, and its browser is in place.
     [[nodiscard]] bool showAndWaitForBrowser(int timeoutMs = 20000);
     // Shown, and its browser shows the loaded home site.
     [[nodiscard]] bool showAndWaitForHome(int timeoutMs = 20000);
