@@ -36,7 +36,7 @@ int main(int argc, char **argv)
                          {"Content-Disposition", "attachment; filename=\"big.bin\""}};
         TestEnvironment::site().addRoute("/bench/big.bin", route);
 
-        TMainWindow window(new TWebBrowser(engine));
+        TMainWindow window(TMainWindow::startBrowser(engine));
         window.show();
         if (!TestEnvironment::waitForRequest("/", TestEnvironment::homeHost(), 30000))
             return 1;

@@ -283,7 +283,7 @@ int main(int argc, char **argv)
         file.generatedSize = kDownloadSize;
         TestEnvironment::site().addRoute("/soak/file.bin", file);
 
-        TMainWindow window(new TWebBrowser(engine));
+        TMainWindow window(TMainWindow::startBrowser(engine));
         if (!WindowFixture::showHome(&window, 60000)) {
             std::fprintf(stderr, "soak: the home page did not load\n");
             return 2;

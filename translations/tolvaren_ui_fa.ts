@@ -128,10 +128,6 @@
 <context>
     <name>TMainWindow</name>
     <message>
-        <source>Initializing browser. Please wait...</source>
-        <translation>در حال آماده‌سازی مرورگر. لطفاً صبر کنید…</translation>
-    </message>
-    <message>
         <source>Loading...</source>
         <translation>در حال بارگذاری…</translation>
     </message>

@@ -17,7 +17,7 @@ TBrowserList::~TBrowserList()
     closeAll();
 }
 
-TBrowser *TBrowserList::createMain(TBrowserHost *host)
+TBrowser *TBrowserList::createMain()
 {
     m_creating = true;
     TBrowser *browser = add(false);
@@ -27,12 +27,10 @@ TBrowser *TBrowserList::createMain(TBrowserHost *host)
     // The page shows the engine's initial empty document (about:blank) without navigating there:
     // a navigation costs a renderer round trip that the home page's navigation then cancels or
     // follows (leaving a blank page behind the home page in the history). Asking for the history
-    // makes the engine create the page and its view now, while the window is not yet mapped on
-    // its first show: Qt fits the window's surface to the view before it appears rather than
-    // re-creating the window on screen, and the renderer starts while the window is shown.
+    // makes the engine create the page and its view now, before the window is built: the window
+    // takes the view in before it first shows, so Qt fits its surface to the view rather than
+    // re-creating the window on screen.
     browser->page()->history()->count();
-    if (host)
-        hostMain(host);
     return browser;
 }
 

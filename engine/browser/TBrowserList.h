@@ -43,10 +43,10 @@ public:
 
     // True while no main browser exists or is being made.
     bool canCreateMain() const { return !m_creating && m_mainId == 0; }
-    // Starts making the main browser in host; browserCreated follows, later. Without a host the
-    // browser is made and its page can load, and browserCreated waits for hostMain.
-    TBrowser *createMain(TBrowserHost *host);
-    // Puts a main browser made without a host in host; false when there is none such.
+    // Makes the main browser, whose page can load at once; browserCreated waits for hostMain.
+    TBrowser *createMain();
+    // Puts the main browser in host, browserCreated following; false when there is none or it is
+    // already hosted.
     bool hostMain(TBrowserHost *host);
     // Releases every browser, main and pop-ups.
     void closeAll();

@@ -68,30 +68,27 @@ TWebBrowser::~TWebBrowser()
     delete std::exchange(m_pageNotifications, nullptr);
 }
 
-bool TWebBrowser::createBrowser(TBrowserHost *parent)
-{
-    if (!parent)
-        return false;
-    if (m_browsers->hostMain(parent)) {
-        // What the page said before the window listened: its document's response, then its loading.
-        TBrowserLoad *load = m_browsers->mainBrowser()->loadHandler();
-        load->emitLastResponse();
-        load->emitLoadingState();
-        return true;
-    }
-    return createMain(parent);
-}
-
 bool TWebBrowser::startBrowser(const QString &url)
 {
-    if (!createMain(nullptr))
+    if (!createMain())
         return false;
     if (!m_proxy->holdLoad(url))
         m_browsers->mainBrowser()->page()->load(QUrl(url));
     return true;
 }
 
-bool TWebBrowser::createMain(TBrowserHost *parent)
+bool TWebBrowser::hostBrowser(TBrowserHost *host)
+{
+    if (!m_browsers->hostMain(host))
+        return false;
+    // What the page said before the window listened: its document's response, then its loading.
+    TBrowserLoad *load = m_browsers->mainBrowser()->loadHandler();
+    load->emitLastResponse();
+    load->emitLoadingState();
+    return true;
+}
+
+bool TWebBrowser::createMain()
 {
     if (!m_engine.isStarted() || !m_engine.profile() || !m_browsers->canCreateMain())
         return false;
@@ -99,7 +96,7 @@ bool TWebBrowser::createMain(TBrowserHost *parent)
     m_pageNotifications->present(m_engine.profile());
     const TCarriedOver carried = m_engine.carriedOver();
     m_proxy->setUp(m_engine.profile(), m_engine.startProxy(), {carried.headerName, carried.headerValue});
-    m_browsers->createMain(parent);
+    m_browsers->createMain();
     return true;
 }
 

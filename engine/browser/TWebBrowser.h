@@ -63,13 +63,13 @@ public:
     explicit TWebBrowser(TEngine &engine, QObject *parent = nullptr);
     ~TWebBrowser() override;
 
-    // Starts creating the main browser inside parent; false (and nothing done) while the engine is
-    // not ready, or when a browser exists or is being created. browserCreated follows.
-    bool createBrowser(TBrowserHost *parent);
     // Makes the main browser before its window exists and asks it for url at once, so the page
-    // comes while the window is built; createBrowser then puts it in its place, and browserCreated
-    // follows that. False (and nothing done) where createBrowser would do nothing.
+    // comes while the window is built. False (and nothing done) while the engine is not ready, or
+    // when a main browser exists or is being made.
     bool startBrowser(const QString &url);
+    // Puts the main browser startBrowser made in host, its window's place for it; browserCreated
+    // follows. False (and nothing done) when there is no such browser or it is already hosted.
+    bool hostBrowser(TBrowserHost *host);
     // True once the main browser exists and is not closing.
     bool isInitialized() const;
     // Closes every browser (main and pop-ups) and releases them; the engine may shut down after.
@@ -259,7 +259,7 @@ private:
     friend class TWebBrowserProbe;
 
     TBrowser *initializedMain() const;
-    bool createMain(TBrowserHost *parent);
+    bool createMain();
     // Brings to the front the window of the newest browser showing that site (the engine does not
     // say which page sent a notification).
     void raiseWindowOf(const QUrl &origin);

@@ -26,8 +26,7 @@
 
 TMainWindow::TMainWindow(TWebBrowser *browser, QWidget *parent)
     : QWidget(parent), m_browser(browser),
-      m_wallpaper(new TWallpaper(QStringLiteral("wallpaper.bmp"), {TWallpaper::installedFolder()}, this)),
-      m_homeAsked(m_browser->browserCount() > 0)
+      m_wallpaper(new TWallpaper(QStringLiteral("wallpaper.bmp"), {TWallpaper::installedFolder()}, this))
 {
     m_browser->setParent(this);
     m_browser->setObjectName(QStringLiteral("Browser"));
@@ -45,7 +44,7 @@ TMainWindow::TMainWindow(TWebBrowser *browser, QWidget *parent)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         m_wallpaper->prefetch(screen->availableGeometry().size());
 
-    connect(m_browser, &TWebBrowser::browserCreated, this, &TMainWindow::onAfterCreated);
+    connect(m_browser, &TWebBrowser::browserCreated, this, &TMainWindow::mainBrowserHosted);
     // The program's keys: from the application's delivery and, after the page, from the page.
     m_keyRouter = new TKeyRouter(this);
     m_browser->setKeyEventHandler(this, [this](int browserId, const QKeyEvent &key, bool &result) {
@@ -69,10 +68,9 @@ TMainWindow::TMainWindow(TWebBrowser *browser, QWidget *parent)
         ErrorDisplay::showMessage(
             tr("Notifications cannot be shown: no notification service runs on this desktop."));
     }, Qt::QueuedConnection);
-    // A browser made before the window goes in as it is built: the window's native surface is then
-    // made for the view from the start, as the window shows.
-    if (m_homeAsked)
-        m_browser->createBrowser(BrowserHost);
+    // The browser goes in as the window is built: the window's native surface is then made for the
+    // view from the start, as the window shows.
+    m_browser->hostBrowser(BrowserHost);
 }
 
 TMainWindow::~TMainWindow()

@@ -1,7 +1,7 @@
 #pragma once
 // The main window: the branded right-to-left window with its greeting panel, page shortcuts and the
 // browser. Its component tree is TMainWindow.ui; this class keeps those widgets, places and paints
-// them (Layout.cpp), creates the browser (BrowserCreation.cpp), drives the shortcuts and navigation
+// them (Layout.cpp), starts the browser and takes it in (BrowserCreation.cpp), drives the shortcuts and navigation
 // controls (Shortcuts.cpp) and full screen (FullScreen.cpp), and wires together the parts it owns,
 // one concern each:
 //   TStatusReports        the status bar's texts: the page's, failed loads (LoadErrors.h words them)
@@ -33,10 +33,11 @@ class TMainWindow : public QWidget, private Ui::TMainWindow
 {
     Q_OBJECT
 public:
-    // The window takes browser over: one from startBrowser, whose page has been loading while the
-    // window was built, or one with no browser yet, which the window makes once shown.
+    // The window takes browser over, one from startBrowser whose page has been loading while the
+    // window was built, and puts its view in place.
     explicit TMainWindow(TWebBrowser *browser, QWidget *parent = nullptr);
-    // The main browser made and asked for the home page before any window exists.
+    // The main browser made and asked for the home page before any window exists (the program
+    // starts through Startup::startMainWindow).
     static TWebBrowser *startBrowser(TEngine &engine);
     ~TMainWindow() override;
 
@@ -48,7 +49,6 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -59,8 +59,8 @@ private:
     // Layout.cpp
     void placeContent();
     // BrowserCreation.cpp
-    void onAfterCreated(int browserId);
-    void browserCreated();
+    void mainBrowserHosted(int browserId);
+    void enableBrowsing();
     // Shortcuts.cpp
     void connectShortcuts();
     void showLoadingState(int browserId, bool isLoading, bool canGoBack, bool canGoForward);
@@ -75,6 +75,4 @@ private:
     TWallpaper *m_wallpaper;
     TKeyRouter *m_keyRouter = nullptr; // the program's keys; each part binds its own
     TStatusReports *m_status = nullptr;
-    bool m_shown = false;
-    bool m_homeAsked; // the main browser was started with the home page
 };
