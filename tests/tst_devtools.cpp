@@ -334,13 +334,20 @@ void TestDevTools::channelFailureReportsFailureUntilTheFrontEndLoadsAgain()
 
 void TestDevTools::startUpResponseFromLoadEvents()
 {
+    // Heard from before the home page is asked for, which the window built at start is too late
+    // for: a browser started here, its window built around it.
+    m_responses.clear();
+    TWebBrowser *started = TMainWindow::startBrowser(TestEnvironment::engine());
+    connect(started, &TWebBrowser::responseReceived, this,
+            [this](int id, const TResourceResponse &response) { m_responses.append({id, response}); });
     // The front end comes after the home page: start-up does not share the machine with it.
     bool frontEndWhileLoading = false;
-    const auto watching = connect(webBrowser(), &TWebBrowser::loadingStateChanged, this,
+    const auto watching = connect(started, &TWebBrowser::loadingStateChanged, this,
                                   [&](int, bool isLoading, bool, bool) {
-                                      frontEndWhileLoading |= isLoading && TWebBrowserProbe::devToolsPage(*webBrowser());
+                                      frontEndWhileLoading |= isLoading && TWebBrowserProbe::devToolsPage(*started);
                                   });
     const auto stopWatching = qScopeGuard([&] { disconnect(watching); });
+    QVERIFY(m_window.makeWindow(started));
     QVERIFY(m_window.showAndWaitForHome());
     waitForChannel();
     QVERIFY(!frontEndWhileLoading);

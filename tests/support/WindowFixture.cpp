@@ -45,8 +45,8 @@ void WindowFixture::tearDown()
 {
     while (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
-    // A load still going has requests on their way (the home page the window asked for by itself,
-    // most often): they would reach the site after the next test forgot the requests, and count
+    // A load still going has requests on their way (the home page the start asked for, most
+    // often): they would reach the site after the next test forgot the requests, and count
     // as that test's. A load that does not end (a test's stalled server) is stopped instead.
     auto loading = [this] { return view() && view()->page()->isLoading(); };
     if (loading() && !Wait::until([&] { return !loading(); }, 3000) && view())
