@@ -48,43 +48,57 @@ QPoint centreOf(QWebEngineView *view, const QString &elementId)
 
 namespace {
 
-// Where the element is once the page can take a click there: scrolled to, laid out for the view's
-// present size and drawn since (the engine drops input on a page it has not drawn). Asked of the
-// page itself, which marks the second frame after the layout (the first may be under way already).
-QPoint readyCentreOf(QWebEngineView *view, const QString &elementId)
+// Until the page is laid out for the view's present size and has drawn a frame since; check (a
+// script expression) is run with every look at the layout, its last value in checked.
+bool laidOutAndDrawn(QWebEngineView *view, const QString &check, bool *checked)
 {
     static int marks = 0;
     const QString mark = QStringLiteral("tolvarenDrawn%1").arg(++marks);
     QWebEnginePage *page = view->page();
-    const QString scrolled = QStringLiteral("(function(){var e=document.getElementById('%1');"
-                                            "if(e)e.scrollIntoView({block:'center'});return [!!e,innerWidth,innerHeight];})()")
-                                 .arg(elementId);
-    bool present = false;
+    const QString layout = QStringLiteral("[%1,innerWidth,innerHeight]").arg(check);
     const auto laidOut = [&] {
-        const QVariantList now = evaluate(page, scrolled, 1000).toList();
+        const QVariantList now = evaluate(page, layout, 1000).toList();
         if (now.size() != 3)
             return false;
-        present = now[0].toBool();
+        *checked = now[0].toBool();
         const qreal zoom = page->zoomFactor();
         return qAbs(now[1].toReal() * zoom - view->width()) <= 1 && qAbs(now[2].toReal() * zoom - view->height()) <= 1;
     };
     if (!Wait::until(laidOut, 10000)) {
         qWarning("PageDriver: the page was not laid out for the view's %dx%d", view->width(), view->height());
-        return {};
+        return false;
     }
-    if (!present)
-        return {};
+    // The second frame after the layout: the first may be under way already.
     const QString drawn = QStringLiteral("requestAnimationFrame(function(){requestAnimationFrame(function(){"
                                          "window.%1=true;});});true").arg(mark);
     if (!evaluate(page, drawn).toBool()
         || !Wait::until([&] { return evaluate(page, QStringLiteral("!!window.%1").arg(mark), 1000).toBool(); }, 10000)) {
         qWarning("PageDriver: the page drew no frame");
-        return {};
+        return false;
     }
+    return true;
+}
+
+// Where the element is once the page can take a click there: scrolled to, laid out for the view's
+// present size and drawn since (the engine drops input on a page it has not drawn).
+QPoint readyCentreOf(QWebEngineView *view, const QString &elementId)
+{
+    const QString scrolled = QStringLiteral("(function(){var e=document.getElementById('%1');"
+                                            "if(e)e.scrollIntoView({block:'center'});return !!e;})()")
+                                 .arg(elementId);
+    bool present = false;
+    if (!laidOutAndDrawn(view, scrolled, &present) || !present)
+        return {};
     return centreOf(view, elementId);
 }
 
 } // namespace
+
+bool waitForDrawn(QWebEngineView *view)
+{
+    bool ignored = false;
+    return laidOutAndDrawn(view, QStringLiteral("true"), &ignored);
+}
 
 bool click(QWebEngineView *view, const QString &elementId)
 {

@@ -16,6 +16,8 @@ namespace PageDriver {
 QVariant evaluate(QWebEnginePage *page, const QString &script, int timeoutMs = 10000);
 // Waits until the page's document, not the engine's initial empty one, has finished loading.
 bool waitForLoaded(QWebEnginePage *page, int timeoutMs = 20000);
+// Waits until the page is laid out for the view's present size and has drawn a frame since.
+bool waitForDrawn(QWebEngineView *view);
 // The centre of the element with the id, in the view's coordinates (null when absent).
 QPoint centreOf(QWebEngineView *view, const QString &elementId);
 // A left click there, pressed and released as a user does.

@@ -155,5 +155,8 @@ bool WindowFixture::showHome(TMainWindow *window, int timeoutMs)
         && step(TestEnvironment::waitForRequest("/", TestEnvironment::homeHost(), timeoutMs),
                 "the home page was not asked for")
         && step(Wait::until(showsHome, timeoutMs), "the browser did not go to the home site")
-        && step(PageDriver::waitForLoaded(view()->page(), timeoutMs), "the home page did not finish loading");
+        && step(PageDriver::waitForLoaded(view()->page(), timeoutMs), "the home page did not finish loading")
+        // Loaded before the window showed: drawn for the window, as its user first sees it. On 6.10
+        // a page sent elsewhere before that frame shows blank between the next page's frames.
+        && step(PageDriver::waitForDrawn(view()), "the home page was not drawn in the window");
 }
