@@ -8,6 +8,8 @@
 #include <QDBusPendingReply>
 #include <QGuiApplication>
 
+#include <utility>
+
 namespace {
 
 const QString Service = QStringLiteral("org.freedesktop.Notifications");
@@ -65,8 +67,14 @@ bool meansMissing(const QDBusError &error)
 
 Q_DECLARE_METATYPE(ImageData)
 
-TDesktopNotifications::TDesktopNotifications(QObject *parent) : QObject(parent)
+TDesktopNotifications::TDesktopNotifications(QObject *parent) : QObject(parent) {}
+
+void TDesktopNotifications::listen()
 {
+    // Not before the first notification: connecting to the bus and asking it who owns the
+    // service's name are calls that wait, and the program is made while its home page loads.
+    if (std::exchange(m_listening, true))
+        return;
     qDBusRegisterMetaType<ImageData>();
     QDBusConnection bus = QDBusConnection::sessionBus();
     // Named by the service, so only the name's owner is heard (the bus checks the sender).
@@ -78,6 +86,7 @@ TDesktopNotifications::TDesktopNotifications(QObject *parent) : QObject(parent)
 
 quint64 TDesktopNotifications::show(const TDesktopNotification &notification, quint64 replaced)
 {
+    listen(); // before the service can answer about it
     const quint64 id = m_nextId++;
     m_entries.insert(id, Entry{notification, replaced});
     if (m_capabilities == Capabilities::Known)

@@ -57,6 +57,7 @@ private:
         bool closing = false; // closed before the service answered
     };
 
+    void listen();
     void askCapabilities();
     void send(quint64 id);
     void answered(quint64 id, QDBusPendingCallWatcher *call);
@@ -69,4 +70,5 @@ private:
     enum class Capabilities { Unknown, Asking, Known } m_capabilities = Capabilities::Unknown;
     bool m_markup = false; // the service reads a body as markup
     bool m_missingSaid = false;
+    bool m_listening = false; // to the service's signals
 };
